@@ -1,0 +1,71 @@
+#include "cards/card_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/io_error.h"
+#include "platform/text_format.h"
+
+namespace orvan {
+
+int CardFile::OpenCardFile() {
+  file_ = RecordFile(folder_, kCardFileName, kRecordSize);
+  if (!file_.TryLock())
+    throw IoError(err::kPermissionDenied,
+                  std::string(kCardFileName) + ": the card file is in use by another program");
+  // Past 32,767 records the count would not fit the program's integers; such
+  // a file is far beyond what the card table can take anyway.
+  return static_cast<int>(std::min<int64_t>(RecordCount(), 32767));
+}
+
+int64_t CardFile::RecordCount() const {
+  return static_cast<int64_t>(file_.Length() / kRecordSize);
+}
+
+void CardFile::LoadCards(CardTable& cards, int card_count) {
+  for (int n = 1; n <= card_count; ++n) {
+    file_.Read(n, cards(n).bytes.data());
+    cards(n).SetRecNo(static_cast<int16_t>(n));
+  }
+}
+
+void CardFile::SeedEmptyCardFile(CardTable& cards) {
+  CardRecord seed;  // all zero bytes
+  seed.SetRecNo(1);
+  cards(1) = seed;
+  file_.Write(1, seed.bytes.data());
+}
+
+void CardFile::WriteCard(const CardTable& cards, int slot) {
+  const CardRecord& card = cards(slot);
+  if (card.RecNo() < 1)
+    throw IoError(err::kBadFileName, std::string(kCardFileName) + ": bad record number");
+  file_.Write(card.RecNo(), card.bytes.data());
+}
+
+void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(std::max(card_count, 0)) * kRecordSize);
+  for (int n = 1; n <= card_count; ++n)
+    bytes.append(reinterpret_cast<const char*>(cards(n).bytes.data()), kRecordSize);
+  unsigned mode = file_.is_open() ? file_.Mode() : 0644u;
+  // The card file's own descriptor closes before the rename: a record
+  // written through it afterwards would land in the replaced file.
+  ReplaceFile(folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.Close(); });
+}
+
+void WriteCardCounter(const Folder& folder, long n) {
+  folder.WriteText(kCounterFileName, NumberLine(n));
+}
+
+long ReadCardCounter(const Folder& folder) {
+  std::string text = folder.ReadText(kCounterFileName);
+  size_t i = text.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos)
+    throw IoError(err::kInputPastEnd, std::string(kCounterFileName) + ": input past end of file");
+  double v = ReadNumber(std::string_view(text).substr(i));
+  return static_cast<long>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+}
+
+}  // namespace orvan

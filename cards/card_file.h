@@ -1,0 +1,46 @@
+#pragma once
+// The card files: DBASE-01.REC (the cards, 289-byte records, no header),
+// FILE-NUM.DAT (the counter shown in the menu bar) and R-Z-FILE.TMP (the
+// temporary file of the exit rewrite).
+#include <cstdint>
+
+#include "cards/card_table.h"
+#include "platform/files.h"
+
+namespace orvan {
+
+inline constexpr const char* kCardFileName = "DBASE-01.REC";
+inline constexpr const char* kCounterFileName = "FILE-NUM.DAT";
+inline constexpr const char* kTempFileName = "R-Z-FILE.TMP";
+
+class CardFile {
+ public:
+  explicit CardFile(const Folder& folder) : folder_(folder) {}
+
+  // Opens DBASE-01.REC (created empty when missing) for the whole run and
+  // locks it; returns the number of whole records. Throws IoError 70 when
+  // another program holds the card file.
+  int OpenCardFile();
+  void LoadCards(CardTable& cards, int card_count);
+  void SeedEmptyCardFile(CardTable& cards);
+  // Writes Cards(slot) as record RecNo, durable before it returns.
+  void WriteCard(const CardTable& cards, int slot);
+  // The exit rewrite: R-Z-FILE.TMP gets slots 1..card_count and replaces
+  // DBASE-01.REC in one step; on failure DBASE-01.REC stays the old file.
+  void SaveAllCards(const CardTable& cards, int card_count);
+
+  // Records in DBASE-01.REC now, a partial one not counted.
+  int64_t RecordCount() const;
+  bool is_open() const { return file_.is_open(); }
+
+ private:
+  const Folder& folder_;
+  RecordFile file_;
+};
+
+// FILE-NUM.DAT holds one number line, " 7 " CR LF for 7 cards.
+void WriteCardCounter(const Folder& folder, long n);
+// Reads the first number of FILE-NUM.DAT; an empty file is error 62.
+long ReadCardCounter(const Folder& folder);
+
+}  // namespace orvan

@@ -1,0 +1,22 @@
+#include "cards/card_table.h"
+
+#include <new>
+
+#include "platform/io_error.h"
+
+namespace orvan {
+
+CardTable AllocateCards(int card_count) {
+  size_t slots = static_cast<size_t>(card_count) + kSpareSlots;
+  if (card_count < 0 || slots * kRecordSize > kTableLimitBytes)
+    throw IoError(err::kOutOfMemory, "DBASE-01.REC: too many cards for the card table");
+  CardTable table;
+  try {
+    table.slots_.resize(slots);
+  } catch (const std::bad_alloc&) {
+    throw IoError(err::kOutOfMemory, "card table: out of memory");
+  }
+  return table;
+}
+
+}  // namespace orvan

@@ -1,0 +1,87 @@
+#pragma once
+// Files in the program's folder. Every operation reports a failure as an
+// IoError carrying the error trap's number for it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace orvan {
+
+// A seam under the file operations for the failure tests: when set, it is
+// asked before each system call and may make it fail with an errno, or (for
+// writes) write only a part. Never set by the program itself.
+enum class SysOp { Open, Read, Write, Fsync, Rename, Unlink, Close, Lock };
+struct InjectedFault {
+  int errnum = 0;         // non-zero: the call fails with this errno
+  long short_write = -1;  // >= 0: a write stores only this many bytes
+};
+using FaultHook = std::function<InjectedFault(SysOp, const std::string& name)>;
+void SetFaultHook(FaultHook hook);
+
+// The folder that holds the program's files, opened once; every name is
+// taken relative to it and may not contain a '/'.
+class Folder {
+ public:
+  explicit Folder(const std::string& path);
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
+
+  bool Exists(const std::string& name) const;
+  // Reads a whole text file, at most `limit` bytes of it.
+  std::string ReadText(const std::string& name, size_t limit = 1 << 16) const;
+  // Creates or truncates the file and writes `bytes`, checked and synced.
+  void WriteText(const std::string& name, std::string_view bytes) const;
+  void Remove(const std::string& name) const;
+  // Makes `to` the file `from` in one step, and syncs the folder.
+  void Rename(const std::string& from, const std::string& to) const;
+  void SyncFolder() const;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// A random-access file of fixed-size records; record n (from 1) occupies
+// bytes (n - 1) * size to n * size - 1.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(const Folder& folder, const std::string& name, size_t record_size);
+  ~RecordFile();
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& name() const { return name_; }
+  // Takes an advisory lock for the whole run; false if another program holds it.
+  bool TryLock();
+  uint64_t Length() const;
+  // Reads record n; a record partly past the end reads as zero bytes there.
+  void Read(int64_t n, uint8_t* out) const;
+  // Writes record n and makes it durable before returning.
+  void Write(int64_t n, const uint8_t* data);
+  // The file's permission bits, for a replacement to copy.
+  unsigned Mode() const;
+  void Close();
+
+ private:
+  std::string name_;
+  size_t size_ = 0;
+  int fd_ = -1;
+};
+
+// Writes `bytes` into a new file `temp` in the folder (with permissions
+// `mode`), syncs it, and renames it over `target` in one step. On any
+// failure the temporary file is removed and `target` is left as it was.
+// `before_rename` runs after the temporary file is safe on disk and before
+// the rename (the card file closes its own descriptor there).
+void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target,
+                 std::string_view bytes, unsigned mode,
+                 const std::function<void()>& before_rename = {});
+
+}  // namespace orvan

@@ -1,0 +1,33 @@
+#pragma once
+// Where printed lines go. One print action (a label, a listing) is one job.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvan {
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  virtual void BeginJob() = 0;
+  // Prints one line of code page 437 bytes; the printer ends it with CR LF.
+  // A failure throws IoError with a number of the device group.
+  virtual void PrintLine(std::string_view text) = 0;
+  // Ends the job; throws IoError when the job as a whole failed.
+  virtual void EndJob() = 0;
+};
+
+// The printer of the tests: keeps every byte that was printed.
+class RecordingPrinter : public Printer {
+ public:
+  void BeginJob() override { ++jobs; }
+  void PrintLine(std::string_view text) override;
+  void EndJob() override {}
+
+  std::string output;              // every printed byte, CR LF included
+  int jobs = 0;
+  std::vector<int> failing_lines;  // 1-based line numbers (over the whole run) that fail
+  int lines_seen = 0;
+};
+
+}  // namespace orvan

@@ -1,0 +1,64 @@
+// orvan: the card-file phone book, in the terminal it is started from.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/io_error.h"
+#include "platform/system_devices.h"
+#include "platform/terminal_console.h"
+#include "shell/program.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: orvan [--help | --version]\n"
+    "A card-file phone book for the terminal. It keeps its cards in DBASE-01.REC\n"
+    "in the current folder (with FILE-NUM.DAT, L-MARGIN.DAT and TEL-OPT.DAT).\n"
+    "Environment: ORVAN_PRINTER (file or device for printing; unset: the lp spooler),\n"
+    "ORVAN_COM1, ORVAN_COM2 (modem ports), ORVAN_SOUND=off (silence).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    std::string arg = argv[1];
+    if (argc == 2 && (arg == "--help" || arg == "-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc == 2 && arg == "--version") {
+      std::printf("orvan %s\n", ORVAN_VERSION);
+      return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fputs("orvan: needs a terminal on standard input and output\n", stderr);
+    return 1;
+  }
+  try {
+    orvan::Folder folder(".");
+    auto printer = orvan::MakeSystemPrinter();
+    auto serial = orvan::MakeSystemSerialPorts();
+    int status;
+    {
+      auto console = orvan::TerminalConsole::Open();
+      orvan::Program program(*console, folder, *printer, *serial);
+      try {
+        status = program.Run();
+      } catch (const orvan::TerminationRequest& t) {
+        status = 128 + t.signal;
+      }
+    }  // the terminal is given back here, before any report
+    return status;
+  } catch (const orvan::IoError& e) {
+    std::fprintf(stderr, "orvan: %s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvan: %s\n", e.what());
+    return 1;
+  }
+}

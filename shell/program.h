@@ -1,0 +1,57 @@
+#pragma once
+// The program-wide state, owned by the shell and handed to every command.
+#include <cstdint>
+
+#include "cards/card_file.h"
+#include "cards/card_table.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/serial.h"
+#include "shell/error_trap.h"
+
+namespace orvan {
+
+class Program {
+ public:
+  Program(Console& console, const Folder& card_folder, Printer& the_printer, SerialPorts& ports)
+      : con(console), folder(card_folder), printer(the_printer), serial(ports), file(card_folder),
+        trap(console) {}
+
+  // Runs from start-up to the end and returns the exit status: 0 for an
+  // orderly end, 1 for the error trap's fatal branch. A failure before the
+  // first command key (outside the card-table allocation) is not trapped:
+  // it leaves as IoError.
+  int Run();
+
+  Console& con;
+  const Folder& folder;
+  Printer& printer;
+  SerialPorts& serial;
+
+  CardFile file;
+  CardTable Cards;
+  int16_t CardCount = 0;
+  int16_t CurrentCard = 1;
+  int16_t InsertMode = 0;        // field editor: 0 overwrite, non-zero insert
+  CardRecord SearchCriteria{};   // the locate criteria, kept for the run
+  bool CriteriaCleared = false;
+  ErrorTrap trap;
+
+  Screen& screen() { return con.screen(); }
+
+ private:
+  void StartUp();
+  bool StartUpChoice();  // false: ESC, end the program
+  void FirstPaint();
+  [[noreturn]] void BrowseLoop();
+};
+
+// Writes L-MARGIN.DAT (margin 5) and TEL-OPT.DAT (port 1, 2400, tone)
+// where they are missing.
+void InstallDefaultSettings(const Folder& folder);
+
+// The range steps applied after every key of the browse loop.
+int16_t BringIntoRange(int current, int card_count);
+
+}  // namespace orvan
