@@ -127,7 +127,7 @@ TEST(Exit, AFailedRewriteLeavesTheOldFile) {
     });
     auto status = s.Run();
     SetFaultHook(nullptr);
-    EXPECT_NE(status, std::nullopt);
+    EXPECT_EQ(status, 1) << "a failed rewrite is not an orderly end";
     EXPECT_EQ(s.dir.Read("DBASE-01.REC"), before) << static_cast<int>(op);
     EXPECT_FALSE(s.dir.Exists("R-Z-FILE.TMP")) << static_cast<int>(op);
   }

@@ -32,10 +32,12 @@ void DispatchCommand(Program& p, uint8_t key) {
 }
 
 void ExitCommand(Program& p) {
-  p.trap.Step([&] { p.file.SaveAllCards(p.Cards, p.CardCount); });
+  const bool saved = p.trap.Step([&] { p.file.SaveAllCards(p.Cards, p.CardCount); });
   p.screen().ShowCursor(true);
   ShowFarewell(p.con);
-  throw ProgramEnd{0};
+  // A rewrite that failed with a device error ends like any exit, but the
+  // exit status says that the cards were not saved.
+  throw ProgramEnd{saved ? 0 : 1};
 }
 
 }  // namespace orvan
