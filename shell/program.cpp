@@ -102,7 +102,9 @@ void Program::BrowseLoop() {
     ClearMessageRow(screen());
     if (!k.extended) {
       uint8_t c = static_cast<uint8_t>(UpperAZ(std::string(1, static_cast<char>(k.code)))[0]);
-      DispatchCommand(*this, c);
+      // A failure that a command did not take as one of its own steps still
+      // reaches the trap (armed by the dispatcher) and resumes here.
+      trap.Step([&] { DispatchCommand(*this, c); });
     } else {
       const CursorKey* hit = nullptr;
       for (const CursorKey& ck : kCursorKeys)
