@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,27 @@ TEST(SortCards, NoOrOneCardMovesNothing) {
     SortCards(t, kLastName, count);
     EXPECT_EQ(t(1), a) << count << " cards";
     EXPECT_EQ(t(2), b) << count << " cards";
+  }
+}
+
+// Forty cards with keys in a scrambled order, duplicates included: every
+// gap from 20 down to 1 is worked.
+TEST(SortCards, FortyCardsEndAscendingWithEveryCardKept) {
+  std::vector<CardRecord> cards;
+  for (int i = 0; i < 40; ++i) {
+    const int k = (i * 17 + 5) % 23;
+    cards.push_back(MakeCard({{kLastName, std::string(1, static_cast<char>('A' + k))},
+                              {kHomeCity, std::string(1, static_cast<char>('z' - k % 11))}},
+                             static_cast<int16_t>(k % 13), 1, 1));
+  }
+  for (int field : {kLastName, kHomeCity, kBirthMonth}) {
+    CardTable t = TableOf(cards);
+    SortCards(t, static_cast<int16_t>(field), 40);
+    std::vector<int> recnos = RecNosOf(t, 40);
+    for (int i = 1; i < 40; ++i)
+      EXPECT_FALSE(KeyGreater(t(i), t(i + 1), field)) << "field " << field << ", card " << i;
+    std::sort(recnos.begin(), recnos.end());
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(recnos[static_cast<size_t>(i)], i + 1);
   }
 }
 
