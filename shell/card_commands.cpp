@@ -31,15 +31,15 @@ void UpdateCount(Program& p, int step) {
   Paint(p.screen(), 24, 9, kBright, CountText(n));
 }
 
-// The record number for a card added into `slot`. Until a card is deleted
+// The record number for a card added into `slot`, asked before the slot
+// joins the cards in use. Until a card is deleted
 // the slot's own number is free. After a deletion a card that moved down
 // may carry it, so the new card goes past the end of the file and past
 // every record number in use.
 int16_t NewRecordNumber(Program& p, int slot) {
   if (!p.CardDeleted) return static_cast<int16_t>(slot);
   int64_t last = p.file.RecordCount();
-  for (int i = 1; i <= p.CardCount; ++i)
-    if (i != slot) last = std::max<int64_t>(last, p.Cards(i).RecNo());
+  for (int i = 1; i <= p.CardCount; ++i) last = std::max<int64_t>(last, p.Cards(i).RecNo());
   return static_cast<int16_t>(std::min<int64_t>(last + 1, 32767));
 }
 
