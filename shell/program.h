@@ -36,6 +36,9 @@ class Program {
   int16_t InsertMode = 0;        // field editor: 0 overwrite, non-zero insert
   CardRecord SearchCriteria{};   // the locate criteria, kept for the run
   bool CriteriaCleared = false;
+  // Set by the first deletion of the run; from then on an added card takes a
+  // record number past the end of the card file.
+  bool CardDeleted = false;
   ErrorTrap trap;
 
   Screen& screen() { return con.screen(); }
