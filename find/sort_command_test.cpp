@@ -167,11 +167,12 @@ TEST(SortCommand, CardWrittenAfterASortGoesToItsOwnRecord) {
   Session s(cards);
   AddStartKeys(s.con);
   s.con.AddText("S\t\t\r");  // by last name: ABEL, loaded from record 3, is card 1
+  // E on card 1: TAB to the home city (field 9), type ZUG, Enter.
+  s.con.AddText("E\t\t\t\t\t\t\t\t\tZUG\r");
   ASSERT_FALSE(s.Run());
   Program& p = s.program();
   ASSERT_EQ(p.Cards(1).Text(kLastName).substr(0, 4), "ABEL");
-  p.Cards(1).SetText(kHomeCity, "ZUG");
-  p.file.WriteCard(p.Cards, 1);
+  EXPECT_EQ(p.Cards(1).RecNo(), 3);
   std::vector<CardRecord> on_disk = RecordsOf(s.dir.Read("DBASE-01.REC"));
   ASSERT_EQ(on_disk.size(), 4u);
   EXPECT_EQ(on_disk[2].Text(kHomeCity).substr(0, 4), "ZUG ");
