@@ -24,24 +24,24 @@ namespace {
 class SpawnSetup {
  public:
   explicit SpawnSetup(int input_fd) {
-    ok_ = posix_spawn_file_actions_init(&actions_) == 0;
-    ok_ = ok_ && posix_spawnattr_init(&attr_) == 0;
-    if (!ok_) return;
-    ok_ = posix_spawn_file_actions_adddup2(&actions_, input_fd, STDIN_FILENO) == 0 &&
-          posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-          posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0;
+    have_actions_ = posix_spawn_file_actions_init(&actions_) == 0;
+    have_attr_ = posix_spawnattr_init(&attr_) == 0;
+    if (!have_actions_ || !have_attr_) return;
     sigset_t defaults, mask;
     sigemptyset(&defaults);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN})
       sigaddset(&defaults, sig);
     sigemptyset(&mask);
-    ok_ = ok_ && posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 &&
+    ok_ = posix_spawn_file_actions_adddup2(&actions_, input_fd, STDIN_FILENO) == 0 &&
+          posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+          posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+          posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 &&
           posix_spawnattr_setsigmask(&attr_, &mask) == 0 &&
           posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
   }
   ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attr_);
+    if (have_actions_) posix_spawn_file_actions_destroy(&actions_);
+    if (have_attr_) posix_spawnattr_destroy(&attr_);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -53,6 +53,8 @@ class SpawnSetup {
  private:
   posix_spawn_file_actions_t actions_{};
   posix_spawnattr_t attr_{};
+  bool have_actions_ = false;
+  bool have_attr_ = false;
   bool ok_ = false;
 };
 
