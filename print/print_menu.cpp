@@ -107,7 +107,9 @@ int16_t AskMargin(Console& con) {
 void ResetMargin(MenuState& m) {
   Screen& s = m.p.screen();
   DrawBox(s, 20, 21, 41, 4, kNormal, 1);
+  const bool cursor_shown = s.Cursor().visible;
   const int16_t value = AskMargin(m.p.con);
+  s.ShowCursor(cursor_shown);  // the line input shows it for the entry only
   // The old number form may be wider than the new one (10 -> 5, or a hand-
   // edited value): blank all of it, not just two cells, before the new one.
   const size_t old_width = std::max<size_t>(NumberForm(m.LeftMargin).size(), 2);

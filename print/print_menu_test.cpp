@@ -219,6 +219,7 @@ TEST(PrintMenu, MarginEntryTakesOnlyOneToTen) {
     const std::string shown(c.file, std::string(c.file).size() - 2);
     EXPECT_TRUE(ShowsAt(s.screen(), 14, 61, shown + " ", kNormal)) << c.typed;
     for (int row = 20; row <= 23; ++row) EXPECT_EQ(s.screen().RowText(row), Blanks(80));
+    EXPECT_FALSE(s.screen().Cursor().visible) << c.typed;  // hidden again after the entry
     // One chirp each time the question is asked.
     EXPECT_EQ(s.con.ChirpCount(), StartChirps() + 1 + c.refusals) << c.typed;
   }
