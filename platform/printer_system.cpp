@@ -1,14 +1,24 @@
-// Placeholder until the printer backends land.
-#include "platform/io_error.h"
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "platform/printer_file.h"
+#include "platform/printer_spooler.h"
 #include "platform/system_devices.h"
 
 namespace orvan {
-namespace {
-class NoPrinter : public Printer {
-  void BeginJob() override {}
-  void PrintLine(std::string_view) override { throw IoError(err::kDeviceUnavailable, "printer"); }
-  void EndJob() override {}
-};
-}  // namespace
-std::unique_ptr<Printer> MakeSystemPrinter() { return std::make_unique<NoPrinter>(); }
+
+std::unique_ptr<Printer> MakeSystemPrinter() {
+  // A spooler or device that goes away makes a write fail with EPIPE, which
+  // the printer reports as a device error; the signal would end the program.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+
+  const char* path = std::getenv("ORVAN_PRINTER");
+  if (path && *path) return std::make_unique<FilePrinter>(path);
+  return std::make_unique<SpoolerPrinter>();
+}
+
 }  // namespace orvan

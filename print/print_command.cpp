@@ -1,10 +1,18 @@
-// Not built yet: the key warbles like any unknown key.
-#include "screen/sounds.h"
+// P: the print menu for the card on screen, then the card screen again.
+#include "print/print_menu.h"
+#include "screen/card_screen.h"
 #include "shell/commands.h"
 #include "shell/program.h"
 
 namespace orvan {
 
-void PrintCommand(Program& p) { Warble(p.con); }
+void PrintCommand(Program& p) {
+  const CardRecord card = p.Cards(p.CurrentCard);  // the menu works on a copy
+  PrintMenu(p, card);
+  Screen& s = p.screen();
+  DrawCardTemplate(s, true);
+  ShowCard(s, p.Cards(p.CurrentCard));
+  p.trap.Step([&] { DrawMenuBar(s, p.folder); });
+}
 
 }  // namespace orvan

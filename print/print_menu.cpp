@@ -1,0 +1,158 @@
+#include "print/print_menu.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/line_input.h"
+#include "platform/text_format.h"
+#include "print/margin_file.h"
+#include "print/print_lines.h"
+#include "screen/draw_box.h"
+#include "screen/paint.h"
+#include "screen/sounds.h"
+#include "shell/program.h"
+
+namespace orvan {
+
+using namespace colours;
+
+namespace {
+
+// What the menu holds while it is up.
+struct MenuState {
+  Program& p;
+  const CardRecord& card;
+  PrintValues values;
+  int16_t LeftMargin = 0;
+};
+
+void PaintMenu(Screen& s, const MenuState& m) {
+  s.SetColour(kBlack);
+  s.Clear();
+  const std::string name = MenuName(m.values);
+  const std::string margin_line =
+      "R  RESET THE LEFT PRINTING MARGIN - CURRENTLY SET ON: " + NumberForm(m.LeftMargin);
+  DrawBox(s, 2, 26, 31, 4, kNormal, 1);
+  Paint(s, 3, 30, kBright, "ORVAN MODE:  PRINT INFO");
+  DrawBox(s, 7, 4, 75, 12, kNormal, 1);
+  const PaintStep items[] = {
+      {8, 7, kNormal, "H  PRINT ADDRESS LABEL WITH HOME ADDRESS FOR:"},
+      {8, 7, kBright, "H"},
+      {8, 53, kBright, name},
+      {10, 7, kNormal, "W  PRINT ADDRESS LABEL WITH WORK ADDRESS FOR:"},
+      {10, 7, kBright, "W"},
+      {10, 53, kBright, name},
+      {12, 7, kNormal, "L  PRINT A ONE LINE LISTING OF THE NAME AND PHONE NUMBERS"},
+      {12, 7, kBright, "L"},
+      {14, 7, kNormal, margin_line},
+      {14, 7, kBright, "R"},
+      {16, 7, kNormal, "E  ESCAPE FROM THIS MENU WITHOUT PRINTING ANY INFORMATION"},
+      {16, 7, kBright, "E"},
+  };
+  Paint(s, items);
+}
+
+void BlankPromptRows(Screen& s) {
+  for (int row = 20; row <= 23; ++row) s.PrintAt(row, 1, std::string(80, ' '), kNormal);
+}
+
+// Asks for the printer to be on line and waits for any key; there is no
+// way to cancel here.
+void PrinterPrompt(Console& con) {
+  Screen& s = con.screen();
+  DrawBox(s, 20, 21, 41, 5, kNormal, 1);
+  Paint(s, 21, 25, kBright, "MAKE SURE YOUR PRINTER IS ON LINE");
+  Paint(s, 22, 25, kNormal, "  (IF ON... HIT YOUR SPACE BAR)  ");
+  Chirp(con);
+  con.WaitKey();
+}
+
+// One print action is one printer job. Each line is a step of its own: a
+// line the printer refuses is lost, the device box is shown, and printing
+// goes on with the next line.
+void PrintJob(MenuState& m, const std::vector<std::string>& lines) {
+  PrinterPrompt(m.p.con);
+  Printer& printer = m.p.printer;
+  m.p.trap.Step([&] { printer.BeginJob(); });
+  for (const std::string& line : lines) m.p.trap.Step([&] { printer.PrintLine(line); });
+  m.p.trap.Step([&] { printer.EndJob(); });
+  BlankPromptRows(m.p.screen());
+}
+
+void HomeLabel(MenuState& m) { PrintJob(m, LabelLines(m.card, m.values, false, m.LeftMargin)); }
+void WorkLabel(MenuState& m) { PrintJob(m, LabelLines(m.card, m.values, true, m.LeftMargin)); }
+void Listing(MenuState& m) { PrintJob(m, ListingLines(m.values, m.LeftMargin)); }
+
+// Asks for a margin until one from 1 to 10 is given. The line input refuses
+// by itself, with "Redo from start", letters, more than one number and a
+// value outside 16 bits; an empty line reads 0 and a fraction is rounded
+// (halves to even: 0.5 is 0, 10.5 is 10), so only what rounds into 1 to 10
+// is taken.
+int16_t AskMargin(Console& con) {
+  Screen& s = con.screen();
+  for (;;) {
+    Paint(s, 21, 28, kNormal, "ENTER NEW LEFT MARGIN:");
+    Chirp(con);
+    Paint(s, 21, 52, kBlack, "     ");
+    s.Locate(21, 52);
+    s.SetColour(kBright);
+    const int16_t value = InputInteger(con);
+    if (value >= 1 && value <= 10) return value;
+    Paint(s, 21, 52, kNormal, "        ");
+    Warble(con);
+  }
+}
+
+void ResetMargin(MenuState& m) {
+  Screen& s = m.p.screen();
+  DrawBox(s, 20, 21, 41, 4, kNormal, 1);
+  const bool cursor_shown = s.Cursor().visible;
+  const int16_t value = AskMargin(m.p.con);
+  s.ShowCursor(cursor_shown);  // the line input shows it for the entry only
+  // The old number form may be wider than the new one (10 -> 5, or a hand-
+  // edited value): blank all of it, not just two cells, before the new one.
+  const size_t old_width = std::max<size_t>(NumberForm(m.LeftMargin).size(), 2);
+  m.LeftMargin = value;
+  m.p.trap.Step([&] { WriteLeftMargin(m.p.folder, value); });
+  BlankPromptRows(s);
+  Paint(s, 14, 61, kNormal, std::string(old_width, ' '));
+  Paint(s, 14, 61, kNormal, NumberForm(m.LeftMargin));
+}
+
+struct MenuKey {
+  uint8_t key;
+  void (*run)(MenuState&);  // null: leave the menu
+};
+
+constexpr MenuKey kMenuKeys[] = {
+    {'H', HomeLabel}, {'W', WorkLabel}, {'L', Listing}, {'R', ResetMargin}, {'E', nullptr},
+};
+
+}  // namespace
+
+void PrintMenu(Program& p, const CardRecord& card) {
+  MenuState m{p, card, {}, 0};
+  // A device error here (L-MARGIN.DAT is not a plain file) leaves margin 0;
+  // a missing or unreadable file ends the program through the trap.
+  p.trap.Step([&] { m.LeftMargin = ReadLeftMargin(p.folder); });
+  m.values = PrepareValues(card);
+  PaintMenu(p.screen(), m);
+  for (;;) {
+    const Key k = p.con.WaitKey();
+    const MenuKey* hit = nullptr;
+    if (!k.extended) {
+      const char c = UpperAZ(std::string(1, static_cast<char>(k.code)))[0];
+      for (const MenuKey& mk : kMenuKeys)
+        if (mk.key == static_cast<uint8_t>(c)) hit = &mk;
+    }
+    if (!hit) {
+      Warble(p.con);
+      continue;
+    }
+    if (!hit->run) return;
+    hit->run(m);
+  }
+}
+
+}  // namespace orvan
