@@ -107,8 +107,10 @@ std::string Folder::ReadText(const std::string& name, size_t limit) const {
   if (fd < 0) ThrowErrno("open", name);
   struct stat st;
   if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A folder, a pipe or a device in place of a settings file is a file
+    // error, never one of the device group.
     ::close(fd);
-    ThrowErrno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "open", name);
+    throw IoError(err::kPathFileAccess, name + ": not a regular file");
   }
   std::string out;
   char buf[4096];
