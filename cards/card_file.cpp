@@ -14,6 +14,10 @@ int CardFile::OpenCardFile() {
   if (!file_.TryLock())
     throw IoError(err::kPermissionDenied,
                   std::string(kCardFileName) + ": the card file is in use by another program");
+  // Every later save creates or replaces a file here (FILE-NUM.DAT, the exit
+  // rewrite's R-Z-FILE.TMP): a folder that allows no change is refused now,
+  // before anything is written, not at the end of the user's work.
+  folder_.CheckWritable();
   // Past 32,767 records the count would not fit the program's integers; such
   // a file is far beyond what the card table can take anyway.
   return static_cast<int>(std::min<int64_t>(RecordCount(), 32767));

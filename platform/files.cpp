@@ -164,6 +164,11 @@ void Folder::Rename(const std::string& from, const std::string& to) const {
 
 void Folder::SyncFolder() const { Sync(fd_, path_); }
 
+void Folder::CheckWritable() const {
+  if (::faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    ThrowErrno("the folder does not allow changes", path_);
+}
+
 RecordFile::RecordFile(const Folder& folder, const std::string& name, size_t record_size)
     : name_(name), size_(record_size) {
   CheckName(name);

@@ -40,6 +40,9 @@ class Folder {
   // Makes `to` the file `from` in one step, and syncs the folder.
   void Rename(const std::string& from, const std::string& to) const;
   void SyncFolder() const;
+  // Throws IoError 70 when files cannot be created or replaced in the folder
+  // (no write permission, or a read-only file system).
+  void CheckWritable() const;
 
  private:
   std::string path_;
