@@ -1,0 +1,158 @@
+#include "tests/pty_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace orvan::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+int DecodeStatus(int wstatus) {
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return -1;
+}
+
+}  // namespace
+
+PtyProcess::PtyProcess(const std::vector<std::string>& argv, const PtyOptions& options) {
+  // Everything the child needs is built before the fork.
+  std::vector<std::string> args;
+  if (options.as_nobody) args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                 "--clear-groups"};
+  args.insert(args.end(), argv.begin(), argv.end());
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.emplace_back("TERM=xterm-256color");
+  env.emplace_back("ESCDELAY=25");
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  std::vector<char*> cargs = CStrings(args), cenv = CStrings(env);
+
+  int err_pipe[2];
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  struct winsize ws {};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    if (::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+    ::execve(cargs[0], cargs.data(), cenv.data());
+    ::_exit(127);
+  }
+  ::close(err_pipe[1]);
+  err_ = err_pipe[0];
+  ::fcntl(master_, F_SETFL, O_NONBLOCK);
+  ::fcntl(err_, F_SETFL, O_NONBLOCK);
+}
+
+PtyProcess::~PtyProcess() {
+  if (!status_) Kill();
+  if (master_ >= 0) ::close(master_);
+  if (err_ >= 0) ::close(err_);
+}
+
+void PtyProcess::Send(std::string_view bytes) {
+  size_t done = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (done < bytes.size() && Clock::now() < deadline) {
+    ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return;  // the program has gone
+    } else {
+      Pump(std::chrono::milliseconds(5));  // let the program read what was sent
+    }
+  }
+}
+
+void PtyProcess::Pump(std::chrono::milliseconds limit) {
+  pollfd fds[2] = {{master_, POLLIN, 0}, {err_, POLLIN, 0}};
+  if (::poll(fds, 2, static_cast<int>(limit.count())) <= 0) return;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) break;
+    output_.append(buf, static_cast<size_t>(n));
+  }
+  DrainErrors();
+}
+
+void PtyProcess::DrainErrors() {
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(err_, buf, sizeof buf);
+    if (n <= 0) break;
+    errors_.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool PtyProcess::WaitForOutput(std::string_view text, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  size_t from = 0;
+  while (output_.find(text, from) == std::string::npos) {
+    if (Clock::now() >= deadline) return false;
+    from = output_.size() > text.size() ? output_.size() - text.size() : 0;
+    Pump(std::chrono::milliseconds(10));
+    if (!status_) {
+      int ws = 0;
+      if (::waitpid(pid_, &ws, WNOHANG) == pid_) {
+        status_ = DecodeStatus(ws);
+        Pump(std::chrono::milliseconds(0));
+        return output_.find(text) != std::string::npos;
+      }
+    }
+  }
+  return true;
+}
+
+std::optional<int> PtyProcess::Wait(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!status_) {
+    int ws = 0;
+    pid_t r = ::waitpid(pid_, &ws, WNOHANG);
+    if (r == pid_) {
+      status_ = DecodeStatus(ws);
+      break;
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    Pump(std::chrono::milliseconds(10));
+  }
+  Pump(std::chrono::milliseconds(0));
+  DrainErrors();
+  return status_;
+}
+
+void PtyProcess::Kill() {
+  if (status_ || pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int ws = 0;
+  while (::waitpid(pid_, &ws, 0) < 0 && errno == EINTR) {
+  }
+  status_ = DecodeStatus(ws);
+}
+
+std::string PtyProcess::errors() {
+  DrainErrors();
+  return errors_;
+}
+
+}  // namespace orvan::test
