@@ -66,7 +66,9 @@ TEST(ModemSetup, SpeedAndDialMethodQuestions) {
   EXPECT_EQ(c.row, 15);
   EXPECT_EQ(c.col, 57);
   EXPECT_TRUE(c.visible);
-  EXPECT_EQ(speed.s.con.ChirpCount(), 3);  // T, the number menu... then this question
+  SetupRun port("");
+  ASSERT_EQ(port.s.Run(), std::nullopt);
+  EXPECT_EQ(speed.s.con.ChirpCount(), port.s.con.ChirpCount() + 1);  // the question chirps
 
   SetupRun dial("2 9600 \r");
   ASSERT_EQ(dial.s.Run(), std::nullopt);
