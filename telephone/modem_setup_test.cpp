@@ -172,8 +172,7 @@ TEST(ModemSetup, TheSpeedIsOneItemTrimmedAndACommaIsRefused) {
 }
 
 TEST(ModemSetup, WrongKeysWarbleAndEscOnlyCountsAtThePortQuestion) {
-  SetupRun t("x3\x1b" "", "555");
-  t.s.con.ClearSounds();
+  SetupRun t("x3\x1b");
   ASSERT_EQ(t.s.Run(), std::nullopt);
   EXPECT_EQ(t.s.con.WarbleCount(), 2);  // x and 3; ESC then left the set-up
 
