@@ -70,7 +70,7 @@ TEST(ModemSettingsFile, AFailedWriteIsNeverADeviceError) {
   Folder folder(dir.path());
   for (int errnum : {ENOSPC, EIO, EROFS, EINVAL}) {
     SetFaultHook([&](SysOp op, const std::string& name) {
-      return op == SysOp::Write && name == "TEL-OPT.DAT" ? InjectedFault{errnum} : InjectedFault{};
+      return op == SysOp::Write && name.rfind("TEL-OPT.DAT", 0) == 0 ? InjectedFault{errnum} : InjectedFault{};
     });
     try {
       WriteModemSettings(folder, {"1", "2400", "ATDT"});

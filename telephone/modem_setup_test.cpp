@@ -189,7 +189,7 @@ TEST(ModemSetup, AFailureToWriteTheFileEndsTheProgram) {
   t.s.con.on_wait = [&] {
     if (t.s.con.KeysLeft() == 3)  // at the dial method question, after start-up's writes
       SetFaultHook([](SysOp op, const std::string& name) {
-        return op == SysOp::Write && name == "TEL-OPT.DAT" ? InjectedFault{EIO} : InjectedFault{};
+        return op == SysOp::Write && name.rfind("TEL-OPT.DAT", 0) == 0 ? InjectedFault{EIO} : InjectedFault{};
       });
     if (t.s.screen().Text(12, 31, 19) == "UNABLE TO READ FILE") fatal_box = true;
   };
