@@ -136,16 +136,15 @@ std::string Folder::ReadText(const std::string& name, size_t limit) const {
 
 void Folder::WriteText(const std::string& name, std::string_view bytes) const {
   CheckName(name);
-  int fd = OpenAt(fd_, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY);
-  if (fd < 0) ThrowErrno("create", name);
-  try {
-    WriteAll(fd, bytes.data(), bytes.size(), -1, name);
-    Sync(fd, name);
-  } catch (...) {
-    ::close(fd);
-    throw;
+  // The new contents go to a temporary file that replaces the old one in one
+  // step, so a crash or a full disk never leaves a settings file cut short.
+  struct stat st;
+  unsigned mode = 0644;
+  if (::fstatat(fd_, name.c_str(), &st, 0) == 0) {
+    if (S_ISDIR(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": is a folder");
+    mode = static_cast<unsigned>(st.st_mode & 07777);
   }
-  CloseChecked(fd, name);
+  ReplaceFile(*this, name + "~", name, bytes, mode);
 }
 
 void Folder::Remove(const std::string& name) const {

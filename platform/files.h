@@ -34,7 +34,8 @@ class Folder {
   bool Exists(const std::string& name) const;
   // Reads a whole text file, at most `limit` bytes of it.
   std::string ReadText(const std::string& name, size_t limit = 1 << 16) const;
-  // Creates or truncates the file and writes `bytes`, checked and synced.
+  // Makes the file hold `bytes`: written to NAME~, synced, and renamed over
+  // NAME in one step (the old file's permissions kept).
   void WriteText(const std::string& name, std::string_view bytes) const;
   void Remove(const std::string& name) const;
   // Makes `to` the file `from` in one step, and syncs the folder.

@@ -114,3 +114,24 @@ TEST(ReplaceFile, AnyFailureBeforeTheRenameLeavesTheTargetAlone) {
 
 }  // namespace
 }  // namespace orvan
+
+namespace orvan {
+namespace {
+
+TEST(Folder, AFailedTextWriteLeavesTheOldFile) {
+  test::TempDir dir;
+  dir.Write("FILE-NUM.DAT", " 7 \r\n");
+  Folder f(dir.path());
+  for (SysOp op : {SysOp::Write, SysOp::Fsync, SysOp::Rename}) {
+    SetFaultHook([op](SysOp o, const std::string&) { return InjectedFault{o == op ? EIO : 0}; });
+    EXPECT_THROW(f.WriteText("FILE-NUM.DAT", " 8 \r\n"), IoError);
+    SetFaultHook(nullptr);
+    EXPECT_EQ(dir.Read("FILE-NUM.DAT"), " 7 \r\n");
+    EXPECT_FALSE(dir.Exists("FILE-NUM.DAT~"));
+  }
+  f.WriteText("FILE-NUM.DAT", " 8 \r\n");
+  EXPECT_EQ(dir.Read("FILE-NUM.DAT"), " 8 \r\n");
+}
+
+}  // namespace
+}  // namespace orvan

@@ -1,14 +1,26 @@
-// Placeholder until the serial backend lands.
-#include "platform/io_error.h"
+// The machine's serial ports: ORVAN_COM1 and ORVAN_COM2 name the devices of
+// ports 1 and 2 (a USB modem is usually /dev/ttyACM0).
+#include <cstdlib>
+
+#include "platform/serial_termios.h"
 #include "platform/system_devices.h"
 
 namespace orvan {
+
 namespace {
-class NoSerial : public SerialPorts {
-  std::unique_ptr<SerialLine> Open(std::string_view) override {
-    throw IoError(err::kDeviceUnavailable, "serial port");
-  }
-};
+
+std::string DeviceFromEnvironment(const char* variable, const char* fallback) {
+  const char* v = std::getenv(variable);
+  return v && *v ? std::string(v) : std::string(fallback);
+}
+
 }  // namespace
-std::unique_ptr<SerialPorts> MakeSystemSerialPorts() { return std::make_unique<NoSerial>(); }
+
+std::unique_ptr<SerialPorts> MakeSystemSerialPorts() {
+  SerialOptions options;
+  options.com1 = DeviceFromEnvironment("ORVAN_COM1", "/dev/ttyS0");
+  options.com2 = DeviceFromEnvironment("ORVAN_COM2", "/dev/ttyS1");
+  return std::make_unique<TermiosSerialPorts>(std::move(options));
+}
+
 }  // namespace orvan

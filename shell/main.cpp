@@ -2,12 +2,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/io_error.h"
 #include "platform/system_devices.h"
 #include "platform/terminal_console.h"
+#include "shell/key_echo.h"
 #include "shell/program.h"
 
 namespace {
@@ -43,12 +45,15 @@ int main(int argc, char** argv) {
     orvan::Folder folder(".");
     auto printer = orvan::MakeSystemPrinter();
     auto serial = orvan::MakeSystemSerialPorts();
+    // ORVAN_KEYTEST=1: the hidden keyboard check instead of the program.
+    const char* keytest = std::getenv("ORVAN_KEYTEST");
+    const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
     int status;
     {
       auto console = orvan::TerminalConsole::Open();
       orvan::Program program(*console, folder, *printer, *serial);
       try {
-        status = program.Run();
+        status = key_echo ? orvan::RunKeyEcho(*console) : program.Run();
       } catch (const orvan::TerminationRequest& t) {
         status = 128 + t.signal;
       }

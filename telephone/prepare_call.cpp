@@ -1,0 +1,21 @@
+#include <string>
+
+#include "platform/text_format.h"
+#include "telephone/telephone_screen.h"
+
+namespace orvan {
+
+int16_t NameColumn(int r) { return RoundHalfEvenClamped(22.0 + (40.0 - r) / 2.0); }
+
+void PrepareCall(const TelephoneDevices& d, ErrorTrap& trap, const CardRecord& card) {
+  const std::string home(TrimBlanks(card.Text(kHomePhone)));
+  const std::string work(TrimBlanks(card.Text(kWorkPhone)));
+  const std::string first(TrimBlanks(card.Text(kFirstName)));
+  const std::string last(TrimBlanks(card.Text(kLastName)));
+  const int r = static_cast<int>(last.size() + first.size() + 1);
+  const int16_t column = NameColumn(r);
+  // The module arms no trap of its own: one step around the whole of it.
+  trap.Step([&] { TelephoneScreen(d, home, work, first, last, column); });
+}
+
+}  // namespace orvan

@@ -1,0 +1,204 @@
+#include "telephone/telephone_screen.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/text_format.h"
+#include "screen/draw_box.h"
+#include "screen/paint.h"
+#include "screen/sounds.h"
+#include "telephone/dial_line.h"
+#include "telephone/modem_settings.h"
+#include "telephone/modem_setup.h"
+#include "telephone/telephone_colours.h"
+
+namespace orvan {
+
+using namespace telephone_colours;
+
+namespace {
+
+const std::string kBlanks50(50, ' ');
+
+// A menu line: its text in the text colour, then its key part again in the
+// key colour at the same place.
+struct MenuLine {
+  int row;
+  int col;
+  std::string text;
+  std::string_view key;
+};
+
+void PaintMenu(Screen& s, std::span<const MenuLine> lines) {
+  for (const MenuLine& m : lines) {
+    Paint(s, m.row, m.col, kText, m.text);
+    Paint(s, m.row, m.col, kKey, m.key);
+  }
+}
+
+bool IsLetter(Key k, char upper) {
+  return k.IsChar(static_cast<uint8_t>(upper)) ||
+         k.IsChar(static_cast<uint8_t>(upper - 'A' + 'a'));
+}
+
+void PaintOpening(Screen& s, std::string_view first, std::string_view last, int16_t column) {
+  s.SetColour(colours::kBlack);
+  s.Clear();
+  DrawBox(s, 2, 26, 31, 4, kText, kSingleLine);
+  Paint(s, 3, 30, kText, "ORVAN MODE:   TELEPHONE");
+  DrawBox(s, 7, 14, 55, 18, kText, kSingleLine);
+  Paint(s, 8, 20, kText, "YOU HAVE REQUESTED A SYSTEM ASSISTED CALL TO");
+  Paint(s, 10, column, kKey, std::string(first) + " " + std::string(last));
+}
+
+void PaintNumberMenu(Screen& s, std::string_view home, std::string_view work) {
+  const MenuLine menu[] = {
+      {12, 17, "H  PLACE A CALL TO THE HOME NUMBER:  " + std::string(home), "H"},
+      {14, 17, "W  PLACE A CALL TO THE WORK NUMBER:  " + std::string(work), "W"},
+      {16, 17, "S  INITIAL SETUP OR CHANGE THE CURRENT INFORMATION", "S"},
+      {18, 16, "ESC EXIT THIS MENU AND RETURN TO PHONE BOOK ORVAN ", "ESC"},
+  };
+  PaintMenu(s, menu);
+}
+
+void PaintCallTypeMenu(Console& con, bool home, std::string_view number) {
+  Screen& s = con.screen();
+  Paint(s, 12, 17, kText, kBlanks50);
+  Paint(s, 14, 17, kText, kBlanks50);
+  Paint(s, 16, 17, kText, kBlanks50);
+  Paint(s, 18, 16, kText, kBlanks50);
+  Paint(s, 12, 22, kText,
+        std::string(home ? "HOME NUMBER WAS SELECTED:  " : "WORK NUMBER WAS SELECTED:  ") +
+            std::string(number));
+  Paint(s, 12, 19, kStar, "*");
+  Chirp(con);
+  const MenuLine menu[] = {
+      {14, 27, "A  PLACE:  LOCAL  CALL", "A"},
+      {16, 27, "B  PLACE:  1 PLUS CALL", "B"},
+      {18, 27, "C  PLACE:  LONG DISTANCE CALL", "C"},
+      {20, 26, "ESC EXIT TELEPHONE MODE", "ESC"},
+  };
+  PaintMenu(s, menu);
+}
+
+struct Confirmation {
+  int col;
+  std::string_view text;
+  int star_left;
+  int star_right;
+};
+
+void PaintConfirmation(Console& con, CallType type) {
+  static constexpr Confirmation kConfirmations[] = {
+      {21, "THE CALL THAT YOU PLACED WAS A LOCAL CALL", 19, 63},
+      {21, "THE CALL THAT YOU PLACED WAS A 1 PLUS CALL", 19, 64},
+      {22, "THE CALL PLACED WAS A LONG DISTANCE CALL", 20, 63},
+  };
+  Screen& s = con.screen();
+  const PaintStep wipe[] = {
+      {12, 19, kText, " "},
+      {14, 27, kText, std::string_view(kBlanks50).substr(0, 22)},
+      {16, 27, kText, std::string_view(kBlanks50).substr(0, 22)},
+      {18, 27, kText, std::string_view(kBlanks50).substr(0, 29)},
+  };
+  Paint(s, wipe);
+  const Confirmation& c = kConfirmations[static_cast<int>(type)];
+  Paint(s, 14, c.col, kText, c.text);
+  Paint(s, 14, c.star_left, kStar, "*");
+  Paint(s, 14, c.star_right, kStar, "*");
+  Chirp(con);
+}
+
+void PaintDisconnectBox(Screen& s) {
+  DrawBox(s, 16, 16, 51, 8, kText, kSingleLine);
+  const PaintStep box[] = {
+      {17, 26, kKey, "MODEM DISCONNECT INSTRUCTIONS"},
+      {19, 19, kText, "WHEN MODEM STOPS DIALING YOUR PHONE NUMBER"},
+      {20, 19, kText, " 1 LIFT RECEIVER OR TURN SPEAKER PHONE ON"},
+      {20, 19, kKey, " 1"},
+      {21, 19, kText, " 2 PRESS ANY KEY TO DISCONNECT YOUR MODEM"},
+      {21, 19, kKey, " 2"},
+  };
+  Paint(s, box);
+}
+
+const std::string& Pick(const std::string& newer, const std::string& file) {
+  return newer.empty() ? file : newer;
+}
+
+// Opens the port, sends the line and keeps the port open for the key that
+// disconnects. A failed send releases the port before the failure goes on.
+void PlaceCall(const TelephoneDevices& d, const std::string& device_string,
+               const std::string& dial_line) {
+  std::unique_ptr<SerialLine> line = d.serial.Open(device_string);
+  try {
+    line->SendLine(dial_line);
+  } catch (...) {
+    line->Close();
+    throw;
+  }
+  PaintDisconnectBox(d.con.screen());
+  d.con.WaitKey();
+  line->Close();
+}
+
+}  // namespace
+
+void TelephoneScreen(const TelephoneDevices& d, std::string_view HomeNumber,
+                     std::string_view WorkNumber, std::string_view FirstName,
+                     std::string_view LastName, int16_t NameColumn) {
+  Console& con = d.con;
+  Screen& s = con.screen();
+  PaintOpening(s, FirstName, LastName, NameColumn);
+
+  ModemSettings NewSettings;  // what a set-up of this visit chose
+  ModemSettings file;
+  bool home = true;
+  for (bool chosen = false; !chosen;) {
+    file = ReadModemSettings(d.folder);
+    PaintNumberMenu(s, HomeNumber, WorkNumber);
+    for (bool repaint = false; !repaint && !chosen;) {
+      const Key k = con.WaitKey();
+      if (IsLetter(k, 'H') || IsLetter(k, 'W')) {
+        home = IsLetter(k, 'H');
+        chosen = true;
+      } else if (IsLetter(k, 'S')) {
+        if (std::optional<ModemSettings> set = ModemSetup(con, d.folder, file)) NewSettings = *set;
+        repaint = true;
+      } else if (k.IsChar(keys::kEsc)) {
+        return;
+      } else {
+        Warble(con);
+      }
+    }
+  }
+
+  const std::string number(TrimBlanks(home ? HomeNumber : WorkNumber));
+  PaintCallTypeMenu(con, home, number);
+  CallType type;
+  for (;;) {
+    const Key k = con.WaitKey();
+    if (IsLetter(k, 'A')) {
+      type = CallType::Local;
+    } else if (IsLetter(k, 'B')) {
+      type = CallType::OnePlus;
+    } else if (IsLetter(k, 'C')) {
+      type = CallType::LongDistance;
+    } else if (k.IsChar(keys::kEsc)) {
+      return;
+    } else {
+      Warble(con);
+      continue;
+    }
+    break;
+  }
+
+  PaintConfirmation(con, type);
+  const std::string& port = Pick(NewSettings.ComPort, file.ComPort);
+  const std::string& speed = Pick(NewSettings.BaudRate, file.BaudRate);
+  const std::string& command = Pick(NewSettings.DialCommand, file.DialCommand);
+  PlaceCall(d, DeviceString(port, speed), DialLine(type, command, number));
+}
+
+}  // namespace orvan
