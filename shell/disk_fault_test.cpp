@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 
 namespace orvan::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr Key kTab = Key::Char(9), kEnter = Key::Char(13);
 
@@ -77,7 +80,8 @@ void ArmAfterStartUp(Session& s, const Fault& f, bool& armed) {
   };
   int writes = 0;
   SetFaultHook([&armed, f, writes](SysOp op, const std::string& name) mutable {
-    if (!armed || op != f.op || name != f.file) return InjectedFault{};
+    // A file's name, or that of the temporary file that replaces it ("~").
+    if (!armed || op != f.op || name.rfind(f.file, 0) != 0) return InjectedFault{};
     if (f.fault.short_write >= 0) return InjectedFault{writes++ == 0 ? 0 : ENOSPC, 100};
     return f.fault;
   });
@@ -279,11 +283,15 @@ bool RunOnFullDisk(const TempDir& out, int adds) {
     mnt.Write("FILE-NUM.DAT", " 60 \r\n");
     mnt.Write("L-MARGIN.DAT", " 5 \r\n");
     mnt.Write("TEL-OPT.DAT", "\"1\",\"2400\",\"ATDT\"\r\n");
+    // One page is left free, for the temporary files that replace the
+    // counter; the card file's growth takes it.
+    mnt.Write("PAD", std::string(4096, 'p'));
     {
       std::ofstream fill(mnt.File("FILLER"), std::ios::binary);
       std::string block(1024, 'x');
       while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) fill.flush();
     }
+    fs::remove(mnt.File("PAD"));
     HeadlessConsole con;
     AddStartKeys(con);
     for (int i = 0; i < adds; ++i) {

@@ -1,5 +1,5 @@
 // Start-up in a folder the program may not change: a read-only folder, a card
-// file or counter without write permission, a card file that is a folder.
+// file without write permission, a card file that is a folder.
 // The program refuses at once with a one-line report and changes nothing.
 // Root ignores permission bits, so the program runs as user 65534 here.
 #include <gtest/gtest.h>
@@ -37,7 +37,6 @@ constexpr RefusalCase kCases[] = {
     {"read-only folder, no card file", 0555, 0, 0, "DBASE-01.REC: open: Permission denied"},
     {"card file not writable", 0777, 0444, 0666, "DBASE-01.REC: open: Permission denied"},
     {"card file is a folder", 0777, 1, 0666, "DBASE-01.REC: open: Is a directory"},
-    {"counter not writable", 0777, 0666, 0444, "FILE-NUM.DAT: create: Permission denied"},
 };
 
 // A folder `work` inside a temporary folder, laid out for one case.
