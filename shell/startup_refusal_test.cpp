@@ -2,14 +2,14 @@
 // file without write permission, a card file that is a folder.
 // The program refuses at once with a one-line report and changes nothing.
 // Root ignores permission bits, so the program runs as user 65534 here.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>

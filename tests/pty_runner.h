@@ -37,7 +37,7 @@ class PtyProcess {
   void Kill();
 
   const std::string& output() const { return output_; }  // everything the terminal got
-  std::string errors();                                   // everything on standard error
+  std::string errors();                                  // everything on standard error
 
  private:
   void Pump(std::chrono::milliseconds limit);  // reads what is there within `limit`

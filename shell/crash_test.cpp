@@ -1,0 +1,230 @@
+// Crash tests: a long scripted run of adds, edits, deletes, sorts and exits is
+// killed with SIGKILL at many points, chosen afresh from a printed seed
+// (ORVAN_CRASH_SEED repeats a run; ORVAN_CRASH_POINTS and ORVAN_PTY_KILLS
+// set how many points). After every kill the card file holds every card that
+// was in use and written, the exit rewrite left the complete old or new file,
+// and the next start-up loads it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "tests/crash_script.h"
+#include "tests/harness.h"
+#include "tests/pty_runner.h"
+
+namespace orvan::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+long EnvNumber(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+uint32_t CrashSeed() {
+  long seed = EnvNumber("ORVAN_CRASH_SEED", -1);
+  return seed >= 0 ? static_cast<uint32_t>(seed) : std::random_device{}();
+}
+
+// The reference run of a script: the states at its browse waits, and the
+// number of file operations it makes.
+struct Reference {
+  std::vector<BrowseState> states;
+  long ops = 0;
+  std::vector<long> ops_at;  // file operations done before each browse wait
+};
+
+Reference RunReference(const Script& script) {
+  Reference ref;
+  TempDir dir;
+  dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
+  SetFaultHook([&](SysOp, const std::string&) {
+    ++ref.ops;
+    return InjectedFault{};
+  });
+  RunScript(dir.path(), script, [&](int k, Program& p) {
+    EXPECT_EQ(k, static_cast<int>(ref.states.size()));
+    EXPECT_EQ(p.screen().Text(3, 3, 17), "TO SELECT A CARD:") << "the script is out of step";
+    BrowseState st;
+    for (int i = 1; i <= p.CardCount; ++i) st.cards.push_back(p.Cards(i));
+    st.disk = dir.Read("DBASE-01.REC");
+    ref.states.push_back(std::move(st));
+    ref.ops_at.push_back(ref.ops);
+  });
+  SetFaultHook(nullptr);
+  return ref;
+}
+
+// The next start-up loads the file left behind: every whole record a card.
+::testing::AssertionResult NextStartUpLoads(const std::string& file) {
+  Session next;
+  next.dir.Write("DBASE-01.REC", file);
+  AddStartKeys(next.con);
+  if (next.Run() != std::nullopt) return ::testing::AssertionFailure() << "start-up ended";
+  const long whole = static_cast<long>(file.size() / kRecordSize);
+  if (next.program().CardCount != whole)
+    return ::testing::AssertionFailure()
+           << "loaded " << next.program().CardCount << " of " << whole << " records";
+  return ::testing::AssertionSuccess();
+}
+
+// Runs the script in a child process that kills itself with SIGKILL just
+// before its file operation number `kill_at`. Returns the last browse wait
+// it reached (-1: none), or -2 when it did not die by the kill.
+int RunKilledAt(const std::string& folder, const Script& script, long kill_at) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -2;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    long ops = 0;
+    SetFaultHook([&](SysOp, const std::string&) {
+      if (++ops == kill_at) ::raise(SIGKILL);
+      return InjectedFault{};
+    });
+    try {
+      RunScript(folder, script, [&](int k, Program&) { (void)!::write(fds[1], &k, sizeof k); });
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  int last = -1, k;
+  while (::read(fds[0], &k, sizeof k) == static_cast<ssize_t>(sizeof k)) last = k;
+  ::close(fds[0]);
+  int ws = 0;
+  ::waitpid(pid, &ws, 0);
+  return WIFSIGNALED(ws) && WTERMSIG(ws) == SIGKILL ? last : -2;
+}
+
+TEST(CrashTest, AKillAtAnyFileOperationLosesNoWrittenCard) {
+  const uint32_t seed = CrashSeed();
+  const long points = EnvNumber("ORVAN_CRASH_POINTS", 240);
+  std::cout << "[crash] headless seed " << seed << " (ORVAN_CRASH_SEED=" << seed << " repeats it), "
+            << points << " kill points\n";
+  const Script script = MakeScript(seed, 3, 15);
+  const Reference ref = RunReference(script);
+  ASSERT_EQ(static_cast<int>(ref.states.size()), script.CommandCount());
+
+  std::mt19937 rng(seed ^ 0x5bd1e995u);
+  std::uniform_int_distribution<long> pick(1, ref.ops);
+  int survived = 0, in_exit = 0;
+  for (long i = 0; i < points; ++i) {
+    const long kill_at = pick(rng);
+    TempDir dir;
+    dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
+    const int k = RunKilledAt(dir.path(), script, kill_at);
+    ASSERT_NE(k, -2) << "the run was not killed at operation " << kill_at << ", seed " << seed;
+    const std::string file = dir.Read("DBASE-01.REC");
+    const std::string verdict = JudgeKilledFile(script, ref.states, k, file);
+    EXPECT_EQ(verdict, "") << "killed at file operation " << kill_at << " after browse wait " << k
+                           << ", seed " << seed;
+    EXPECT_TRUE(NextStartUpLoads(file))
+        << "killed at file operation " << kill_at << ", seed " << seed;
+    if (k >= 0 && script.Command(k).kind == 27) ++in_exit;
+    if (verdict.empty()) ++survived;
+  }
+  std::cout << "[crash] headless: " << survived << " of " << points
+            << " kill points survived with nothing lost (" << in_exit
+            << " during an exit rewrite)\n";
+  RecordProperty("kill_points_survived", survived);
+}
+
+// The real program on a terminal, killed after a random key and a random
+// delay: the card file must match one of the states the run went through.
+TEST(CrashTest, TheProgramKilledOnATerminalLosesNoWrittenCard) {
+  const uint32_t seed = CrashSeed();
+  const long points = EnvNumber("ORVAN_PTY_KILLS", 40);
+  std::cout << "[crash] terminal seed " << seed << ", " << points << " kill points\n";
+  const Script script = MakeScript(seed, 2, 10);
+  const Reference ref = RunReference(script);
+  ASSERT_EQ(static_cast<int>(ref.states.size()), script.CommandCount());
+
+  // Every key of the script with the command it belongs to.
+  struct Step {
+    size_t segment;
+    int command;
+    Key key;
+  };
+  std::vector<Step> steps;
+  int base = 0;
+  for (size_t s = 0; s < script.segments.size(); ++s) {
+    const auto& cmds = script.segments[s].commands;
+    for (size_t c = 0; c < cmds.size(); ++c)
+      for (Key key : cmds[c].keys) steps.push_back({s, base + static_cast<int>(c), key});
+    base += static_cast<int>(cmds.size());
+  }
+
+  std::mt19937 rng(seed ^ 0x27d4eb2du);
+  std::uniform_int_distribution<size_t> pick(0, steps.size() - 1);
+  std::uniform_int_distribution<int> delay_ms(0, 30);
+  int survived = 0;
+  // The first pass runs to the end unkilled: the program on the terminal must
+  // then have followed the script exactly, or the kills prove nothing.
+  for (long i = -1; i < points; ++i) {
+    const size_t kill_after = i < 0 ? steps.size() : pick(rng);
+    const auto delay = std::chrono::milliseconds(delay_ms(rng));
+    TempDir dir;
+    dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
+    PtyOptions opt;
+    opt.cwd = dir.path();
+    opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off"};
+    size_t next = 0;
+    bool killed = false;
+    for (size_t s = 0; s < script.segments.size() && !killed; ++s) {
+      PtyProcess run({ORVAN_BINARY}, opt);
+      run.Send(" S ");
+      if (!run.WaitForOutput("SELECT A CARD", 10s)) {
+        ADD_FAILURE() << "the card screen did not come; output: " << run.output().substr(0, 400)
+                      << " errors: " << run.errors();
+        return;
+      }
+      for (; next < steps.size() && steps[next].segment == s; ++next) {
+        run.Send(TerminalBytes(steps[next].key));
+        // A lone ESC needs a pause longer than the terminal's ESC delay.
+        if (steps[next].key.IsChar(27)) std::this_thread::sleep_for(80ms);
+        if (next == kill_after) {
+          std::this_thread::sleep_for(delay);
+          run.Kill();
+          killed = true;
+          break;
+        }
+      }
+      if (!killed) {
+        auto status = run.Wait(10s);
+        ASSERT_EQ(status, 0) << "segment " << s << ": " << run.errors();
+      }
+    }
+    const std::string file = dir.Read("DBASE-01.REC");
+    if (i < 0) {
+      ASSERT_EQ(file, CardFileBytes(ref.states.back().cards)) << "the unkilled run went astray";
+      continue;
+    }
+    const int kmax = steps[kill_after].command;
+    bool matched = false;
+    std::string verdict;
+    for (int k = kmax; k >= -1 && !matched; --k) {
+      verdict = JudgeKilledFile(script, ref.states, k, file);
+      matched = verdict.empty();
+    }
+    EXPECT_TRUE(matched) << "killed after key " << kill_after << " (command " << kmax << ") + "
+                         << delay.count() << " ms, seed " << seed << ": " << verdict;
+    EXPECT_TRUE(NextStartUpLoads(file)) << "killed after key " << kill_after << ", seed " << seed;
+    if (matched) ++survived;
+  }
+  std::cout << "[crash] terminal: " << survived << " of " << points
+            << " kill points survived with nothing lost\n";
+  RecordProperty("pty_kill_points_survived", survived);
+}
+
+}  // namespace
+}  // namespace orvan::test
