@@ -98,6 +98,7 @@ int16_t BringIntoRange(int current, int card_count) {
 
 void Program::BrowseLoop() {
   for (;;) {
+    if (on_browse_wait) on_browse_wait();
     Key k = con.WaitKey();
     ClearMessageRow(screen());
     if (!k.extended) {

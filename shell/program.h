@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide state, owned by the shell and handed to every command.
 #include <cstdint>
+#include <functional>
 
 #include "cards/card_file.h"
 #include "cards/card_table.h"
@@ -40,6 +41,9 @@ class Program {
   // record number past the end of the card file.
   bool CardDeleted = false;
   ErrorTrap trap;
+  // Called each time the browse loop is about to wait for a key; the tests
+  // and fuzzers check the program's state there. Never set by the program.
+  std::function<void()> on_browse_wait;
 
   Screen& screen() { return con.screen(); }
 

@@ -1,0 +1,40 @@
+#pragma once
+// What the fuzz targets share: one scratch folder per process (in memory
+// where the machine has /dev/shm), a serial port that accepts everything,
+// and the checks of the program's state at a wait of the browse loop.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/headless_console.h"
+#include "platform/printer.h"
+#include "platform/serial.h"
+#include "shell/program.h"
+
+namespace orvan::fuzz {
+
+// A scratch folder, the same one for the whole fuzzing process.
+const std::string& ScratchFolder();
+void ClearScratch();  // removes everything in it
+void WriteFile(const std::string& name, std::string_view bytes);
+std::string ReadFile(const std::string& name);
+
+class NullSerialPorts : public SerialPorts {
+ public:
+  std::unique_ptr<SerialLine> Open(std::string_view device_string) override;
+};
+
+// Turns fuzzer bytes into keys: 0 followed by a byte is the extended key of
+// that scan code, any other byte an ordinary key.
+void AddKeys(HeadlessConsole& con, std::string_view bytes);
+
+// Aborts with a message when the state breaks a rule that holds at every
+// wait of the browse loop (see fuzz_support.cpp).
+void CheckBrowseState(const Program& p, const std::string& card_file);
+
+[[noreturn]] void Fail(const std::string& what);
+
+}  // namespace orvan::fuzz

@@ -1,0 +1,58 @@
+// A key stream driving the whole program over a small card file; the state
+// is checked at every wait of the browse loop and after the exit rewrite.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cards/card_record.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/io_error.h"
+#include "shell/error_trap.h"
+
+using namespace orvan;
+
+namespace {
+std::string SmallCardFile() {
+  std::string out;
+  const char* names[] = {"ADAMS", "BAKER", "CLARK", "DAVIS"};
+  for (int i = 0; i < 4; ++i) {
+    CardRecord c = CardRecord::Blank();
+    c.SetText(kLastName, names[i]);
+    c.SetText(kHomePhone, "555-123-400" + std::to_string(i));
+    c.SetText(kCode, i % 2 ? "X" : "Y");
+    c.SetDate(kBirthMonth, static_cast<int16_t>(i + 1));
+    out.append(reinterpret_cast<const char*>(c.bytes.data()), kRecordSize);
+  }
+  return out;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string start = SmallCardFile();
+  fuzz::ClearScratch();
+  fuzz::WriteFile("DBASE-01.REC", start);
+  HeadlessConsole con;
+  con.AddText(" S ");
+  fuzz::AddKeys(con, std::string_view(reinterpret_cast<const char*>(data), size));
+  Folder folder(fuzz::ScratchFolder());
+  RecordingPrinter printer;
+  fuzz::NullSerialPorts serial;
+  Program p(con, folder, printer, serial);
+  p.on_browse_wait = [&] { fuzz::CheckBrowseState(p, fuzz::ReadFile("DBASE-01.REC")); };
+  try {
+    const int status = p.Run();
+    if (status != 0) fuzz::Fail("status " + std::to_string(status) + " with a sound disk");
+    const std::string after = fuzz::ReadFile("DBASE-01.REC");
+    if (after.size() != static_cast<size_t>(p.CardCount) * kRecordSize)
+      fuzz::Fail("the rewritten card file has the wrong length");
+    for (int n = 1; n <= p.CardCount; ++n)
+      if (after.compare(static_cast<size_t>(n - 1) * kRecordSize, kRecordSize,
+                        reinterpret_cast<const char*>(p.Cards(n).bytes.data()), kRecordSize))
+        fuzz::Fail("record " + std::to_string(n) + " of the rewrite is not slot " +
+                   std::to_string(n));
+  } catch (const KeysExhausted&) {
+  } catch (const IoError& e) {
+    fuzz::Fail(std::string("IoError: ") + e.what());
+  }
+  return 0;
+}
