@@ -89,8 +89,8 @@ void CheckBrowseState(const Program& p, const std::string& card_file) {
     const size_t at = static_cast<size_t>(r - 1) * kRecordSize;
     if (r < 1 || card_file.size() < at + kRecordSize)
       Fail("the card in slot " + std::to_string(slot) + " has no record " + std::to_string(r));
-    if (card_file.compare(at + 2, kRecordSize - 2, reinterpret_cast<const char*>(c.bytes.data()) + 2,
-                          kRecordSize - 2) != 0)
+    if (card_file.compare(at + 2, kRecordSize - 2,
+                          reinterpret_cast<const char*>(c.bytes.data()) + 2, kRecordSize - 2) != 0)
       Fail("record " + std::to_string(r) + " does not hold the card of slot " +
            std::to_string(slot));
   }

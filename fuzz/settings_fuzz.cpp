@@ -75,8 +75,10 @@ void LineInput(int mode, const std::string& keys) {
   HeadlessConsole con;
   fuzz::AddKeys(con, keys);
   try {
-    if (mode == 6) (void)InputInteger(con);
-    else (void)InputItem(con);
+    if (mode == 6)
+      (void)InputInteger(con);
+    else
+      (void)InputItem(con);
   } catch (const KeysExhausted&) {
   }
 }
@@ -88,8 +90,8 @@ void Commands(const std::string& margin, const std::string& modem, const std::st
   CardRecord c = CardRecord::Blank();
   c.SetText(kLastName, "ADAMS");
   c.SetText(kHomePhone, "555-123-4567");
-  fuzz::WriteFile("DBASE-01.REC", std::string(reinterpret_cast<const char*>(c.bytes.data()),
-                                              kRecordSize));
+  fuzz::WriteFile("DBASE-01.REC",
+                  std::string(reinterpret_cast<const char*>(c.bytes.data()), kRecordSize));
   fuzz::WriteFile("L-MARGIN.DAT", margin);
   fuzz::WriteFile("TEL-OPT.DAT", modem);
   HeadlessConsole con;
