@@ -200,6 +200,16 @@ for term in tmux-256color screen; do
   expect_screen "Key test" "key test under $term"
   box=$(screen_text)
   grep -qF "╔═╗ ░▒▓ ☺ é" <<<"$box" && pass "$term: characters" || fail "$term: characters wrong"
+  # Bright foregrounds: a colour of their own with 256 colours, bold with 8.
+  row5=$(T capture-pane -p -e -t orvan:0 | sed -n 5p)
+  if [ "$term" = screen ]; then bright=$'\e[1m\e[44mBright'; else bright=$'\e[97m\e[44mBright'; fi
+  for want in "$bright" $'\e[30m\e[47mReverse'; do
+    grep -qF "$want" <<<"$row5" && pass "$term: attributes of ${want##*m}" ||
+      fail "$term: row 5 lacks $(printf %q "$want"): $(printf %q "$row5")"
+  done
+  # Blink (SGR 5, alone or with bold), then perhaps a colour, then the text.
+  grep -qE $'\e\\[(1;)?5m(\e\\[[0-9]+m)?Blink' <<<"$row5" && pass "$term: blink" ||
+    fail "$term: no blink: $(printf %q "$row5")"
   n=0
   bad=0
   send_and_check() {  # MODE KEY EXPECTED
