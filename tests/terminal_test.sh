@@ -62,6 +62,19 @@ expect_screen() {  # TEXT WHAT
 }
 display() { T display -p -t orvan:0 "$1"; }
 
+# Sends one key to the key test and waits for its code on row 1; n counts
+# the keys sent, bad the ones that came wrong.
+send_and_check() {  # MODE KEY EXPECTED
+  n=$((n + 1))
+  if [ "$1" = literal ]; then T send-keys -t orvan:0 -l "$2"; else T send-keys -t orvan:0 "$2"; fi
+  if ! wait_until "first_row_is 'KEY $n $3'" 3; then
+    fail "$term: key $2 should give $3; screen: $(screen_text | head -1)"
+    bad=$((bad + 1))
+    # Resynchronise on whatever count the screen shows.
+    n=$(screen_text | head -1 | awk '{ print $2 }')
+  fi
+}
+
 # Each run gets a fresh folder; the pane records the tty modes around the
 # program, its exit status and its process id there.
 RUN=0
@@ -70,6 +83,7 @@ start_run() {  # TERM ENV...
   DIR="$WORK/run$RUN"
   mkdir -p "$DIR"
   local term=$1
+  RUN_TERM=$term
   shift
   cat >"$DIR/pane.sh" <<EOF
 cd "$DIR"
@@ -103,8 +117,11 @@ check_restored() {  # EXPECTED-STATUS WHAT
     fail "$2: stty -a changed"
     diff "$DIR/stty.before" "$DIR/stty.after"
   fi
-  grep -qF $'\e[0 q' "$DIR/output" && pass "$2: cursor style given back" ||
-    fail "$2: no ESC [ 0 SP q at the end"
+  # The Linux console has no cursor-style sequence.
+  if [ "$RUN_TERM" != linux ]; then
+    grep -qF $'\e[0 q' "$DIR/output" && pass "$2: cursor style given back" ||
+      fail "$2: no ESC [ 0 SP q at the end"
+  fi
 }
 
 T -f /dev/null new-session -d -s orvan -x 80 -y 25 "sleep 100000"
@@ -212,16 +229,6 @@ for term in tmux-256color screen; do
     fail "$term: no blink: $(printf %q "$row5")"
   n=0
   bad=0
-  send_and_check() {  # MODE KEY EXPECTED
-    n=$((n + 1))
-    if [ "$1" = literal ]; then T send-keys -t orvan:0 -l "$2"; else T send-keys -t orvan:0 "$2"; fi
-    if ! wait_until "first_row_is 'KEY $n $3'" 3; then
-      fail "$term: key $2 should give $3; screen: $(screen_text | head -1)"
-      bad=$((bad + 1))
-      # Resynchronise on whatever count the screen shows.
-      n=$(screen_text | head -1 | awk '{ print $2 }')
-    fi
-  }
   for entry in "${KEYS[@]}"; do send_and_check key "${entry%%:*}" "${entry#*:}"; done
   for entry in "${LITERALS[@]}"; do send_and_check literal "${entry%%:*}" "${entry#*:}"; done
   [ "$bad" = 0 ] && pass "$term: all $n keys arrive with their codes"
@@ -246,6 +253,22 @@ for term in tmux-256color screen; do
   done
   [ "$best" -lt 50 ] && pass "$term: lone ESC in $best ms" || fail "$term: lone ESC took $best ms"
 
+  T send-keys -t orvan:0 -l Q
+  check_restored 0 "$term key test end"
+done
+
+# --- A TERM that does not match the terminal ------------------------------
+# tmux sends its own sequences whatever TERM says; the keys must still arrive.
+for term in xterm-256color linux; do
+  start_run "$term" ORVAN_KEYTEST=1
+  expect_screen "Key test" "key test under $term"
+  n=0
+  bad=0
+  for entry in "Up:EXT 72" "Home:EXT 71" "End:EXT 79" "IC:EXT 82" "DC:EXT 83" "PPage:EXT 73" \
+    "F1:EXT 59" "F4:EXT 62" "F5:EXT 63" "F10:EXT 68" "BTab:EXT 15" "BSpace:CHAR 8" "M-x:EXT 45"; do
+    send_and_check key "${entry%%:*}" "${entry#*:}"
+  done
+  [ "$bad" = 0 ] && pass "$term: all $n keys arrive with their codes"
   T send-keys -t orvan:0 -l Q
   check_restored 0 "$term key test end"
 done
