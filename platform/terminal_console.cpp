@@ -139,8 +139,9 @@ void TerminalConsole::Block() {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
   const int n = ::poll(fds, terminal::WakeFd() >= 0 ? 2 : 1, -1);
   terminal::ClearWake();
-  if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
-    // The terminal went away: nobody is left to press a key.
+  if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !ReadPending()) {
+    // The terminal went away and nothing is left to read: waiting on would
+    // spin, and nobody is left to press a key.
     throw TerminationRequest{SIGHUP};
   }
 }

@@ -29,6 +29,7 @@ constexpr Sequence kCommonSequences[] = {
     {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},    {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
     {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)},   {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},
     {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},   {"\033[21~", KEY_F(10)}, {"\033[Z", KEY_BTAB},
+    {"\033OM", KEY_ENTER},
 };
 
 constexpr std::pair<int, NamedKey> kCodes[] = {

@@ -18,15 +18,16 @@ namespace {
 // Formats `value` into a numeric field of `width` cells, with thousands
 // commas when `commas`. Returns the digits with a leading '%' when too wide.
 std::string NumericField(long value, int width, bool commas) {
-  long long v = value;
-  std::string digits = std::to_string(v < 0 ? -v : v);
-  if (commas) {
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-      digits.insert(static_cast<size_t>(i), ",");
+  const long long v = value;
+  const std::string digits = std::to_string(v < 0 ? -v : v);
+  std::string field = v < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    const size_t left = digits.size() - i;  // digits from here to the end
+    if (commas && i > 0 && left % 3 == 0) field.push_back(',');
+    field.push_back(digits[i]);
   }
-  if (v < 0) digits.insert(0, "-");
-  if (static_cast<int>(digits.size()) > width) return "%" + digits;
-  return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+  if (static_cast<int>(field.size()) > width) return "%" + field;
+  return std::string(static_cast<size_t>(width) - field.size(), ' ') + field;
 }
 
 std::string Format(long value, std::string_view picture, bool fit) {

@@ -2,28 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "print/print_test_cards.h"
 #include "tests/harness.h"
 
 namespace orvan::test {
 namespace {
 
-std::string Blanks(size_t n) { return std::string(n, ' '); }
-
-CardRecord JohnSmith() {
-  return MakeCard({{kFirstName, "JOHN"},
-                   {kMiddleInitial, "Q"},
-                   {kLastName, "SMITH"},
-                   {kHomePhone, "555-1234"},
-                   {kWorkPhone, "555-9876"},
-                   {kHomeAddress, "12 MAIN ST"},
-                   {kHomeCity, "SPRINGFIELD"},
-                   {kHomeState, "IL"},
-                   {kHomeZip, "62701"},
-                   {kWorkAddress, "1 PLAZA"},
-                   {kWorkCity, "CHICAGO"},
-                   {kWorkState, "IL"},
-                   {kWorkZip, "60601"}});
-}
 
 TEST(MenuName, ShortensTheFirstNameFromTwentyFiveColumns) {
   struct Case {

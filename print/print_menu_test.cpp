@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "screen/paint.h"
+#include "print/print_test_cards.h"
 #include "tests/harness.h"
 
 namespace orvan::test {
@@ -11,23 +12,6 @@ namespace {
 
 using namespace colours;
 
-std::string Blanks(size_t n) { return std::string(n, ' '); }
-
-CardRecord JohnSmith() {
-  return MakeCard({{kFirstName, "JOHN"},
-                   {kMiddleInitial, "Q"},
-                   {kLastName, "SMITH"},
-                   {kHomePhone, "555-1234"},
-                   {kWorkPhone, "555-9876"},
-                   {kHomeAddress, "12 MAIN ST"},
-                   {kHomeCity, "SPRINGFIELD"},
-                   {kHomeState, "IL"},
-                   {kHomeZip, "62701"},
-                   {kWorkAddress, "1 PLAZA"},
-                   {kWorkCity, "CHICAGO"},
-                   {kWorkState, "IL"},
-                   {kWorkZip, "60601"}});
-}
 
 const std::string kHomeLabel5 = Blanks(5) + "JOHN Q. SMITH\r\n" + Blanks(5) + "12 MAIN ST" +
                                 Blanks(43) + "\r\n" + Blanks(5) +

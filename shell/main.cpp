@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "A card-file phone book for the terminal. It keeps its cards in DBASE-01.REC\n"
     "in the current folder (with FILE-NUM.DAT, L-MARGIN.DAT and TEL-OPT.DAT).\n"
     "Environment: ORVAN_PRINTER (file or device for printing; unset: the lp spooler),\n"
-    "ORVAN_COM1, ORVAN_COM2 (modem ports), ORVAN_SOUND=off (silence).\n";
+    "ORVAN_COM1, ORVAN_COM2 (modem ports), ORVAN_SOUND=off (silence),\n"
+    "ESCDELAY (milliseconds a lone ESC waits for a key sequence; 25 unless set).\n";
 
 }  // namespace
 

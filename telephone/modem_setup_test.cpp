@@ -9,17 +9,6 @@ namespace {
 
 constexpr Colour kGreyOnGrey{7, 7};
 
-std::string Framed(Pieces pieces) {
-  std::string row = RowOf(pieces);
-  row[13] = '|';
-  row[67] = '|';
-  return row;
-}
-
-void ExpectRows(const Screen& s, const std::vector<std::pair<int, std::string>>& rows) {
-  for (const auto& [row, text] : rows) EXPECT_EQ(Sketch(s, row), text) << "row " << row;
-}
-
 // A session at the telephone screen of a card with a short home number and
 // no work number, the set-up opened with S and then `keys`.
 struct SetupRun {

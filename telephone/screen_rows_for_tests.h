@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/screen.h"
 
@@ -34,5 +37,17 @@ inline std::string RowOf(Pieces pieces) {
 
 // The edge of a box from column `col`, `width` wide.
 inline std::string Edge(int width) { return "+" + std::string(static_cast<size_t>(width - 2), '-') + "+"; }
+
+// A row inside the telephone screen's large box (columns 14 to 68).
+inline std::string Framed(Pieces pieces) {
+  std::string row = RowOf(pieces);
+  row[13] = '|';
+  row[67] = '|';
+  return row;
+}
+
+inline void ExpectRows(const Screen& s, const std::vector<std::pair<int, std::string>>& rows) {
+  for (const auto& [row, text] : rows) EXPECT_EQ(Sketch(s, row), text) << "row " << row;
+}
 
 }  // namespace orvan::test

@@ -13,18 +13,6 @@ namespace {
 constexpr Colour kGrey{0, 7};
 constexpr Colour kStar{16, 7};
 
-// A row inside the telephone screen's large box (columns 14 to 68).
-std::string Framed(Pieces pieces) {
-  std::string row = RowOf(pieces);
-  row[13] = '|';
-  row[67] = '|';
-  return row;
-}
-
-void ExpectRows(const Screen& s, const std::vector<std::pair<int, std::string>>& rows) {
-  for (const auto& [row, text] : rows) EXPECT_EQ(Sketch(s, row), text) << "row " << row;
-}
-
 CardRecord Smith() {
   return MakeCard({{kHomePhone, "212-555-0100"},
                    {kWorkPhone, "  555-0199 "},

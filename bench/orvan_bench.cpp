@@ -1,0 +1,66 @@
+// Timings of the work a user waits for: sorting a full card table, painting
+// a card, and a whole start-up to the card screen with the exit rewrite.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "cards/card_table.h"
+#include "find/sort_cards.h"
+#include "screen/card_screen.h"
+#include "tests/harness.h"
+
+namespace orvan {
+namespace {
+
+// 226 slots: the most a card table holds (126 cards loaded, 100 added).
+std::vector<CardRecord> RandomCards(int n) {
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> letter('A', 'Z');
+  std::vector<CardRecord> cards;
+  for (int i = 0; i < n; ++i) {
+    std::string name;
+    for (int k = 0; k < 10; ++k) name.push_back(static_cast<char>(letter(rng)));
+    cards.push_back(test::MakeCard({{kLastName, name}, {kHomeCity, name.substr(3)}},
+                                   static_cast<int16_t>(letter(rng) % 12 + 1)));
+  }
+  return cards;
+}
+
+void BM_SortFullTableByLastName(benchmark::State& state) {
+  const auto cards = RandomCards(226);
+  CardTable table = AllocateCards(126);
+  for (auto _ : state) {
+    for (int i = 0; i < 226; ++i) table(i + 1) = cards[static_cast<size_t>(i)];
+    SortCards(table, kLastName, 226);
+    benchmark::DoNotOptimize(table(1));
+  }
+}
+BENCHMARK(BM_SortFullTableByLastName)->Unit(benchmark::kMicrosecond);
+
+void BM_ShowCard(benchmark::State& state) {
+  Screen s;
+  DrawCardTemplate(s, true);
+  const CardRecord card = RandomCards(1)[0];
+  for (auto _ : state) {
+    ShowCard(s, card);
+    benchmark::DoNotOptimize(s.Version());
+  }
+}
+BENCHMARK(BM_ShowCard)->Unit(benchmark::kMicrosecond);
+
+void BM_StartUpBrowseAndExit126Cards(benchmark::State& state) {
+  const auto cards = RandomCards(126);
+  for (auto _ : state) {
+    test::Session s(cards);
+    test::AddStartKeys(s.con);
+    for (int i = 0; i < 10; ++i) s.con.AddKey(Key::Ext(keys::kDown));
+    s.con.AddText("\x1b ");
+    benchmark::DoNotOptimize(s.Run());
+  }
+}
+BENCHMARK(BM_StartUpBrowseAndExit126Cards)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvan
+
+BENCHMARK_MAIN();
