@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets with clang and runs each for a bounded time
 # from its committed seed corpus (fuzz/corpus/<target>). New inputs go to a
 # scratch corpus, never into the committed one. A crash fails the run and
-# leaves its input in build/fuzz/crashes/: copy it into fuzz/corpus/<target>
-# once fixed, so that every later run replays it.
+# leaves its input in build/fuzz/crashes/: once fixed, copy it into
+# fuzz/corpus/<target>; every later fuzz run starts from it, and ctest's
+# fuzz_replay_<target> replays it in the ordinary sanitizer build.
 # Usage: fuzz/run.sh [seconds per target, default 45]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -144,7 +144,8 @@ TEST(CrashTest, AKillAtAnyFileOperationLosesNoWrittenCard) {
 TEST(CrashTest, TheProgramKilledOnATerminalLosesNoWrittenCard) {
   const uint32_t seed = CrashSeed();
   const long points = EnvNumber("ORVAN_PTY_KILLS", 40);
-  std::cout << "[crash] terminal seed " << seed << ", " << points << " kill points\n";
+  std::cout << "[crash] terminal seed " << seed << " (ORVAN_CRASH_SEED=" << seed
+            << " repeats it), " << points << " kill points\n";
   const Script script = MakeScript(seed, 2, 10);
   const Reference ref = RunReference(script);
   ASSERT_EQ(static_cast<int>(ref.states.size()), script.CommandCount());
