@@ -19,7 +19,7 @@ class CardFile {
 
   // Opens DBASE-01.REC (created empty when missing) for the whole run and
   // locks it; returns the number of whole records. Throws IoError 70 when
-  // another program holds the card file.
+  // another program holds the card file or the folder allows no change.
   int OpenCardFile();
   void LoadCards(CardTable& cards, int card_count);
   void SeedEmptyCardFile(CardTable& cards);
