@@ -181,6 +181,17 @@ T send-keys -t orvan:0 Escape
 expect_screen "T H E   E N D" "ESC ends: farewell"
 T send-keys -t orvan:0 Space
 check_restored 0 "normal end"
+# A first run leaves an empty card file (no card was in use at the exit),
+# the counter 0, the installed settings and no temporary file.
+if [ -f "$DIR/DBASE-01.REC" ] && [ ! -s "$DIR/DBASE-01.REC" ] &&
+  printf ' 0 \r\n' | cmp -s - "$DIR/FILE-NUM.DAT" &&
+  printf ' 5 \r\n' | cmp -s - "$DIR/L-MARGIN.DAT" &&
+  printf '"1","2400","ATDT"\r\n' | cmp -s - "$DIR/TEL-OPT.DAT" &&
+  [ ! -e "$DIR/R-Z-FILE.TMP" ]; then
+  pass "files on disk after the first run"
+else
+  fail "files on disk after the first run: $(ls -l "$DIR")"
+fi
 
 # --- Signals -------------------------------------------------------------
 for sig in TERM HUP INT QUIT; do
