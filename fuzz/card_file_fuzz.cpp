@@ -29,13 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string after = fuzz::ReadFile("DBASE-01.REC");
     if (status == 0) {
       // The exit rewrite: exactly the cards in use, in memory order.
-      if (after.size() != static_cast<size_t>(p.CardCount) * kRecordSize)
-        fuzz::Fail("the rewritten card file has the wrong length");
-      for (int n = 1; n <= p.CardCount; ++n)
-        if (after.compare(static_cast<size_t>(n - 1) * kRecordSize, kRecordSize,
-                          reinterpret_cast<const char*>(p.Cards(n).bytes.data()), kRecordSize))
-          fuzz::Fail("record " + std::to_string(n) + " of the rewrite is not slot " +
-                     std::to_string(n));
+      fuzz::CheckRewrite(p, after);
       if (p.CardCount != static_cast<int>(records)) fuzz::Fail("cards were lost at load");
     } else {
       // Only a file too large for the card table ends the program, unchanged.

@@ -76,6 +76,15 @@ void Fail(const std::string& what) {
 // no cards), CardCount in 0..the table's slots, no two cards in use share a
 // RecNo, and every card in use is on disk in the record its RecNo names (the
 // stored RecNo bytes aside: they carry no meaning).
+void CheckRewrite(const Program& p, const std::string& card_file) {
+  if (card_file.size() != static_cast<size_t>(p.CardCount) * kRecordSize)
+    Fail("the rewritten card file has the wrong length");
+  for (int n = 1; n <= p.CardCount; ++n)
+    if (card_file.compare(static_cast<size_t>(n - 1) * kRecordSize, kRecordSize,
+                          reinterpret_cast<const char*>(p.Cards(n).bytes.data()), kRecordSize))
+      Fail("record " + std::to_string(n) + " of the rewrite is not slot " + std::to_string(n));
+}
+
 void CheckBrowseState(const Program& p, const std::string& card_file) {
   const int count = p.CardCount;
   if (count < 0 || count > p.Cards.Slots()) Fail("CardCount " + std::to_string(count));

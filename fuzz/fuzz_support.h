@@ -34,6 +34,9 @@ void AddKeys(HeadlessConsole& con, std::string_view bytes);
 // Aborts with a message when the state breaks a rule that holds at every
 // wait of the browse loop (see fuzz_support.cpp).
 void CheckBrowseState(const Program& p, const std::string& card_file);
+// After an orderly end: the card file holds exactly the cards in use, in
+// memory order.
+void CheckRewrite(const Program& p, const std::string& card_file);
 
 [[noreturn]] void Fail(const std::string& what);
 

@@ -43,13 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int status = p.Run();
     if (status != 0) fuzz::Fail("status " + std::to_string(status) + " with a sound disk");
     const std::string after = fuzz::ReadFile("DBASE-01.REC");
-    if (after.size() != static_cast<size_t>(p.CardCount) * kRecordSize)
-      fuzz::Fail("the rewritten card file has the wrong length");
-    for (int n = 1; n <= p.CardCount; ++n)
-      if (after.compare(static_cast<size_t>(n - 1) * kRecordSize, kRecordSize,
-                        reinterpret_cast<const char*>(p.Cards(n).bytes.data()), kRecordSize))
-        fuzz::Fail("record " + std::to_string(n) + " of the rewrite is not slot " +
-                   std::to_string(n));
+    fuzz::CheckRewrite(p, after);
   } catch (const KeysExhausted&) {
   } catch (const IoError& e) {
     fuzz::Fail(std::string("IoError: ") + e.what());
