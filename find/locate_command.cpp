@@ -15,8 +15,8 @@ namespace {
 using namespace colours;
 
 const std::string kBlanks78(78, ' ');
-const std::string kPromptFrame = "*" + std::string(66, ' ') + "*";
-const std::string kMissFrame = "*" + std::string(24, ' ') + "*";
+const std::string kPromptFrame = StarFrame(66);
+const std::string kMissFrame = StarFrame(24);
 
 const PaintStep kLocatePrompt[] = {
     {3, 2, kNormal, kBlanks78},

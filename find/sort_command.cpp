@@ -16,7 +16,7 @@ namespace {
 using namespace colours;
 
 const std::string kBlanks78(78, ' ');
-const std::string kStarFrame = "*" + std::string(64, ' ') + "*";
+const std::string kStarFrame = StarFrame(64);
 
 const PaintStep kSortPrompt[] = {
     {3, 2, kNormal, kBlanks78},

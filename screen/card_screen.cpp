@@ -86,7 +86,7 @@ void DrawSelectHelp(Screen& s) {
 
 void DrawEditHelp(Screen& s) {
   const std::string blanks(78, ' ');
-  const std::string stars = "*" + std::string(64, ' ') + "*";
+  const std::string stars = StarFrame(64);
   const PaintStep steps[] = {
       {3, 2, kNormal, blanks},
       {3, 8, kBlink, stars},

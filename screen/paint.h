@@ -2,6 +2,7 @@
 // Painting by absolute position: the colour pairs of the program and a
 // paint-table walker, so a screen is one table and one loop.
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -27,6 +28,12 @@ struct PaintStep {
 
 // Paints each step in order: cursor to (row, col), colour, text.
 void Paint(Screen& s, std::span<const PaintStep> steps);
+// A star, `blanks` blanks and a star: the blinking frame that marks prompts
+// and notices.
+inline std::string StarFrame(int blanks) {
+  return "*" + std::string(static_cast<size_t>(blanks), ' ') + "*";
+}
+
 inline void Paint(Screen& s, int row, int col, Colour c, std::string_view text) {
   s.PrintAt(row, col, text, c);
 }

@@ -81,8 +81,9 @@ void AddCommand(Program& p) {
   if (p.CardCount >= p.Cards.Slots()) {
     // The table does not grow during a run.
     Warble(p.con);
+    const std::string full_frame = StarFrame(46);
     const PaintStep notice[] = {
-        {1, 17, kBlink, "*                                              *"},
+        {1, 17, kBlink, full_frame},
         {1, 19, kBright, "THE CARD FILE IS FULL - NO CARD CAN BE ADDED"},
     };
     Paint(s, notice);
@@ -113,7 +114,7 @@ void DeleteCommand(Program& p) {
   }
   Screen& s = p.screen();
   const std::string blanks(78, ' ');
-  const std::string stars = "*" + std::string(68, ' ') + "*";
+  const std::string stars = StarFrame(68);
   const PaintStep question[] = {
       {3, 2, kNormal, blanks},
       {3, 6, kBlink, stars},
@@ -141,8 +142,9 @@ void DeleteCommand(Program& p) {
 
   DrawSelectHelp(s);
   ClearMessageRow(s);
+  const std::string deleted_frame = StarFrame(41);
   const PaintStep notice[] = {
-      {1, 19, kBlink, "*                                         *"},
+      {1, 19, kBlink, deleted_frame},
       {1, 21, kBright, "THE PREVIOUS CARD HAS JUST BEEN DELETED"},
   };
   Paint(s, notice);
