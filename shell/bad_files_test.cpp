@@ -180,11 +180,7 @@ TEST(BadFiles, AGarbledCounterFileTakesTheAddsPathsAndPaintsOnlyTheCountCells) {
   for (const SettingsCase& c : GarbageNumberFiles()) {
     Session s({MakeCard({{kLastName, "ADAMS"}})});
     AddStartKeys(s.con);
-    s.con.AddText("A");
-    s.con.AddKey(kTab);
-    s.con.AddKey(kTab);
-    s.con.AddText("BAKER");
-    s.con.AddKey(kEnter);
+    AddCardKeys(s.con, "BAKER");
     s.con.AddText("  ");
     Watch watch;
     bool written = false;

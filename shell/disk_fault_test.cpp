@@ -136,11 +136,7 @@ TEST(DiskFaults, AFailedRecordWriteOfAnAddLeavesTheCardsThatWereThere) {
     Session s(ThreeCards());
     const std::string before = s.dir.Read("DBASE-01.REC");
     AddStartKeys(s.con);
-    s.con.AddText("A");
-    s.con.AddKey(kTab);
-    s.con.AddKey(kTab);
-    s.con.AddText("DAVIS");
-    s.con.AddKey(kEnter);
+    AddCardKeys(s.con, "DAVIS");
     s.con.AddText("  ");
     Outcome out = RunWithFault(s, f);
     EXPECT_EQ(out.box, f.box) << f.what;
@@ -168,11 +164,7 @@ TEST(DiskFaults, AFailedCounterWriteAfterAnAddKeepsTheNewCardOnDisk) {
   for (const Fault& f : kCounterFaults) {
     Session s(ThreeCards());
     AddStartKeys(s.con);
-    s.con.AddText("A");
-    s.con.AddKey(kTab);
-    s.con.AddKey(kTab);
-    s.con.AddText("DAVIS");
-    s.con.AddKey(kEnter);
+    AddCardKeys(s.con, "DAVIS");
     s.con.AddText("  ");
     Outcome out = RunWithFault(s, f);
     EXPECT_EQ(out.box, f.box) << f.what;
@@ -212,11 +204,7 @@ TEST(DiskFaults, AFailedExitRewriteLeavesTheCompleteOldOrNewFile) {
     Session s(ThreeCards());
     AddStartKeys(s.con);
     s.con.AddText("Dy");
-    s.con.AddText("A");
-    s.con.AddKey(kTab);
-    s.con.AddKey(kTab);
-    s.con.AddText("DAVIS");
-    s.con.AddKey(kEnter);
+    AddCardKeys(s.con, "DAVIS");
     std::string old_file;
     bool taken = false;
     s.con.AddText("\x1b");
@@ -295,11 +283,7 @@ bool RunOnFullDisk(const TempDir& out, int adds) {
     HeadlessConsole con;
     AddStartKeys(con);
     for (int i = 0; i < adds; ++i) {
-      con.AddText("A");
-      con.AddKey(kTab);
-      con.AddKey(kTab);
-      con.AddText("ADDED" + std::to_string(i));
-      con.AddKey(kEnter);
+      AddCardKeys(con, "ADDED" + std::to_string(i));
     }
     con.AddText("\x1b");
     for (int i = 0; i < 6; ++i) con.AddText(" ");

@@ -95,6 +95,12 @@ std::vector<CardRecord> RecordsOf(std::string_view bytes) {
 
 void AddStartKeys(HeadlessConsole& con) { con.AddText(" S "); }
 
+void AddCardKeys(HeadlessConsole& con, std::string_view last_name) {
+  con.AddText("A\t\t");
+  con.AddText(last_name);
+  con.AddText("\r");
+}
+
 Session::Session() = default;
 
 Session::Session(const std::vector<CardRecord>& cards) : Session() {

@@ -59,6 +59,9 @@ std::vector<CardRecord> RecordsOf(std::string_view bytes);
 // The keys that take a run from start-up to the card screen: a key at the
 // splash screen, S, a key at the shareware notice.
 void AddStartKeys(HeadlessConsole& con);
+// The keys of an A command that types only a last name: A, TAB past the two
+// phone fields, the name, Enter.
+void AddCardKeys(HeadlessConsole& con, std::string_view last_name);
 
 // One run of the program in a folder of its own.
 class Session {
