@@ -5,8 +5,8 @@
 #include <random>
 
 #include "cards/card_table.h"
-#include "find/sort_cards.h"
-#include "screen/card_screen.h"
+#include "sort/sort_cards.h"
+#include "ui/card_screen.h"
 #include "tests/harness.h"
 
 namespace orvan {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/io_error.h"
-#include "platform/text_format.h"
+#include "files/io_error.h"
+#include "text/text_format.h"
 
 namespace orvan {
 

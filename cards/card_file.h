@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cards/card_table.h"
-#include "platform/files.h"
+#include "files/files.h"
 
 namespace orvan {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/io_error.h"
+#include "files/io_error.h"
 
 namespace orvan {
 

@@ -5,7 +5,7 @@
 
 #include "cards/card_record.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/io_error.h"
+#include "files/io_error.h"
 
 using namespace orvan;
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/headless_console.h"
-#include "platform/printer.h"
-#include "platform/serial.h"
+#include "files/files.h"
+#include "terminal/headless_console.h"
+#include "tests/recording_printer.h"
+#include "devices/serial.h"
 #include "shell/program.h"
 
 namespace orvan::fuzz {

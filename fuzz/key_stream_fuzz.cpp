@@ -6,8 +6,8 @@
 
 #include "cards/card_record.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/io_error.h"
-#include "shell/error_trap.h"
+#include "files/io_error.h"
+#include "ui/error_trap.h"
 
 using namespace orvan;
 

@@ -8,9 +8,9 @@
 
 #include "cards/card_file.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/io_error.h"
-#include "platform/line_input.h"
-#include "platform/text_format.h"
+#include "files/io_error.h"
+#include "ui/line_input.h"
+#include "text/text_format.h"
 #include "print/margin_file.h"
 #include "telephone/dial_line.h"
 #include "telephone/modem_settings.h"

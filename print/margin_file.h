@@ -2,7 +2,7 @@
 // L-MARGIN.DAT: the printer's left margin, one number line.
 #include <cstdint>
 
-#include "platform/files.h"
+#include "files/files.h"
 
 namespace orvan {
 

@@ -1,6 +1,6 @@
 // P: the print menu for the card on screen, then the card screen again.
 #include "print/print_menu.h"
-#include "screen/card_screen.h"
+#include "ui/card_screen.h"
 #include "shell/commands.h"
 #include "shell/program.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text_format.h"
+#include "text/text_format.h"
 
 namespace orvan {
 

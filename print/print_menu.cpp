@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_input.h"
-#include "platform/text_format.h"
+#include "ui/line_input.h"
+#include "text/text_format.h"
 #include "print/margin_file.h"
 #include "print/print_lines.h"
-#include "screen/draw_box.h"
-#include "screen/paint.h"
-#include "screen/sounds.h"
+#include "ui/draw_box.h"
+#include "ui/paint.h"
+#include "ui/sounds.h"
 #include "shell/program.h"
 
 namespace orvan {

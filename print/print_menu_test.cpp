@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "screen/paint.h"
+#include "ui/paint.h"
 #include "print/print_test_cards.h"
 #include "tests/harness.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/system_devices.h"
+#include "devices/system_devices.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

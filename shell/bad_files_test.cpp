@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cards/field_table.h"
-#include "platform/system_devices.h"
+#include "devices/system_devices.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "screen/paint.h"
+#include "ui/paint.h"
 #include "shell/program.h"
 #include "tests/harness.h"
 

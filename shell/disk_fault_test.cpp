@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_format.h"
+#include "text/text_format.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

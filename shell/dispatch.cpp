@@ -1,7 +1,7 @@
-#include "screen/card_screen.h"
-#include "screen/sounds.h"
+#include "ui/card_screen.h"
+#include "ui/sounds.h"
 #include "shell/commands.h"
-#include "shell/fixed_screens.h"
+#include "ui/fixed_screens.h"
 #include "shell/program.h"
 
 namespace orvan {

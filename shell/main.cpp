@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/io_error.h"
-#include "platform/system_devices.h"
-#include "platform/terminal_console.h"
+#include "files/io_error.h"
+#include "devices/system_devices.h"
+#include "terminal/terminal_console.h"
 #include "shell/key_echo.h"
 #include "shell/program.h"
 

@@ -1,10 +1,10 @@
 #include "shell/program.h"
 
-#include "platform/text_format.h"
-#include "screen/card_screen.h"
-#include "screen/sounds.h"
+#include "text/text_format.h"
+#include "ui/card_screen.h"
+#include "ui/sounds.h"
 #include "shell/commands.h"
-#include "shell/fixed_screens.h"
+#include "ui/fixed_screens.h"
 
 namespace orvan {
 

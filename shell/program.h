@@ -5,11 +5,11 @@
 
 #include "cards/card_file.h"
 #include "cards/card_table.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/printer.h"
-#include "platform/serial.h"
-#include "shell/error_trap.h"
+#include "terminal/console.h"
+#include "files/files.h"
+#include "devices/printer.h"
+#include "devices/serial.h"
+#include "ui/error_trap.h"
 
 namespace orvan {
 

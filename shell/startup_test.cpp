@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/cp437.h"
-#include "screen/paint.h"
+#include "text/cp437.h"
+#include "ui/paint.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

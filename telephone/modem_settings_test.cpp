@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/io_error.h"
+#include "files/io_error.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

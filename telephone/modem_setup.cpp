@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/line_input.h"
-#include "screen/draw_box.h"
-#include "screen/paint.h"
-#include "screen/sounds.h"
+#include "ui/line_input.h"
+#include "ui/draw_box.h"
+#include "ui/paint.h"
+#include "ui/sounds.h"
 #include "telephone/telephone_colours.h"
 
 namespace orvan {

@@ -2,8 +2,8 @@
 // The set-up dialogue of the telephone screen: port, speed, tone or pulse.
 #include <optional>
 
-#include "platform/console.h"
-#include "platform/files.h"
+#include "terminal/console.h"
+#include "files/files.h"
 #include "telephone/modem_settings.h"
 
 namespace orvan {

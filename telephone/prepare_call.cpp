@@ -1,6 +1,6 @@
 #include <string>
 
-#include "platform/text_format.h"
+#include "text/text_format.h"
 #include "telephone/telephone_screen.h"
 
 namespace orvan {

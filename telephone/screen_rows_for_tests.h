@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 namespace orvan::test {
 

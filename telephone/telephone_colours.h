@@ -2,7 +2,7 @@
 // The telephone screens are drawn on light grey. Key letters are painted a
 // second time in the key colour, which is the same black on grey, so they
 // do not stand out.
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 namespace orvan::telephone_colours {
 constexpr Colour kText{0, 7};

@@ -1,5 +1,5 @@
 // T: the telephone screen for the current card, then the card screen again.
-#include "screen/card_screen.h"
+#include "ui/card_screen.h"
 #include "shell/commands.h"
 #include "shell/program.h"
 #include "telephone/telephone_screen.h"

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "platform/pty_pair_for_tests.h"
-#include "platform/serial_termios.h"
+#include "tests/pty_pair.h"
+#include "devices/serial_termios.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

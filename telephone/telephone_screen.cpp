@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/text_format.h"
-#include "screen/draw_box.h"
-#include "screen/paint.h"
-#include "screen/sounds.h"
+#include "text/text_format.h"
+#include "ui/draw_box.h"
+#include "ui/paint.h"
+#include "ui/sounds.h"
 #include "telephone/dial_line.h"
 #include "telephone/modem_settings.h"
 #include "telephone/modem_setup.h"

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "cards/card_record.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/serial.h"
-#include "shell/error_trap.h"
+#include "terminal/console.h"
+#include "files/files.h"
+#include "devices/serial.h"
+#include "ui/error_trap.h"
 
 namespace orvan {
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/headless_console.h"
-#include "platform/printer.h"
+#include "terminal/headless_console.h"
+#include "tests/recording_printer.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "shell/program.h"
 
 namespace orvan::test {

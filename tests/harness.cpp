@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/io_error.h"
+#include "files/io_error.h"
 
 namespace orvan::test {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "platform/files.h"
-#include "platform/headless_console.h"
-#include "platform/printer.h"
-#include "platform/serial.h"
+#include "files/files.h"
+#include "terminal/headless_console.h"
+#include "tests/recording_printer.h"
+#include "devices/serial.h"
 #include "shell/program.h"
 
 namespace orvan::test {

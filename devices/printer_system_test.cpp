@@ -1,0 +1,169 @@
+// The machine's printers, through real files and real processes: a file
+// named by ORVAN_PRINTER, and stand-in lp scripts on PATH.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/io_error.h"
+#include "devices/system_devices.h"
+#include "ui/error_trap.h"
+#include "tests/harness.h"
+
+namespace orvan::test {
+namespace {
+
+// Sets (or with nullopt unsets) an environment variable for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// What one print job did: the error numbers raised by each line (0 for a
+// line that went through) and by the end of the job.
+struct JobResult {
+  std::vector<int> lines;
+  int end = 0;
+};
+
+JobResult PrintJob(Printer& printer, const std::vector<std::string>& lines) {
+  JobResult r;
+  printer.BeginJob();
+  for (const std::string& line : lines) {
+    try {
+      printer.PrintLine(line);
+      r.lines.push_back(0);
+    } catch (const IoError& e) {
+      r.lines.push_back(e.number());
+    }
+  }
+  try {
+    printer.EndJob();
+  } catch (const IoError& e) {
+    r.end = e.number();
+  }
+  return r;
+}
+
+// A folder holding an executable `lp` with the given shell body.
+void WriteLp(const TempDir& bin, const std::string& body) {
+  bin.Write("lp", "#!/bin/sh\n" + body + "\n");
+  ASSERT_EQ(::chmod(bin.File("lp").c_str(), 0755), 0);
+}
+
+TEST(FilePrinter, AppendsEachJobToTheNamedFile) {
+  TempDir dir;
+  ScopedEnv env("ORVAN_PRINTER", dir.File("printed.txt"));  // missing: created
+  auto printer = MakeSystemPrinter();
+  JobResult first = PrintJob(*printer, {"  JOHN Q. SMITH", "", "\xB3 $(rm -rf x); `ls`"});
+  EXPECT_EQ(first.lines, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(first.end, 0);
+  PrintJob(*printer, {"SECOND"});
+  EXPECT_EQ(dir.Read("printed.txt"),
+            "  JOHN Q. SMITH\r\n\r\n\xB3 $(rm -rf x); `ls`\r\nSECOND\r\n");
+  // Made afresh (the next run of the program), it still appends.
+  auto again = MakeSystemPrinter();
+  PrintJob(*again, {"THIRD"});
+  EXPECT_EQ(dir.Read("printed.txt").substr(dir.Read("printed.txt").size() - 7), "THIRD\r\n");
+}
+
+TEST(FilePrinter, ADeviceThatCannotBeOpenedFailsEveryLine) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("a-folder").c_str(), 0755), 0);
+  for (const std::string& path :
+       {dir.File("a-folder"), dir.File("missing/printer"), std::string("/dev/full")}) {
+    ScopedEnv env("ORVAN_PRINTER", path);
+    auto printer = MakeSystemPrinter();
+    JobResult r = PrintJob(*printer, {"ONE", "TWO", "THREE"});
+    ASSERT_EQ(r.lines.size(), 3u);
+    for (int number : r.lines) EXPECT_TRUE(IsDeviceError(number)) << path << ": " << number;
+    EXPECT_EQ(r.end, 0) << path;
+  }
+}
+
+class SpoolerPrinterTest : public ::testing::Test {
+ protected:
+  SpoolerPrinterTest()
+      : no_file_("ORVAN_PRINTER", std::string()),  // empty: the spooler
+        path_("PATH", bin_.path() + ":/usr/bin:/bin"),
+        lpdest_("LPDEST", std::string("office")) {}
+
+  TempDir bin_;
+  TempDir out_;
+  ScopedEnv no_file_;
+  ScopedEnv path_;
+  ScopedEnv lpdest_;
+};
+
+TEST_F(SpoolerPrinterTest, EachJobIsOneLpRunFedTheLines) {
+  WriteLp(bin_, "printf '%s\\n' \"$#\" \"$@\" \"$LPDEST\" >> '" + out_.File("argv") +
+                    "'\ncat >> '" + out_.File("stdin") + "'\necho run >> '" +
+                    out_.File("runs") + "'");
+  auto printer = MakeSystemPrinter();
+  JobResult first = PrintJob(*printer, {"     SMITH, JOHN Q", "", "'; rm -rf / #"});
+  EXPECT_EQ(first.lines, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(first.end, 0);
+  JobResult second = PrintJob(*printer, {"NEXT"});
+  EXPECT_EQ(second.end, 0);
+  EXPECT_EQ(out_.Read("stdin"), "     SMITH, JOHN Q\r\n\r\n'; rm -rf / #\r\nNEXT\r\n");
+  // lp -s, no destination: lp finds LPDEST (or the default printer) itself.
+  EXPECT_EQ(out_.Read("argv"), "1\n-s\noffice\n1\n-s\noffice\n");
+  EXPECT_EQ(out_.Read("runs"), "run\nrun\n");
+}
+
+TEST_F(SpoolerPrinterTest, ASpoolerThatTakesTheLinesAndFailsIsOneErrorAtTheEnd) {
+  WriteLp(bin_, "cat > /dev/null\nexit 1");
+  auto printer = MakeSystemPrinter();
+  JobResult r = PrintJob(*printer, {"ONE", "TWO", "THREE"});
+  EXPECT_EQ(r.lines, (std::vector<int>{0, 0, 0}));
+  EXPECT_TRUE(IsDeviceError(r.end)) << r.end;
+}
+
+TEST_F(SpoolerPrinterTest, ASpoolerThatDiesUnreadIsADeviceErrorNotTheEndOfTheProgram) {
+  WriteLp(bin_, "exit 1");
+  auto printer = MakeSystemPrinter();
+  // Whether the lines reach the pipe before lp is gone is a race; either
+  // way the job reports device errors and this process lives on.
+  std::vector<std::string> lines(200, std::string(500, 'X'));
+  JobResult r = PrintJob(*printer, lines);
+  int errors = r.end != 0;
+  for (int number : r.lines) {
+    if (number == 0) continue;
+    ++errors;
+    EXPECT_TRUE(IsDeviceError(number)) << number;
+  }
+  EXPECT_GE(errors, 1);
+  EXPECT_TRUE(r.end == 0 || IsDeviceError(r.end)) << r.end;
+}
+
+TEST_F(SpoolerPrinterTest, NoSpoolerFailsEveryLine) {
+  ScopedEnv empty_path("PATH", bin_.path());  // no lp in it
+  auto printer = MakeSystemPrinter();
+  JobResult r = PrintJob(*printer, {"ONE", "TWO"});
+  EXPECT_EQ(r.lines, (std::vector<int>{err::kDeviceUnavailable, err::kDeviceUnavailable}));
+  EXPECT_EQ(r.end, 0);
+}
+
+}  // namespace
+}  // namespace orvan::test

@@ -1,0 +1,165 @@
+#include "devices/serial_termios.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "files/io_error.h"
+#include "devices/serial_device_string.h"
+
+namespace orvan {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct SpeedEntry {
+  int baud;
+  speed_t constant;
+};
+
+// glibc's speed_t values are not the speeds themselves (B300 == 7), so every
+// speed goes through this table.
+constexpr SpeedEntry kSpeedTable[] = {
+    {75, B75},     {110, B110},   {150, B150},   {300, B300},   {600, B600},     {1200, B1200},
+    {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200},
+};
+
+// Every failure of the port is a device failure: a missing device is "not
+// installed", a time-out is 24, an I/O error 57, anything else a fault.
+int SerialErrorNumber(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV: return err::kDeviceUnavailable;
+    case ETIMEDOUT: return err::kDeviceTimeout;
+    case EIO: return err::kDeviceIo;
+    default: return err::kDeviceFault;
+  }
+}
+
+[[noreturn]] void Fail(int e, const std::string& op, const std::string& path) {
+  throw IoError(SerialErrorNumber(e), "serial " + path + ": " + op + ": " + std::strerror(e));
+}
+
+class TermiosLine : public SerialLine {
+ public:
+  TermiosLine(int fd, std::string path, const SerialOptions& options, bool has_lines)
+      : fd_(fd), path_(std::move(path)), options_(options), has_lines_(has_lines) {}
+  ~TermiosLine() override { Release(false); }
+
+  void SendLine(std::string_view text) override {
+    if (fd_ < 0) throw IoError(err::kDeviceFault, "serial " + path_ + ": port is closed");
+    if (has_lines_) {
+      WaitForLine(TIOCM_CTS, options_.send_wait, "clear-to-send");
+      WaitForLine(TIOCM_DSR, options_.send_wait, "data-set-ready");
+    }
+    std::string bytes(text);
+    bytes.push_back('\r');
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno, "write", path_);
+      }
+      if (n == 0) Fail(EIO, "write", path_);
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  void Close() override { Release(true); }
+  void set_has_lines() { has_lines_ = true; }
+
+  // Waits until `bit` is up, for at most `limit`. Throws 24 on time-out.
+  void WaitForLine(int bit, std::chrono::milliseconds limit, const char* what) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+      int bits = 0;
+      if (options_.lines->Get(fd_, &bits) != 0) Fail(errno, "read modem lines", path_);
+      if (bits & bit) return;
+      if (Clock::now() >= deadline)
+        throw IoError(err::kDeviceTimeout, "serial " + path_ + ": no " + what);
+      std::this_thread::sleep_for(options_.poll_interval);
+    }
+  }
+
+ private:
+  // Closing never fails: the output is drained where asked, DTR and RTS go
+  // down (the modem hangs up) and the descriptor is released.
+  void Release(bool drain) {
+    if (fd_ < 0) return;
+    if (drain) ::tcdrain(fd_);
+    if (has_lines_) options_.lines->Lower(fd_, TIOCM_DTR | TIOCM_RTS);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_;
+  std::string path_;
+  SerialOptions options_;
+  bool has_lines_;
+};
+
+// Puts the port into raw 8N1 at `speed` and checks that the device took it.
+void SetLine(int fd, speed_t speed, const std::string& path) {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) Fail(errno, "read settings", path);
+  ::cfmakeraw(&t);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  t.c_cflag |= CS8 | CLOCAL | CREAD | HUPCL;
+  if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0)
+    throw IoError(err::kBadFileName, "serial " + path + ": speed refused");
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) Fail(errno, "set settings", path);
+  // tcsetattr succeeds when any one change took effect: read them back.
+  termios back{};
+  if (::tcgetattr(fd, &back) != 0) Fail(errno, "read settings", path);
+  if (::cfgetispeed(&back) != speed || ::cfgetospeed(&back) != speed)
+    throw IoError(err::kBadFileName, "serial " + path + ": device refused the speed");
+  const tcflag_t wanted = CS8 | CLOCAL | CREAD;
+  if ((back.c_cflag & (CSIZE | PARENB | CSTOPB | CLOCAL | CREAD)) != wanted)
+    throw IoError(err::kDeviceFault, "serial " + path + ": device refused 8N1");
+}
+
+}  // namespace
+
+unsigned SpeedConstant(int baud) {
+  for (const SpeedEntry& e : kSpeedTable)
+    if (e.baud == baud) return e.constant;
+  return 0;
+}
+
+std::unique_ptr<SerialLine> TermiosSerialPorts::Open(std::string_view device_string) {
+  const SerialConfig config = ParseDeviceString(device_string);
+  const speed_t speed = SpeedConstant(config.baud);
+  const std::string& path = config.port == 1 ? options_.com1 : options_.com2;
+  if (path.empty()) throw IoError(err::kDeviceUnavailable, "serial port " +
+                                                               std::to_string(config.port) +
+                                                               ": no device");
+
+  // Not made the controlling terminal; O_NONBLOCK only so that the open
+  // does not wait for carrier.
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) Fail(errno, "open", path);
+  auto line = std::make_unique<TermiosLine>(fd, path, options_, false);
+  // From here on `line` owns the descriptor and releases it on any failure.
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) Fail(errno, "fcntl", path);
+  SetLine(fd, speed, path);
+
+  if (options_.lines->Raise(fd, TIOCM_DTR | TIOCM_RTS) != 0) {
+    if (errno != ENOTTY) Fail(errno, "raise DTR and RTS", path);
+    return line;  // no modem lines (a pseudo-terminal): a plain byte stream
+  }
+  line->set_has_lines();
+  line->WaitForLine(TIOCM_DSR, options_.open_wait, "data-set-ready");
+  return line;
+}
+
+}  // namespace orvan

@@ -1,0 +1,282 @@
+#include "files/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "files/io_error.h"
+
+namespace orvan {
+namespace {
+
+FaultHook& Hook() {
+  static FaultHook hook;
+  return hook;
+}
+
+// Returns true (with errno set) when the test seam makes this call fail.
+bool Injected(SysOp op, const std::string& name, long* short_write = nullptr) {
+  if (!Hook()) return false;
+  InjectedFault f = Hook()(op, name);
+  if (short_write) *short_write = f.short_write;
+  if (f.errnum != 0) {
+    errno = f.errnum;
+    return true;
+  }
+  return false;
+}
+
+void CheckName(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    throw IoError(err::kBadFileName, "bad file name: " + name);
+}
+
+// Writes all of `bytes` at `offset` (or at the file position when offset < 0).
+void WriteAll(int fd, const char* data, size_t len, off_t offset, const std::string& name) {
+  size_t done = 0;
+  while (done < len) {
+    long short_write = -1;
+    if (Injected(SysOp::Write, name, &short_write)) ThrowErrno("write", name);
+    size_t want = len - done;
+    if (short_write >= 0 && static_cast<size_t>(short_write) < want) {
+      want = static_cast<size_t>(short_write);
+      if (want == 0) ThrowErrno(ENOSPC, "write", name);
+    }
+    ssize_t n = offset >= 0 ? ::pwrite(fd, data + done, want, offset + static_cast<off_t>(done))
+                            : ::write(fd, data + done, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("write", name);
+    }
+    if (n == 0) ThrowErrno(ENOSPC, "write", name);
+    done += static_cast<size_t>(n);
+  }
+}
+
+// A failed fsync is never retried: after an error the kernel may have
+// dropped the data, and a second call could report success without it.
+void Sync(int fd, const std::string& name) {
+  if (Injected(SysOp::Fsync, name) || ::fsync(fd) != 0) ThrowErrno("fsync", name);
+}
+
+void CloseChecked(int fd, const std::string& name) {
+  bool injected = Injected(SysOp::Close, name);
+  int saved = errno;
+  int rc = ::close(fd);
+  if (injected) ThrowErrno(saved, "close", name);
+  if (rc != 0 && errno != EINTR) ThrowErrno("close", name);
+}
+
+int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode = 0666) {
+  if (Injected(SysOp::Open, name)) return -1;
+  int fd;
+  do {
+    fd = ::openat(dirfd, name.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+
+Folder::Folder(const std::string& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) ThrowErrno("open folder", path);
+}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool Folder::Exists(const std::string& name) const {
+  CheckName(name);
+  struct stat st;
+  return ::fstatat(fd_, name.c_str(), &st, 0) == 0;
+}
+
+std::string Folder::ReadText(const std::string& name, size_t limit) const {
+  CheckName(name);
+  int fd = OpenAt(fd_, name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) ThrowErrno("open", name);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A folder, a pipe or a device in place of a settings file is a file
+    // error, never one of the device group.
+    ::close(fd);
+    throw IoError(err::kPathFileAccess, name + ": not a regular file");
+  }
+  std::string out;
+  char buf[4096];
+  while (out.size() < limit) {
+    if (Injected(SysOp::Read, name)) {
+      int e = errno;
+      ::close(fd);
+      ThrowErrno(e, "read", name);
+    }
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - out.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      ThrowErrno(e, "read", name);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+void Folder::WriteText(const std::string& name, std::string_view bytes) const {
+  CheckName(name);
+  // The new contents go to a temporary file that replaces the old one in one
+  // step, so a crash or a full disk never leaves a settings file cut short.
+  struct stat st;
+  unsigned mode = 0644;
+  if (::fstatat(fd_, name.c_str(), &st, 0) == 0) {
+    if (S_ISDIR(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": is a folder");
+    mode = static_cast<unsigned>(st.st_mode & 07777);
+  }
+  ReplaceFile(*this, name + "~", name, bytes, mode);
+}
+
+void Folder::Remove(const std::string& name) const {
+  CheckName(name);
+  if (Injected(SysOp::Unlink, name) || ::unlinkat(fd_, name.c_str(), 0) != 0)
+    ThrowErrno("delete", name);
+}
+
+void Folder::Rename(const std::string& from, const std::string& to) const {
+  CheckName(from);
+  CheckName(to);
+  if (Injected(SysOp::Rename, to) || ::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0)
+    ThrowErrno("rename", from);
+  SyncFolder();
+}
+
+void Folder::SyncFolder() const { Sync(fd_, path_); }
+
+void Folder::CheckWritable() const {
+  if (::faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    ThrowErrno("the folder does not allow changes", path_);
+}
+
+RecordFile::RecordFile(const Folder& folder, const std::string& name, size_t record_size)
+    : name_(name), size_(record_size) {
+  CheckName(name);
+  fd_ = OpenAt(folder.fd(), name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK);
+  if (fd_ < 0) ThrowErrno("open", name);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int e = errno;
+    ::close(fd_);
+    fd_ = -1;
+    ThrowErrno(S_ISDIR(st.st_mode) ? EISDIR : (e ? e : EINVAL), "open", name);
+  }
+  ::fcntl(fd_, F_SETFL, 0);
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+RecordFile::RecordFile(RecordFile&& o) noexcept
+    : name_(std::move(o.name_)), size_(o.size_), fd_(std::exchange(o.fd_, -1)) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    name_ = std::move(o.name_);
+    size_ = o.size_;
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+bool RecordFile::TryLock() {
+  if (Injected(SysOp::Lock, name_)) ThrowErrno("lock", name_);
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno == EWOULDBLOCK) return false;
+  ThrowErrno("lock", name_);
+}
+
+uint64_t RecordFile::Length() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) ThrowErrno("stat", name_);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void RecordFile::Read(int64_t n, uint8_t* out) const {
+  std::memset(out, 0, size_);
+  off_t offset = static_cast<off_t>((n - 1) * static_cast<int64_t>(size_));
+  size_t done = 0;
+  while (done < size_) {
+    if (Injected(SysOp::Read, name_)) ThrowErrno("read", name_);
+    ssize_t got = ::pread(fd_, out + done, size_ - done, offset + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("read", name_);
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+}
+
+void RecordFile::Write(int64_t n, const uint8_t* data) {
+  if (n < 1) throw IoError(err::kBadFileName, name_ + ": bad record number");
+  off_t offset = static_cast<off_t>((n - 1) * static_cast<int64_t>(size_));
+  WriteAll(fd_, reinterpret_cast<const char*>(data), size_, offset, name_);
+  if (Injected(SysOp::Fsync, name_) || ::fdatasync(fd_) != 0) ThrowErrno("fsync", name_);
+}
+
+unsigned RecordFile::Mode() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) ThrowErrno("stat", name_);
+  return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+void RecordFile::Close() {
+  if (fd_ < 0) return;
+  int fd = std::exchange(fd_, -1);
+  CloseChecked(fd, name_);
+}
+
+void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target,
+                 std::string_view bytes, unsigned mode,
+                 const std::function<void()>& before_rename) {
+  CheckName(temp);
+  CheckName(target);
+  ::unlinkat(folder.fd(), temp.c_str(), 0);  // an old temporary file of that name is discarded
+  int fd = OpenAt(folder.fd(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
+  if (fd < 0) ThrowErrno("create", temp);
+  auto discard = [&] { ::unlinkat(folder.fd(), temp.c_str(), 0); };
+  try {
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) ThrowErrno("chmod", temp);
+    WriteAll(fd, bytes.data(), bytes.size(), -1, temp);
+    Sync(fd, temp);
+  } catch (...) {
+    ::close(fd);
+    discard();
+    throw;
+  }
+  try {
+    CloseChecked(fd, temp);
+    if (before_rename) before_rename();
+    if (Injected(SysOp::Rename, target) ||
+        ::renameat(folder.fd(), temp.c_str(), folder.fd(), target.c_str()) != 0)
+      ThrowErrno("rename", temp);
+  } catch (...) {
+    discard();
+    throw;
+  }
+  folder.SyncFolder();
+}
+
+}  // namespace orvan

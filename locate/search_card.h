@@ -1,0 +1,28 @@
+#pragma once
+// The locate search: the criteria form and the scan over the cards.
+#include <cstdint>
+
+#include "cards/card_table.h"
+#include "terminal/console.h"
+
+namespace orvan {
+
+class Program;
+
+// Lets the user edit the search fields of `criteria` on the card form
+// (TAB moves on, round and round; ENTER ends). The first key after the
+// form is shown, and after each round, is swallowed.
+void SearchForm(Console& con, int16_t& insert_mode, CardRecord& criteria);
+
+// Tests the cards after current_card up to card_count, then from card 1 up
+// to current_card itself, and returns the first that matches, or 0. Each
+// card is tested at most once.
+int16_t ScanCards(const CardTable& cards, const CardRecord& criteria, int16_t current_card,
+                  int16_t card_count);
+
+// Blanks the criteria on the first search of the run, runs the form on
+// them and scans. Returns the matching card, or 0; CurrentCard is left to
+// the caller.
+int16_t SearchCard(Program& p, int16_t current_card, int16_t card_count);
+
+}  // namespace orvan

@@ -1,0 +1,35 @@
+#include "sort/sort_cards.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvan {
+
+bool KeyGreater(const CardRecord& a, const CardRecord& b, int field) {
+  const FieldLayout& f = LayoutOf(field);
+  if (f.is_integer) return a.Date(field) > b.Date(field);
+  // memcmp compares as unsigned char, so code page 437 letters sort last.
+  return std::memcmp(a.bytes.data() + f.offset, b.bytes.data() + f.offset,
+                     static_cast<size_t>(f.width)) > 0;
+}
+
+void SortCards(CardTable& cards, int16_t field, int16_t card_count) {
+  for (int gap = card_count / 2; gap > 0; gap /= 2) {
+    int limit = card_count - gap;
+    while (limit != 0) {
+      int last_swap = 0;
+      const int bound = limit;  // the pass runs to the bound it started with
+      for (int i = 1; i <= bound; ++i) {
+        CardRecord& a = cards(i);
+        CardRecord& b = cards(i + gap);
+        if (KeyGreater(a, b, field)) {
+          std::swap_ranges(a.bytes.begin(), a.bytes.end(), b.bytes.begin());
+          last_swap = i;
+        }
+      }
+      limit = last_swap;
+    }
+  }
+}
+
+}  // namespace orvan

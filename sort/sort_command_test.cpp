@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cards/field_table.h"
+#include "ui/pick_field.h"
+#include "tests/harness.h"
+
+namespace orvan::test {
+namespace {
+
+const Key kTab = Key::Char(keys::kTab);
+const Key kEnter = Key::Char(keys::kEnter);
+
+void AddKeys(HeadlessConsole& con, const std::vector<Key>& keys) {
+  for (Key k : keys) con.AddKey(k);
+}
+
+std::vector<Key> Tabs(int n) { return std::vector<Key>(static_cast<size_t>(n), kTab); }
+
+std::vector<Key> Then(std::vector<Key> a, const std::vector<Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(PickField, OnlyTabAndEnterCount) {
+  const struct {
+    const char* what;
+    std::vector<Key> keys;
+    int16_t field;
+  } cases[] = {
+      {"ENTER at once", {kEnter}, kHomePhone},
+      {"two TABs", Then(Tabs(2), {kEnter}), kLastName},
+      {"seventeen TABs reach the last field", Then(Tabs(17), {kEnter}), kInformation},
+      {"eighteen TABs wrap past the end marker", Then(Tabs(18), {kEnter}), kHomePhone},
+      {"nineteen TABs", Then(Tabs(19), {kEnter}), kWorkPhone},
+      {"letters, ESC, Backspace, arrows, Shift-TAB ignored",
+       {Key::Char('a'), Key::Char('Q'), Key::Char(keys::kEsc), Key::Char(keys::kBackspace),
+        Key::Ext(keys::kUp), Key::Ext(keys::kLeft), Key::Ext(keys::kShiftTab), kTab,
+        Key::Char(' '), kEnter},
+       kWorkPhone},
+      // The scan code of an extended key is never taken for a character,
+      // even when it has the code of TAB or ENTER.
+      {"both bytes of an extended key ignored",
+       {Key::Ext(keys::kTab), Key::Ext(keys::kEnter), kTab, kEnter},
+       kWorkPhone},
+  };
+  for (const auto& c : cases) {
+    HeadlessConsole con;
+    AddKeys(con, c.keys);
+    EXPECT_EQ(PickField(con), c.field) << c.what;
+    EXPECT_EQ(con.KeysLeft(), 0u) << c.what;
+    EXPECT_TRUE(con.sounds().empty()) << c.what;
+    EXPECT_FALSE(con.screen().Cursor().visible) << c.what;
+  }
+}
+
+TEST(PickField, CursorWalksTheFormInOrderAndWrapsAround) {
+  HeadlessConsole con;
+  AddKeys(con, Then(Tabs(18), {kEnter}));
+  std::vector<std::pair<int, int>> seen;
+  con.on_wait = [&] {
+    CursorState c = con.screen().Cursor();
+    EXPECT_TRUE(c.visible);
+    seen.emplace_back(c.row, c.col);
+  };
+  PickField(con);
+  std::vector<std::pair<int, int>> expected;
+  for (int f = 0; f < kFieldCount; ++f) expected.emplace_back(FieldTable[f].row, FieldTable[f].col);
+  expected.emplace_back(7, 11);  // back at the home phone
+  EXPECT_EQ(seen, expected);
+}
+
+std::vector<CardRecord> FourCards() {
+  return {
+      MakeCard({{kHomePhone, "555-300-0000"}, {kLastName, "CARR"}, {kHomeCity, "BERN"}}),
+      MakeCard({{kHomePhone, "555-100-0000"}, {kLastName, "DAHL"}, {kHomeCity, "AARAU"}}),
+      MakeCard({{kHomePhone, "555-400-0000"}, {kLastName, "ABEL"}, {kHomeCity, "CHUR"}}),
+      MakeCard({{kHomePhone, "555-200-0000"}, {kLastName, "BOHR"}, {kHomeCity, "DAVOS"}}),
+  };
+}
+
+std::vector<std::string> Column(Program& p, int field) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= p.CardCount; ++i) out.emplace_back(p.Cards(i).Text(field));
+  return out;
+}
+
+TEST(SortCommand, ShowsThePromptAndPicksOnTheCurrentCard) {
+  Session s(FourCards());
+  AddStartKeys(s.con);
+  s.con.AddKey(Key::Ext(keys::kDown));
+  s.con.AddText("s");
+  // Only the sounds of the command itself: forget those of start-up.
+  s.con.on_wait = [&] {
+    if (s.con.KeysLeft() == 1) s.con.ClearSounds();
+  };
+  ASSERT_FALSE(s.Run());  // waiting in the picker
+  const Screen& sc = s.screen();
+  EXPECT_TRUE(ShowsAt(sc, 1, 28, "ORVAN MODE:  SORT A FIELD", {15, 0}));
+  EXPECT_TRUE(ShowsAt(sc, 3, 8, "*", {31, 0}));
+  EXPECT_TRUE(ShowsAt(sc, 3, 73, "*", {31, 0}));
+  EXPECT_TRUE(ShowsAt(sc, 3, 2, "      ", {7, 0}));
+  EXPECT_TRUE(ShowsAt(sc, 3, 10, "USE YOUR TAB KEY TO REACH THE FIELD TO SORT - THEN PRESS ENTER",
+                      {7, 0}));
+  EXPECT_TRUE(ShowsAt(sc, 10, 13, "DAHL"));  // the card current when S was pressed
+  EXPECT_EQ(sc.Cursor().row, 7);
+  EXPECT_EQ(sc.Cursor().col, 11);
+  EXPECT_TRUE(sc.Cursor().visible);
+  EXPECT_EQ(s.con.ChirpCount(), 1);
+  EXPECT_EQ(s.con.sounds().size(), 1u);
+}
+
+TEST(SortCommand, EnterAtOnceSortsByHomePhoneAndShowsCardOne) {
+  Session s(FourCards());
+  AddStartKeys(s.con);
+  s.con.AddKey(Key::Ext(keys::kDown));
+  s.con.AddKey(Key::Ext(keys::kDown));
+  s.con.AddText("S\r");
+  ASSERT_FALSE(s.Run());
+  Program& p = s.program();
+  EXPECT_EQ(Column(p, kLastName),
+            (std::vector<std::string>{"DAHL            ", "BOHR            ", "CARR            ",
+                                      "ABEL            "}));
+  EXPECT_EQ(p.CurrentCard, 1);
+  EXPECT_TRUE(ShowsAt(s.screen(), 10, 13, "DAHL"));
+  EXPECT_TRUE(ShowsAt(s.screen(), 1, 1, std::string(80, ' ')));
+  EXPECT_TRUE(ShowsAt(s.screen(), 3, 3, "TO SELECT A CARD:"));
+  EXPECT_EQ(s.con.WarbleCount(), 0);
+}
+
+TEST(SortCommand, WithNoCardsNothingMovesAndCardOneIsCurrent) {
+  Session s;
+  AddStartKeys(s.con);
+  s.con.AddText("S\t\t\r");
+  ASSERT_FALSE(s.Run());
+  Program& p = s.program();
+  EXPECT_EQ(p.CardCount, 0);
+  EXPECT_EQ(p.CurrentCard, 1);
+  EXPECT_EQ(p.Cards(1).RecNo(), 1);  // the seed record is still in slot 1
+}
+
+TEST(SortCommand, ExitWritesTheSortedOrderWithTheRecordNumbersKept) {
+  Session s(FourCards());
+  AddStartKeys(s.con);
+  s.con.AddText("S");
+  AddKeys(s.con, Then(Tabs(9), {kEnter}));  // home city
+  s.con.AddKey(Key::Char(keys::kEsc));
+  s.con.AddText(" ");  // the farewell screen
+  ASSERT_EQ(s.Run(), 0);
+  std::vector<std::string> cities;
+  std::vector<int> recnos;
+  for (const CardRecord& c : RecordsOf(s.dir.Read("DBASE-01.REC"))) {
+    cities.emplace_back(c.Text(kHomeCity).substr(0, 5));
+    recnos.push_back(c.RecNo());
+  }
+  EXPECT_EQ(cities, (std::vector<std::string>{"AARAU", "BERN ", "CHUR ", "DAVOS"}));
+  EXPECT_EQ(recnos, (std::vector<int>{2, 1, 3, 4}));
+}
+
+// The card file keeps its old order until the exit rewrite, so a card
+// written after a sort has to go to the record it came from.
+TEST(SortCommand, CardWrittenAfterASortGoesToItsOwnRecord) {
+  const std::vector<CardRecord> cards = FourCards();
+  Session s(cards);
+  AddStartKeys(s.con);
+  s.con.AddText("S\t\t\r");  // by last name: ABEL, loaded from record 3, is card 1
+  // E on card 1: TAB to the home city (field 9), type ZUG, Enter.
+  s.con.AddText("E\t\t\t\t\t\t\t\t\tZUG\r");
+  ASSERT_FALSE(s.Run());
+  Program& p = s.program();
+  ASSERT_EQ(p.Cards(1).Text(kLastName).substr(0, 4), "ABEL");
+  EXPECT_EQ(p.Cards(1).RecNo(), 3);
+  std::vector<CardRecord> on_disk = RecordsOf(s.dir.Read("DBASE-01.REC"));
+  ASSERT_EQ(on_disk.size(), 4u);
+  EXPECT_EQ(on_disk[2].Text(kHomeCity).substr(0, 4), "ZUG ");
+  EXPECT_EQ(on_disk[0].Text(kLastName).substr(0, 4), "CARR");  // record 1 untouched
+  EXPECT_EQ(on_disk[0].Text(kHomeCity).substr(0, 4), "BERN");
+}
+
+}  // namespace
+}  // namespace orvan::test

@@ -1,0 +1,67 @@
+#pragma once
+// What the program sees of its terminal: the screen value, the keyboard and
+// the speaker. The ncurses backend shows it in a real terminal; the headless
+// console runs every screen in the tests.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "terminal/screen.h"
+
+namespace orvan {
+
+// One key press: an ordinary character (code page 437 byte, ESC = 27,
+// Enter = 13, TAB = 9, Backspace = 8) or an extended key, which the keyboard
+// reports as a zero character followed by its scan code.
+struct Key {
+  bool extended = false;
+  uint8_t code = 0;  // the character, or the scan code of an extended key
+
+  static constexpr Key Char(uint8_t c) { return Key{false, c}; }
+  static constexpr Key Ext(uint8_t scan) { return Key{true, scan}; }
+  bool IsChar(uint8_t c) const { return !extended && code == c; }
+  friend bool operator==(Key, Key) = default;
+};
+
+namespace keys {
+constexpr uint8_t kEnter = 13, kTab = 9, kEsc = 27, kBackspace = 8;
+// Scan codes of the extended keys.
+constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81,
+                  kHome = 71, kEnd = 79, kIns = 82, kDel = 83, kF1 = 59, kF10 = 68,
+                  kShiftTab = 15;
+}  // namespace keys
+
+// A tone of the speaker: frequency in hertz, duration in clock ticks of 1/18.2 s.
+struct Tone {
+  int hz = 0;
+  int ticks = 0;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // Returns a key if one is waiting, without waiting.
+  virtual std::optional<Key> PollKey() = 0;
+  // Blocks until a key arrives; the screen is shown first. Never busy-polls.
+  virtual Key WaitKey() = 0;
+  // Blocking read of one character without echo: an extended key arrives as
+  // two reads, 0 and then its scan code.
+  uint8_t ReadChar();
+
+  // Plays tones in order; returns no later than their total duration.
+  virtual void PlayTones(std::span<const Tone> tones) = 0;
+  // The console's standard BEL beep.
+  virtual void Beep() = 0;
+
+ protected:
+  Screen screen_;
+
+ private:
+  std::optional<uint8_t> pending_scan_;
+};
+
+}  // namespace orvan

@@ -1,0 +1,58 @@
+#pragma once
+// The console of the tests: keys come from a list, sounds are recorded, and
+// a wait for a key that the list does not have ends the run with
+// KeysExhausted, which the program never catches.
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/console.h"
+
+namespace orvan {
+
+struct KeysExhausted : std::runtime_error {
+  KeysExhausted() : std::runtime_error("the program waited for a key the test did not give") {}
+};
+
+// What the speaker did, in order: a tone, or the BEL beep (hz 0, ticks 0).
+struct SoundEvent {
+  int hz = 0;
+  int ticks = 0;
+  bool IsBeep() const { return hz == 0; }
+  friend bool operator==(const SoundEvent&, const SoundEvent&) = default;
+};
+
+class HeadlessConsole : public Console {
+ public:
+  HeadlessConsole() = default;
+
+  void AddKey(Key k) { keys_.push_back(k); }
+  // Each byte of `text` as an ordinary key.
+  void AddText(std::string_view text);
+  size_t KeysLeft() const { return keys_.size(); }
+
+  std::optional<Key> PollKey() override;
+  Key WaitKey() override;
+  void PlayTones(std::span<const Tone> tones) override;
+  void Beep() override;
+
+  const std::vector<SoundEvent>& sounds() const { return sounds_; }
+  void ClearSounds() { sounds_.clear(); }
+  int BeepCount() const;
+  // Number of complete warbles (the seven-tone alert) and chirps heard.
+  int WarbleCount() const;
+  int ChirpCount() const;
+
+  // Called each time the program waits for a key, before the key is taken:
+  // tests use it to check the state the program is in at that moment.
+  std::function<void()> on_wait;
+
+ private:
+  std::deque<Key> keys_;
+  std::vector<SoundEvent> sounds_;
+};
+
+}  // namespace orvan

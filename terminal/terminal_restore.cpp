@@ -1,0 +1,156 @@
+#include "terminal/terminal_restore.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+namespace orvan::terminal {
+
+namespace {
+
+constexpr std::array kTermSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+volatile sig_atomic_t g_signal = 0;
+volatile sig_atomic_t g_active = 0;
+termios g_saved_modes{};
+bool g_have_modes = false;
+int g_wake[2] = {-1, -1};
+// Fixed storage, so that the crash handler reads no heap: the crash string
+// is the screen modes followed by the extra part.
+std::array<char, 512> g_restore{};
+size_t g_restore_len = 0;
+size_t g_extra_at = 0;
+
+struct sigaction g_old_term[kTermSignals.size()];
+struct sigaction g_old_crash[kCrashSignals.size()];
+struct sigaction g_ncurses_winch {};
+bool g_winch_chained = false;
+std::terminate_handler g_old_terminate = nullptr;
+
+void Wake() {
+  if (g_wake[1] >= 0) {
+    const char b = 1;
+    [[maybe_unused]] auto n = ::write(g_wake[1], &b, 1);
+  }
+}
+
+void OnTermSignal(int sig) {
+  const int saved_errno = errno;
+  g_signal = sig;
+  Wake();
+  errno = saved_errno;
+}
+
+void OnResize(int sig) {
+  const int saved_errno = errno;
+  if (g_ncurses_winch.sa_handler != SIG_DFL && g_ncurses_winch.sa_handler != SIG_IGN) {
+    if (g_ncurses_winch.sa_flags & SA_SIGINFO) {
+      g_ncurses_winch.sa_sigaction(sig, nullptr, nullptr);
+    } else {
+      g_ncurses_winch.sa_handler(sig);
+    }
+  }
+  Wake();
+  errno = saved_errno;
+}
+
+// Only async-signal-safe calls: write, tcsetattr, signal, raise.
+void OnCrash(int sig) {
+  if (g_active) {
+    g_active = 0;
+    [[maybe_unused]] auto n = ::write(STDOUT_FILENO, g_restore.data(), g_restore_len);
+    if (g_have_modes) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnTerminate() {
+  GiveBack();
+  if (g_old_terminate != nullptr) g_old_terminate();
+  std::abort();
+}
+
+void AtExit() { GiveBack(); }
+
+}  // namespace
+
+void TakeOver() {
+  g_have_modes = ::tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
+  g_signal = 0;
+  if (g_wake[0] < 0 && ::pipe(g_wake) == 0) {
+    for (int fd : g_wake) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  // No SA_RESTART: a blocked read returns, and the key wait ends the program.
+  struct sigaction sa {};
+  sa.sa_handler = OnTermSignal;
+  sigemptyset(&sa.sa_mask);
+  for (size_t i = 0; i < kTermSignals.size(); ++i) sigaction(kTermSignals[i], &sa, &g_old_term[i]);
+  struct sigaction crash {};
+  crash.sa_handler = OnCrash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND;
+  for (size_t i = 0; i < kCrashSignals.size(); ++i) sigaction(kCrashSignals[i], &crash, &g_old_crash[i]);
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    std::atexit(AtExit);
+    at_exit_registered = true;
+  }
+  g_old_terminate = std::set_terminate(OnTerminate);
+  g_active = 1;
+}
+
+void SetRestoreStrings(const std::string& screen_modes, const std::string& extra) {
+  const std::string all = screen_modes + extra;
+  g_restore_len = std::min(all.size(), g_restore.size());
+  g_extra_at = std::min(screen_modes.size(), g_restore_len);
+  std::copy_n(all.begin(), g_restore_len, g_restore.begin());
+}
+
+void WatchResize() {
+  struct sigaction sa {};
+  sa.sa_handler = OnResize;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  if (sigaction(SIGWINCH, &sa, &g_ncurses_winch) == 0) g_winch_chained = true;
+}
+
+int PendingSignal() { return g_signal; }
+int WakeFd() { return g_wake[0]; }
+
+void ClearWake() {
+  char buf[64];
+  while (g_wake[0] >= 0 && ::read(g_wake[0], buf, sizeof buf) > 0) {
+  }
+}
+
+void GiveBack() {
+  if (!g_active) return;
+  g_active = 0;
+  if (!isendwin()) endwin();
+  // What endwin does not undo: the cursor style and the bell.
+  [[maybe_unused]] auto n =
+      ::write(STDOUT_FILENO, g_restore.data() + g_extra_at, g_restore_len - g_extra_at);
+  if (g_have_modes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+  if (g_winch_chained) {
+    sigaction(SIGWINCH, &g_ncurses_winch, nullptr);
+    g_winch_chained = false;
+  }
+  for (size_t i = 0; i < kTermSignals.size(); ++i) sigaction(kTermSignals[i], &g_old_term[i], nullptr);
+  for (size_t i = 0; i < kCrashSignals.size(); ++i) sigaction(kCrashSignals[i], &g_old_crash[i], nullptr);
+  std::set_terminate(g_old_terminate);
+}
+
+}  // namespace orvan::terminal

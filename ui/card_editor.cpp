@@ -1,0 +1,60 @@
+#include "ui/card_editor.h"
+
+#include <string>
+
+#include "cards/field_table.h"
+#include "text/text_format.h"
+#include "ui/card_screen.h"
+#include "ui/field_editor.h"
+#include "ui/paint.h"
+
+namespace orvan {
+
+namespace {
+
+// The picture a date part is printed in once it is stored.
+std::string_view DatePicture(int field) { return field == kBirthYear ? "##" : "##_-"; }
+
+// The text the editor starts from: a text field without its trailing
+// blanks (zero bytes are kept), a date in decimal without a leading blank.
+std::string StartingText(const CardRecord& card, int field) {
+  if (LayoutOf(field).is_integer) return std::to_string(card.Date(field));
+  return std::string(TrimRight(card.Text(field)));
+}
+
+void StoreField(Screen& s, CardRecord& card, int field, const FieldPlace& place,
+                std::string_view result) {
+  if (!LayoutOf(field).is_integer) {
+    card.SetText(field, result);  // blank-filled, or cut to the stored width
+    return;
+  }
+  const int16_t value = RoundHalfEvenClamped(ReadNumber(result));
+  card.SetDate(field, value);
+  s.Locate(place.row, place.col);
+  // A value from the card file too wide for two cells shows as stars, so it
+  // never paints over the next date part.
+  s.Print(FitPictureNumber(value, DatePicture(field)));
+}
+
+}  // namespace
+
+void EditCard(Console& con, int16_t& InsertMode, CardRecord& card) {
+  Screen& s = con.screen();
+  // The empty form covers the shown values; a field shows its value again
+  // when the walk reaches it.
+  DrawCardTemplate(s, false);
+  int16_t TabContinue = -1;
+  while (TabContinue != 0) {
+    s.SetColour(colours::kBright);
+    for (int field = 0; field < kFieldCount && TabContinue != 0; ++field) {
+      const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
+      s.Locate(place.row, place.col);
+      const std::string result =
+          EditField(con, InsertMode, StartingText(card, field), place.length, TabContinue);
+      StoreField(s, card, field, place, result);
+    }
+  }
+  ClearMessageRow(s);
+}
+
+}  // namespace orvan

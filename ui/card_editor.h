@@ -1,0 +1,15 @@
+#pragma once
+// EditCard: edits the 18 fields of one card on the card form, in form
+// order and round again, until the user presses Enter in some field. Each
+// field is stored as it is left.
+#include <cstdint>
+
+#include "cards/card_record.h"
+#include "terminal/console.h"
+
+namespace orvan {
+
+// InsertMode is the program-wide flag of the field editor.
+void EditCard(Console& con, int16_t& InsertMode, CardRecord& card);
+
+}  // namespace orvan

@@ -1,0 +1,121 @@
+#include "ui/card_screen.h"
+
+#include <string>
+
+#include "cards/card_file.h"
+#include "cards/field_table.h"
+#include "text/text_format.h"
+#include "ui/draw_box.h"
+#include "ui/paint.h"
+
+namespace orvan {
+
+using namespace colours;
+
+void ClearMessageRow(Screen& s) {
+  s.PrintAt(1, 1, std::string(80, ' '), kBright);
+  s.LineEnd();
+}
+
+void DrawCardTemplate(Screen& s, bool clear_first) {
+  if (clear_first) {
+    s.SetColour(kNormal);
+    s.Clear();
+    s.ShowCursor(false);
+    s.SetCursorShape(0, 7);
+  }
+  s.SetColour(kNormal);
+  for (size_t i = 0; i < CardTemplate.size(); ++i) {
+    s.Locate(kTemplateRow + static_cast<int>(i), kTemplateCol);
+    s.Print(CardTemplate[i], true);
+  }
+  Paint(s, 6, 32, kBright, " PHONE BOOK ORVAN ");
+}
+
+namespace {
+
+// A date part in its two cells. A value from a card file that does not fit
+// two cells shows as "**", so it never paints over its neighbours.
+std::string DatePart(int16_t v) { return FitPictureNumber(v, "##"); }
+
+}  // namespace
+
+void ShowCard(Screen& s, const CardRecord& card) {
+  for (int f = 0; f < kFieldCount; ++f) {
+    const FieldPlace& p = FieldTable[static_cast<size_t>(f)];
+    if (LayoutOf(f).is_integer) {
+      if (f != kBirthMonth) continue;  // the date is painted as one piece
+      Paint(s, 10, 67, kBright, "  ");
+      if (card.Date(kBirthMonth) != 0) {
+        const std::string month = DatePart(card.Date(kBirthMonth));
+        const std::string day = DatePart(card.Date(kBirthDay));
+        const std::string year = DatePart(card.Date(kBirthYear));
+        const PaintStep date[] = {
+            {10, 67, kBright, month}, {10, 69, kNormal, "-"}, {10, 70, kBright, day},
+            {10, 72, kNormal, "-"},   {10, 73, kBright, year},
+        };
+        Paint(s, date);
+      } else {
+        Paint(s, 10, 69, kBright, "    ");
+        Paint(s, 10, 73, kBright, "  ");
+      }
+      continue;
+    }
+    Paint(s, p.row, p.col, kBright, std::string(static_cast<size_t>(p.length), ' '));
+    Paint(s, p.row, p.col, kBright, card.Text(f));
+    if (f == kHomePhone) {
+      Paint(s, 7, 14, kNormal, "-");
+      Paint(s, 7, 18, kNormal, "-");
+    } else if (f == kWorkPhone) {
+      Paint(s, 7, 62, kNormal, "-");
+      Paint(s, 7, 66, kNormal, "-");
+    }
+  }
+  s.SetColour(kBright);
+}
+
+void DrawSelectHelp(Screen& s) {
+  DrawBox(s, 2, 1, 80, 4, kNormal, 1);
+  const PaintStep steps[] = {
+      {3, 3, kNormal, "TO SELECT A CARD:  ARROW UP - ARROW DOWN - PAGE UP - PAGE DOWN - HOME - END"},
+      {3, 19, kBright, ":"},  {3, 31, kBright, "-"}, {3, 44, kBright, "-"},
+      {3, 54, kBright, "-"},  {3, 66, kBright, "-"}, {3, 73, kBright, "-"},
+  };
+  Paint(s, steps);
+}
+
+void DrawEditHelp(Screen& s) {
+  const std::string blanks(78, ' ');
+  const std::string stars = StarFrame(64);
+  const PaintStep steps[] = {
+      {3, 2, kNormal, blanks},
+      {3, 8, kBlink, stars},
+      {3, 10, kNormal, "TAB KEY  =  NEXT FIELD             ENTER  =  EDITING COMPLETED"},
+      {3, 19, kBright, "="},
+      {3, 52, kBright, "="},
+  };
+  Paint(s, steps);
+}
+
+std::string CountText(long count) { return FitPictureNumber(count, "#,###"); }
+
+void DrawMenuBar(Screen& s, const Folder& folder) {
+  DrawSelectHelp(s);
+  DrawBox(s, 23, 1, 80, 4, kNormal, 1);
+  const PaintStep bar[] = {
+      {24, 3, kNormal, "FILES:         ADD CARD - EDIT CARD - DELETE - LOCATE - PRINT - SORT - TELE"},
+      {23, 15, kNormal, "\xC2"},
+      {24, 15, kNormal, "\xB3"},
+      {25, 15, kNormal, "\xC1"},
+  };
+  Paint(s, bar);
+  const std::string count = CountText(ReadCardCounter(folder));
+  Paint(s, 24, 9, kReverse, count);
+  const PaintStep letters[] = {
+      {24, 18, kBright, "A"}, {24, 29, kBright, "E"}, {24, 41, kBright, "D"}, {24, 50, kBright, "L"},
+      {24, 59, kBright, "P"}, {24, 67, kBright, "S"}, {24, 74, kBright, "T"},
+  };
+  Paint(s, letters);
+}
+
+}  // namespace orvan

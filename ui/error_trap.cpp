@@ -1,0 +1,50 @@
+#include "ui/error_trap.h"
+
+#include <algorithm>
+
+#include "ui/draw_box.h"
+#include "ui/paint.h"
+#include "ui/sounds.h"
+#include "ui/fixed_screens.h"
+
+namespace orvan {
+
+using namespace colours;
+
+bool IsDeviceError(int number) {
+  static constexpr int kDeviceErrors[] = {24, 25, 57, 64, 68};
+  return std::find(std::begin(kDeviceErrors), std::end(kDeviceErrors), number) !=
+         std::end(kDeviceErrors);
+}
+
+void ErrorTrap::Handle(int number) {
+  const bool device = IsDeviceError(number);
+  Screen& s = con_.screen();
+  s.SetColour(kBlack);
+  s.Clear();
+  DrawBox(s, 8, 24, 33, 11, kNormal, 2);
+  const PaintStep device_box[] = {
+      {10, 31, kBright, "UNABLE TO MAKE CALL"},
+      {12, 31, kBright, "MODEM NOT INSTALLED"},
+      {14, 31, kBright, "OR SETTING IS WRONG"},
+      {16, 31, kNormal, "    (SPACE BAR)    "},
+  };
+  const PaintStep fatal_box[] = {
+      {10, 31, kBright, " NOT ENOUGH MEMORY "},
+      {12, 31, kBright, "UNABLE TO READ FILE"},
+      {14, 31, kBright, " SEE DOCUMENTATION "},
+      {16, 31, kNormal, "    (SPACE BAR)    "},
+  };
+  Paint(s, device ? std::span<const PaintStep>(device_box) : std::span<const PaintStep>(fatal_box));
+  s.ShowCursor(false);
+  Warble(con_);
+  con_.WaitKey();
+  if (device) {
+    s.ShowCursor(true);
+    return;
+  }
+  ShowFarewell(con_);
+  throw ProgramEnd{1};
+}
+
+}  // namespace orvan

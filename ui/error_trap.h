@@ -1,0 +1,52 @@
+#pragma once
+// The program-wide error trap. A failure while it is armed paints one of two
+// boxes: the device group (24, 25, 57, 64, 68) resumes after a key; every
+// other number shows the farewell screen and ends the program unsaved.
+#include <functional>
+
+#include "terminal/console.h"
+#include "files/io_error.h"
+
+namespace orvan {
+
+// Thrown to end the program from wherever it stands; status is the exit code.
+struct ProgramEnd {
+  int status;
+};
+
+bool IsDeviceError(int number);
+
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Console& con) : con_(con) {}
+
+  void Arm() { armed_ = true; }
+  void Disarm() { armed_ = false; }
+  bool armed() const { return armed_; }
+
+  // Runs one step of a routine. While armed, a failure is shown: a device
+  // error returns false (the step is abandoned and the routine goes on with
+  // its next step); any other ends the program. While disarmed the failure
+  // goes on to the caller.
+  template <class F>
+  bool Step(F&& step) {
+    try {
+      step();
+      return true;
+    } catch (const IoError& e) {
+      if (!armed_) throw;
+      Handle(e.number());
+      return false;
+    }
+  }
+
+  // Paints the box for `number` and waits for a key; the fatal branch then
+  // shows the farewell screen and throws ProgramEnd{1}.
+  void Handle(int number);
+
+ private:
+  Console& con_;
+  bool armed_ = false;
+};
+
+}  // namespace orvan

@@ -1,0 +1,233 @@
+#include "ui/field_editor.h"
+
+#include <string>
+
+#include "ui/paint.h"
+#include "ui/sounds.h"
+
+namespace orvan {
+
+namespace {
+
+// Cursor shapes: a low underline in insert mode, a full block in overwrite.
+void SetModeCursor(Screen& s, int16_t insert_mode) {
+  if (insert_mode != 0) {
+    s.SetCursorShape(6, 7);
+  } else {
+    s.SetCursorShape(0, 7);
+  }
+}
+
+// The state of one edit.
+struct FieldEdit {
+  FieldEdit(Console& c, int16_t& insert_mode, std::string_view initial, int max_length,
+            int16_t& tab_continue)
+      : con(c), InsertMode(insert_mode), InitialText(initial), MaxLength(max_length),
+        TabContinue(tab_continue) {}
+
+  Console& con;
+  int16_t& InsertMode;
+  std::string_view InitialText;
+  int MaxLength;
+  int16_t& TabContinue;
+
+  int FieldRow = 1;
+  int FieldCol = 1;
+  std::string WorkText;
+  int CursorPos = 0;
+  bool FirstKey = true;
+
+  Screen& screen() { return con.screen(); }
+  int TextLength() const { return static_cast<int>(WorkText.size()); }
+  size_t Pos() const { return static_cast<size_t>(CursorPos); }
+};
+
+// An action on the translated key code; true when the key ends the edit.
+using Action = bool (*)(FieldEdit&, uint8_t code);
+
+bool Refuse(FieldEdit& e, uint8_t) {
+  Beep(e.con);
+  return false;
+}
+
+bool Nothing(FieldEdit&, uint8_t) { return false; }
+
+bool Enter(FieldEdit& e, uint8_t) {
+  e.TabContinue = 0;
+  return true;
+}
+
+bool Tab(FieldEdit& e, uint8_t code) {
+  if (e.TabContinue != 0) return true;
+  return Refuse(e, code);
+}
+
+bool Escape(FieldEdit& e, uint8_t) {
+  const int old_length = e.TextLength();
+  e.WorkText = std::string(e.InitialText);
+  Screen& s = e.screen();
+  s.Locate(e.FieldRow, e.FieldCol);
+  s.ShowCursor(false);
+  s.Print(std::string(static_cast<size_t>(old_length), ' '), true);
+  return true;
+}
+
+bool Left(FieldEdit& e, uint8_t code) {
+  if (e.CursorPos == 0) return Refuse(e, code);
+  --e.CursorPos;
+  return false;
+}
+
+bool Right(FieldEdit& e, uint8_t code) {
+  if (e.CursorPos >= e.TextLength()) return Refuse(e, code);
+  ++e.CursorPos;
+  return false;
+}
+
+bool Delete(FieldEdit& e, uint8_t code) {
+  if (e.CursorPos >= e.TextLength()) return Refuse(e, code);
+  e.WorkText.erase(e.Pos(), 1);
+  return false;
+}
+
+// Backspace at the start of the text is ignored without a sound.
+bool Backspace(FieldEdit& e, uint8_t) {
+  if (e.CursorPos > 0) {
+    e.WorkText.erase(e.Pos() - 1, 1);
+    --e.CursorPos;
+  }
+  return false;
+}
+
+bool ToggleInsert(FieldEdit& e, uint8_t) {
+  e.InsertMode = e.InsertMode != 0 ? 0 : -1;
+  SetModeCursor(e.screen(), e.InsertMode);
+  return false;
+}
+
+bool Type(FieldEdit& e, uint8_t code) {
+  if (e.FirstKey) {
+    // The first key of an edit, when it is a character, replaces the text.
+    Screen& s = e.screen();
+    s.Locate(s.Row(), e.FieldCol);
+    s.Print(std::string(static_cast<size_t>(e.TextLength()), ' '));
+    s.Locate(s.Row(), e.FieldCol);
+    e.WorkText.clear();
+    e.CursorPos = 0;
+  }
+  const char ch = static_cast<char>(code);
+  if (e.InsertMode != 0) {
+    if (e.TextLength() >= e.MaxLength) return Refuse(e, code);
+    e.WorkText.insert(e.Pos(), 1, ch);
+    ++e.CursorPos;
+  } else if (e.CursorPos == e.TextLength()) {
+    if (e.TextLength() >= e.MaxLength) return Refuse(e, code);
+    e.WorkText.push_back(ch);
+    ++e.CursorPos;
+  } else {
+    e.WorkText[e.Pos()] = ch;  // overwriting inside the text never needs room
+    ++e.CursorPos;
+  }
+  return false;
+}
+
+// Extended keys become the control codes of their Ctrl equivalents; Home
+// and End move the cursor here and become code 0.
+enum class Move { kNone, kHome, kEnd };
+struct ExtendedKey {
+  uint8_t scan;
+  uint8_t code;
+  Move move;
+};
+constexpr ExtendedKey kExtendedKeys[] = {
+    {keys::kLeft, 19, Move::kNone}, {keys::kRight, 4, Move::kNone},
+    {keys::kIns, 22, Move::kNone},  {keys::kDel, 7, Move::kNone},
+    {keys::kHome, 0, Move::kHome},  {keys::kEnd, 0, Move::kEnd},
+};
+constexpr uint8_t kRefusedExtended = 1;
+
+// What each code does: the first row whose range holds the code.
+struct CodeAction {
+  uint8_t low;
+  uint8_t high;
+  Action action;
+};
+constexpr CodeAction kCodeActions[] = {
+    {0, 0, Nothing},       // Home, End
+    {13, 13, Enter},       // Enter, Ctrl+M
+    {9, 9, Tab},           // TAB, Ctrl+I
+    {27, 27, Escape},      // ESC
+    {19, 19, Left},        // Left, Ctrl+S
+    {4, 4, Right},         // Right, Ctrl+D
+    {7, 7, Delete},        // Del, Ctrl+G
+    {8, 8, Backspace},     // Backspace, Ctrl+H
+    {127, 127, Backspace}, // Ctrl+Backspace
+    {22, 22, ToggleInsert},  // Ins, Ctrl+V
+    {32, 126, Type},
+    {128, 255, Type},
+    {1, 31, Refuse},       // every other control key, refused extended keys
+};
+
+uint8_t Translate(FieldEdit& e, Key k) {
+  if (!k.extended) return k.code;
+  for (const ExtendedKey& x : kExtendedKeys) {
+    if (x.scan != k.code) continue;
+    if (x.move == Move::kHome) e.CursorPos = 0;
+    if (x.move == Move::kEnd) e.CursorPos = e.TextLength();
+    return x.code;
+  }
+  return kRefusedExtended;
+}
+
+Action ActionFor(uint8_t code) {
+  for (const CodeAction& a : kCodeActions)
+    if (code >= a.low && code <= a.high) return a.action;
+  return Refuse;
+}
+
+void Redraw(FieldEdit& e) {
+  Screen& s = e.screen();
+  s.SetColour(colours::kBright);
+  s.ShowCursor(false);
+  s.Locate(s.Row(), e.FieldCol);
+  s.Print(e.WorkText + " ");
+  s.Locate(s.Row(), e.FieldCol + e.CursorPos);
+  s.ShowCursor(true);
+}
+
+}  // namespace
+
+std::string EditField(Console& con, int16_t& InsertMode, std::string_view InitialText,
+                      int MaxLength, int16_t& TabContinue) {
+  FieldEdit e{con, InsertMode, InitialText, MaxLength, TabContinue};
+  Screen& s = con.screen();
+  e.WorkText = std::string(InitialText);
+  e.FieldRow = s.Row();
+  e.FieldCol = s.Col();
+  e.CursorPos = e.TextLength();
+
+  // The blanks wipe the field, underscores of the form included.
+  s.Print(std::string(static_cast<size_t>(MaxLength > 0 ? MaxLength : 0), ' '));
+  s.SetColour(colours::kBright);
+  s.Locate(e.FieldRow, e.FieldCol);
+  s.ShowCursor(true);
+  SetModeCursor(s, InsertMode);
+  s.Print(e.WorkText);
+
+  for (;;) {
+    const Key k = con.WaitKey();
+    const uint8_t code = Translate(e, k);
+    if (ActionFor(code)(e, code)) break;
+    Redraw(e);
+    e.FirstKey = false;
+  }
+
+  s.SetColour(colours::kBright);
+  s.Locate(e.FieldRow, e.FieldCol);
+  s.ShowCursor(false);
+  s.Print(e.WorkText);
+  s.Locate(e.FieldRow, e.FieldCol);
+  return e.WorkText;
+}
+
+}  // namespace orvan
