@@ -12,6 +12,8 @@ namespace orvan {
 // 126 cards loads (226 slots), one of 127 or more does not.
 constexpr size_t kTableLimitBytes = 65536;
 constexpr int kSpareSlots = 100;
+// The most cards a card file may hold and still load: 126.
+constexpr int kMaxLoadableCards = static_cast<int>(kTableLimitBytes / kRecordSize) - kSpareSlots;
 
 class CardTable {
  public:

@@ -28,7 +28,7 @@ std::vector<std::string> NamesOnDisk(Session& s) {
 }
 
 std::string LastName(Session& s, int slot) {
-  return std::string(TrimRight(s.program().Cards(slot).Text(kLastName)));
+  return std::string(TrimRight(s.program().deck.Card(slot).Text(kLastName)));
 }
 
 // Keys that type a last name into a card being edited and end it.
@@ -89,7 +89,7 @@ TEST(EditCommand, WithNoCardInUseIsRefused) {
   const std::string before = CardFileBytes({Named("ADAMS")});
   EXPECT_EQ(s.Run(), std::nullopt);
   EXPECT_EQ(s.con.WarbleCount(), 2);  // the question, then the refused E
-  EXPECT_EQ(s.program().CardCount, 0);
+  EXPECT_EQ(s.program().deck.CardCount(), 0);
   EXPECT_EQ(s.dir.Read("DBASE-01.REC"), before);
 }
 
@@ -101,13 +101,13 @@ TEST(AddCommand, AppendsEditsWritesAndCountsTheNewCard) {
   TypeLastName(s.con, "NEWMAN");
   AtKeysLeft(s.con, 12, [&] {
     EXPECT_TRUE(ShowsAt(s.screen(), 1, 27, "ORVAN MODE:  ADD A NEW CARD", kBright));
-    EXPECT_EQ(s.program().CardCount, 3);
-    EXPECT_EQ(s.program().CurrentCard, 3);
+    EXPECT_EQ(s.program().deck.CardCount(), 3);
+    EXPECT_EQ(s.program().deck.CurrentCard(), 3);
   });
   EXPECT_EQ(s.Run(), std::nullopt);
   const Program& p = s.program();
-  EXPECT_EQ(p.CardCount, 3);
-  EXPECT_EQ(p.CurrentCard, 3);
+  EXPECT_EQ(p.deck.CardCount(), 3);
+  EXPECT_EQ(p.deck.CurrentCard(), 3);
   EXPECT_EQ(NamesOnDisk(s), (std::vector<std::string>{"ADAMS", "BAKER", "NEWMAN"}));
   CardRecord added = RecordsOf(s.dir.Read("DBASE-01.REC"))[2];
   EXPECT_EQ(added.RecNo(), 3);
@@ -150,7 +150,7 @@ TEST(AddCommand, AfterADeletionOverwritesNoRecordOfACardInUse) {
   std::vector<int16_t> recnos;
   AtKeysLeft(s.con, 2, [&] {
     disk = s.dir.Read("DBASE-01.REC");
-    recnos = {s.program().Cards(3).RecNo(), s.program().Cards(4).RecNo()};
+    recnos = {s.program().deck.Card(3).RecNo(), s.program().deck.Card(4).RecNo()};
     EXPECT_EQ(s.dir.Read("FILE-NUM.DAT"), " 4 \r\n");
   });
   EXPECT_EQ(s.Run(), 0);
@@ -171,7 +171,7 @@ TEST(AddCommand, AfterDeletingTheOnlyCardGoesPastItsRecord) {
   TypeLastName(s.con, "NEWMAN");
   EXPECT_EQ(s.Run(), std::nullopt);
   EXPECT_EQ(NamesOnDisk(s), (std::vector<std::string>{"ADAMS", "NEWMAN"}));
-  EXPECT_EQ(s.program().CardCount, 1);
+  EXPECT_EQ(s.program().deck.CardCount(), 1);
   EXPECT_EQ(s.dir.Read("FILE-NUM.DAT"), " 1 \r\n");
 }
 
@@ -201,8 +201,8 @@ TEST(AddCommand, WithEverySlotInUseIsRefusedAndChangesNothing) {
   });
   EXPECT_EQ(s.Run(), std::nullopt);
   const Program& p = s.program();
-  EXPECT_EQ(p.CardCount, 100);
-  EXPECT_EQ(p.CurrentCard, 100);
+  EXPECT_EQ(p.deck.CardCount(), 100);
+  EXPECT_EQ(p.deck.CurrentCard(), 100);
   EXPECT_EQ(s.con.WarbleCount(), warbles_before + 1);
   EXPECT_EQ(disk_before.size(), 100 * kRecordSize);
   EXPECT_EQ(s.dir.Read("DBASE-01.REC"), disk_before);
@@ -234,7 +234,7 @@ TEST(DeleteCommand, AsksAndIgnoresEveryKeyButYAndN) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(s.con.WarbleCount(), 1);  // the question only; ignored keys are silent
   EXPECT_EQ(s.con.BeepCount(), 0);
-  EXPECT_EQ(s.program().CardCount, 2);
+  EXPECT_EQ(s.program().deck.CardCount(), 2);
   EXPECT_EQ(LastName(s, 1), "ADAMS");
   EXPECT_EQ(s.dir.Read("FILE-NUM.DAT"), " 2 \r\n");
   EXPECT_EQ(s.screen().RowText(1), std::string(80, ' '));
@@ -247,12 +247,12 @@ TEST(DeleteCommand, LowerCaseYDeletesAndMovesTheRestDown) {
   s.con.AddText("dy");
   EXPECT_EQ(s.Run(), std::nullopt);
   const Program& p = s.program();
-  EXPECT_EQ(p.CardCount, 2);
-  EXPECT_EQ(p.CurrentCard, 1);
+  EXPECT_EQ(p.deck.CardCount(), 2);
+  EXPECT_EQ(p.deck.CurrentCard(), 1);
   EXPECT_EQ(LastName(s, 1), "BAKER");
   EXPECT_EQ(LastName(s, 2), "CLARK");
   EXPECT_EQ(LastName(s, 3), "ADAMS");  // parked past the cards in use
-  EXPECT_EQ(s.program().Cards(1).RecNo(), 2);
+  EXPECT_EQ(s.program().deck.Card(1).RecNo(), 2);
   EXPECT_EQ(NamesOnDisk(s), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK"}));
   EXPECT_EQ(s.dir.Read("FILE-NUM.DAT"), " 2 \r\n");
   EXPECT_TRUE(ShowsAt(s.screen(), 1, 21, "THE PREVIOUS CARD HAS JUST BEEN DELETED", kBright));
@@ -269,8 +269,8 @@ TEST(DeleteCommand, TheLastCardLeavesTheFirstOnScreen) {
   s.con.AddText("DY");
   EXPECT_EQ(s.Run(), std::nullopt);
   const Program& p = s.program();
-  EXPECT_EQ(p.CardCount, 2);
-  EXPECT_EQ(p.CurrentCard, 1);
+  EXPECT_EQ(p.deck.CardCount(), 2);
+  EXPECT_EQ(p.deck.CurrentCard(), 1);
   EXPECT_EQ(LastName(s, 1), "ADAMS");
   EXPECT_EQ(LastName(s, 2), "BAKER");
   EXPECT_EQ(LastName(s, 3), "CLARK");
@@ -284,8 +284,8 @@ TEST(DeleteCommand, TheOnlyCardLeavesNoneAndDWarblesThen) {
   s.con.AddText("D");
   EXPECT_EQ(s.Run(), std::nullopt);
   const Program& p = s.program();
-  EXPECT_EQ(p.CardCount, 0);
-  EXPECT_EQ(p.CurrentCard, 1);
+  EXPECT_EQ(p.deck.CardCount(), 0);
+  EXPECT_EQ(p.deck.CurrentCard(), 1);
   EXPECT_EQ(LastName(s, 1), "ADAMS");  // slot 1 still holds it
   EXPECT_EQ(s.con.WarbleCount(), 2);   // the question, then the D with no card
   EXPECT_EQ(s.dir.Read("FILE-NUM.DAT"), " 0 \r\n");
@@ -324,7 +324,7 @@ TEST(CountUpdate, FollowsTheFileNotCardCountAndStopsAtZero) {
   EXPECT_EQ(shown_after_add, "   16");
   EXPECT_EQ(s.dir.Read("FILE-NUM.DAT"), " 0 \r\n");
   EXPECT_TRUE(ShowsAt(s.screen(), 24, 9, "    0", kBright));
-  EXPECT_EQ(s.program().CardCount, 2);
+  EXPECT_EQ(s.program().deck.CardCount(), 2);
 }
 
 // A failure while writing the card: a device error shows its box and the
@@ -353,7 +353,7 @@ TEST_F(CardWriteFault, DeviceErrorResumesWithTheCountUpdate) {
   s.con.AddText(" ");  // the key for the error box
   AtKeysLeft(s.con, 2, [&] { armed = true; });
   EXPECT_EQ(s.Run(), std::nullopt);
-  EXPECT_EQ(s.program().CardCount, 2);
+  EXPECT_EQ(s.program().deck.CardCount(), 2);
   EXPECT_EQ(NamesOnDisk(s), (std::vector<std::string>{"ADAMS"}));
   EXPECT_EQ(s.dir.Read("FILE-NUM.DAT"), " 2 \r\n");
 }

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (status == 0) {
       // The exit rewrite: exactly the cards in use, in memory order.
       fuzz::CheckRewrite(p, after);
-      if (p.CardCount != static_cast<int>(records)) fuzz::Fail("cards were lost at load");
+      if (p.deck.CardCount() != static_cast<int>(records)) fuzz::Fail("cards were lost at load");
     } else {
       // Only a file too large for the card table ends the program, unchanged.
       if (records <= 126) fuzz::Fail("status " + std::to_string(status));

@@ -77,22 +77,22 @@ void Fail(const std::string& what) {
 // RecNo, and every card in use is on disk in the record its RecNo names (the
 // stored RecNo bytes aside: they carry no meaning).
 void CheckRewrite(const Program& p, const std::string& card_file) {
-  if (card_file.size() != static_cast<size_t>(p.CardCount) * kRecordSize)
+  if (card_file.size() != static_cast<size_t>(p.deck.CardCount()) * kRecordSize)
     Fail("the rewritten card file has the wrong length");
-  for (int n = 1; n <= p.CardCount; ++n)
+  for (int n = 1; n <= p.deck.CardCount(); ++n)
     if (card_file.compare(static_cast<size_t>(n - 1) * kRecordSize, kRecordSize,
-                          reinterpret_cast<const char*>(p.Cards(n).bytes.data()), kRecordSize))
+                          reinterpret_cast<const char*>(p.deck.Card(n).bytes.data()), kRecordSize))
       Fail("record " + std::to_string(n) + " of the rewrite is not slot " + std::to_string(n));
 }
 
 void CheckBrowseState(const Program& p, const std::string& card_file) {
-  const int count = p.CardCount;
-  if (count < 0 || count > p.Cards.Slots()) Fail("CardCount " + std::to_string(count));
-  if (p.CurrentCard < 1 || p.CurrentCard > std::max(count, 1))
-    Fail("CurrentCard " + std::to_string(p.CurrentCard) + " of " + std::to_string(count));
+  const int count = p.deck.CardCount();
+  if (count < 0 || count > p.deck.Cards().Slots()) Fail("CardCount " + std::to_string(count));
+  if (p.deck.CurrentCard() < 1 || p.deck.CurrentCard() > std::max(count, 1))
+    Fail("CurrentCard " + std::to_string(p.deck.CurrentCard()) + " of " + std::to_string(count));
   std::set<int> seen;
   for (int slot = 1; slot <= count; ++slot) {
-    const CardRecord& c = p.Cards(slot);
+    const CardRecord& c = p.deck.Card(slot);
     const int r = c.RecNo();
     if (!seen.insert(r).second) Fail("two cards in use have RecNo " + std::to_string(r));
     const size_t at = static_cast<size_t>(r - 1) * kRecordSize;

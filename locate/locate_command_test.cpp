@@ -34,7 +34,7 @@ struct LocateRun {
     };
     EXPECT_FALSE(s.Run());
   }
-  int current() { return s.program().CurrentCard; }
+  int current() { return s.program().deck.CurrentCard(); }
 };
 
 const std::string kBlankRow(80, ' ');
@@ -93,7 +93,7 @@ TEST(Locate, AnEighteenCharacterNameIsStoredAsSixteen) {
   LocateRun r(Names({"ABEL", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOQ"}), 0,
               "L\tABCDEFGHIJKLMNOPQR\r");
   EXPECT_EQ(r.current(), 2);
-  EXPECT_EQ(r.s.program().SearchCriteria.Text(kLastName), "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(r.s.program().search.SearchCriteria.Text(kLastName), "ABCDEFGHIJKLMNOP");
 }
 
 std::vector<CardRecord> Coded() {
@@ -115,7 +115,7 @@ TEST(Locate, CriteriaOfAnEarlierCommandAreUsedThoughNotShown) {
     LocateRun r(Coded(), 0, "L\t" + kToCode + "k3\rL");
     const Screen& sc = r.s.screen();
     EXPECT_TRUE(ShowsAt(sc, 20, 13, "_____", {15, 0}));
-    EXPECT_EQ(r.s.program().SearchCriteria.Text(kCode), "k3   ");
+    EXPECT_EQ(r.s.program().search.SearchCriteria.Text(kCode), "k3   ");
   }
 }
 
@@ -151,8 +151,8 @@ TEST(Locate, EscGivesTheFieldBackItsText) {
   s.con.AddKey(kEsc);  // back to SMITH, on to the first name
   s.con.AddKey(kEnter);
   ASSERT_FALSE(s.Run());
-  EXPECT_EQ(s.program().CurrentCard, 3);
-  EXPECT_EQ(s.program().SearchCriteria.Text(kLastName).substr(0, 6), "SMITH ");
+  EXPECT_EQ(s.program().deck.CurrentCard(), 3);
+  EXPECT_EQ(s.program().search.SearchCriteria.Text(kLastName).substr(0, 6), "SMITH ");
 }
 
 TEST(Locate, ShowsTheSearchFormOverTheCard) {

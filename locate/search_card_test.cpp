@@ -1,4 +1,4 @@
-#include "locate/search_card.h"
+#include "locate/locate.h"
 
 #include <gtest/gtest.h>
 

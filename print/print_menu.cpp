@@ -8,10 +8,11 @@
 #include "text/text_format.h"
 #include "print/margin_file.h"
 #include "print/print_lines.h"
+#include "ui/card_screen.h"
+#include "ui/dialogue.h"
 #include "ui/draw_box.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
-#include "shell/program.h"
 
 namespace orvan {
 
@@ -21,7 +22,7 @@ namespace {
 
 // What the menu holds while it is up.
 struct MenuState {
-  Program& p;
+  const PrintDevices& d;
   const CardRecord& card;
   PrintValues values;
   int16_t LeftMargin = 0;
@@ -36,21 +37,16 @@ void PaintMenu(Screen& s, const MenuState& m) {
   DrawBox(s, 2, 26, 31, 4, kNormal, 1);
   Paint(s, 3, 30, kBright, "ORVAN MODE:  PRINT INFO");
   DrawBox(s, 7, 4, 75, 12, kNormal, 1);
-  const PaintStep items[] = {
-      {8, 7, kNormal, "H  PRINT ADDRESS LABEL WITH HOME ADDRESS FOR:"},
-      {8, 7, kBright, "H"},
-      {8, 53, kBright, name},
-      {10, 7, kNormal, "W  PRINT ADDRESS LABEL WITH WORK ADDRESS FOR:"},
-      {10, 7, kBright, "W"},
-      {10, 53, kBright, name},
-      {12, 7, kNormal, "L  PRINT A ONE LINE LISTING OF THE NAME AND PHONE NUMBERS"},
-      {12, 7, kBright, "L"},
-      {14, 7, kNormal, margin_line},
-      {14, 7, kBright, "R"},
-      {16, 7, kNormal, "E  ESCAPE FROM THIS MENU WITHOUT PRINTING ANY INFORMATION"},
-      {16, 7, kBright, "E"},
+  const MenuLine items[] = {
+      {8, 7, "H  PRINT ADDRESS LABEL WITH HOME ADDRESS FOR:", "H"},
+      {10, 7, "W  PRINT ADDRESS LABEL WITH WORK ADDRESS FOR:", "W"},
+      {12, 7, "L  PRINT A ONE LINE LISTING OF THE NAME AND PHONE NUMBERS", "L"},
+      {14, 7, margin_line, "R"},
+      {16, 7, "E  ESCAPE FROM THIS MENU WITHOUT PRINTING ANY INFORMATION", "E"},
   };
-  Paint(s, items);
+  Paint(s, 8, 53, kBright, name);
+  Paint(s, 10, 53, kBright, name);
+  PaintMenuLines(s, items, kNormal, kBright);
 }
 
 void BlankPromptRows(Screen& s) {
@@ -72,12 +68,12 @@ void PrinterPrompt(Console& con) {
 // line the printer refuses is lost, the device box is shown, and printing
 // goes on with the next line.
 void PrintJob(MenuState& m, const std::vector<std::string>& lines) {
-  PrinterPrompt(m.p.con);
-  Printer& printer = m.p.printer;
-  m.p.trap.Step([&] { printer.BeginJob(); });
-  for (const std::string& line : lines) m.p.trap.Step([&] { printer.PrintLine(line); });
-  m.p.trap.Step([&] { printer.EndJob(); });
-  BlankPromptRows(m.p.screen());
+  PrinterPrompt(m.d.con);
+  Printer& printer = m.d.printer;
+  m.d.trap.Step([&] { printer.BeginJob(); });
+  for (const std::string& line : lines) m.d.trap.Step([&] { printer.PrintLine(line); });
+  m.d.trap.Step([&] { printer.EndJob(); });
+  BlankPromptRows(m.d.con.screen());
 }
 
 void HomeLabel(MenuState& m) { PrintJob(m, LabelLines(m.card, m.values, false, m.LeftMargin)); }
@@ -105,16 +101,16 @@ int16_t AskMargin(Console& con) {
 }
 
 void ResetMargin(MenuState& m) {
-  Screen& s = m.p.screen();
+  Screen& s = m.d.con.screen();
   DrawBox(s, 20, 21, 41, 4, kNormal, 1);
   const bool cursor_shown = s.Cursor().visible;
-  const int16_t value = AskMargin(m.p.con);
+  const int16_t value = AskMargin(m.d.con);
   s.ShowCursor(cursor_shown);  // the line input shows it for the entry only
   // The old number form may be wider than the new one (10 -> 5, or a hand-
   // edited value): blank all of it, not just two cells, before the new one.
   const size_t old_width = std::max<size_t>(NumberForm(m.LeftMargin).size(), 2);
   m.LeftMargin = value;
-  m.p.trap.Step([&] { WriteLeftMargin(m.p.folder, value); });
+  m.d.trap.Step([&] { WriteLeftMargin(m.d.folder, value); });
   BlankPromptRows(s);
   Paint(s, 14, 61, kNormal, std::string(old_width, ' '));
   Paint(s, 14, 61, kNormal, NumberForm(m.LeftMargin));
@@ -131,28 +127,24 @@ constexpr MenuKey kMenuKeys[] = {
 
 }  // namespace
 
-void PrintMenu(Program& p, const CardRecord& card) {
-  MenuState m{p, card, {}, 0};
+void PrintMenu(const PrintDevices& d, const CardRecord& card) {
+  MenuState m{d, card, {}, 0};
   // A device error here (L-MARGIN.DAT is not a plain file) leaves margin 0;
   // a missing or unreadable file ends the program through the trap.
-  p.trap.Step([&] { m.LeftMargin = ReadLeftMargin(p.folder); });
+  d.trap.Step([&] { m.LeftMargin = ReadLeftMargin(d.folder); });
   m.values = PrepareValues(card);
-  PaintMenu(p.screen(), m);
+  PaintMenu(d.con.screen(), m);
   for (;;) {
-    const Key k = p.con.WaitKey();
-    const MenuKey* hit = nullptr;
-    if (!k.extended) {
-      const char c = UpperAZ(std::string(1, static_cast<char>(k.code)))[0];
-      for (const MenuKey& mk : kMenuKeys)
-        if (mk.key == static_cast<uint8_t>(c)) hit = &mk;
-    }
-    if (!hit) {
-      Warble(p.con);
-      continue;
-    }
-    if (!hit->run) return;
-    hit->run(m);
+    const MenuKey& hit = ChooseEntry<MenuKey>(d.con, kMenuKeys);
+    if (!hit.run) return;
+    hit.run(m);
   }
+}
+
+void PrintCommand(const PrintDevices& d, const CardDeck& deck) {
+  const CardRecord card = deck.Current();  // the menu works on a copy
+  PrintMenu(d, card);
+  RedrawCardScreen(d.con.screen(), deck.Current(), d.trap, d.folder);
 }
 
 }  // namespace orvan

@@ -154,7 +154,7 @@ TEST(PrintMenu, ReturnsToTheRepaintedCardScreen) {
   Screen before;
   AtKeysLeft(s, 4, [&] { before = s.screen(); });  // the card screen, before P
   ASSERT_EQ(s.Run(), std::nullopt);
-  EXPECT_EQ(s.program().CurrentCard, 2);
+  EXPECT_EQ(s.program().deck.CurrentCard(), 2);
   EXPECT_TRUE(ShowsAt(before, 6, 32, " PHONE BOOK ORVAN "));
   for (int row = 1; row <= kRows; ++row)
     EXPECT_EQ(s.screen().RowText(row), before.RowText(row)) << "row " << row;
@@ -278,7 +278,7 @@ TEST(PrintMenu, EachFailingLineShowsTheDeviceBoxAndPrintingGoesOn) {
   EXPECT_EQ(printed_then, Blanks(5) + "JOHN Q. SMITH\r\n\r\n\r\n\r\n");
   EXPECT_EQ(s.printer.output, printed_then + kWorkLabel5);
   EXPECT_TRUE(ShowsAt(s.screen(), 6, 32, " PHONE BOOK ORVAN "));
-  EXPECT_EQ(s.program().CardCount, 1);
+  EXPECT_EQ(s.program().deck.CardCount(), 1);
 }
 
 TEST(PrintMenu, MissingMarginFileEndsTheProgramThroughTheTrap) {

@@ -37,7 +37,7 @@ TEST(Browse, RangeSteps) {
     for (int i = 1; i < c.from; ++i) s.con.AddKey(Key::Ext(keys::kDown));
     s.con.AddKey(Key::Ext(c.scan));
     ASSERT_EQ(s.Run(), std::nullopt);
-    EXPECT_EQ(s.program().CurrentCard, c.to) << c.cards << " cards, from " << c.from << " scan "
+    EXPECT_EQ(s.program().deck.CurrentCard(), c.to) << c.cards << " cards, from " << c.from << " scan "
                                              << int(c.scan);
     if (c.cards > 0) {
       std::string name = "CARD" + std::to_string(c.to);
@@ -67,7 +67,7 @@ TEST(Browse, UnknownKeysWarbleAndKeepTheCard) {
   for (Key k : refused) s.con.AddKey(k);
   ASSERT_EQ(s.Run(), std::nullopt);
   EXPECT_EQ(s.con.WarbleCount(), static_cast<int>(std::size(refused)));
-  EXPECT_EQ(s.program().CurrentCard, 2);
+  EXPECT_EQ(s.program().deck.CurrentCard(), 2);
 }
 
 TEST(Browse, RowOneIsClearedAtEveryKey) {

@@ -52,9 +52,9 @@ Reference RunReference(const Script& script) {
   });
   RunScript(dir.path(), script, [&](int k, Program& p) {
     EXPECT_EQ(k, static_cast<int>(ref.states.size()));
-    EXPECT_EQ(p.screen().Text(3, 3, 17), "TO SELECT A CARD:") << "the script is out of step";
+    EXPECT_EQ(p.con.screen().Text(3, 3, 17), "TO SELECT A CARD:") << "the script is out of step";
     BrowseState st;
-    for (int i = 1; i <= p.CardCount; ++i) st.cards.push_back(p.Cards(i));
+    for (int i = 1; i <= p.deck.CardCount(); ++i) st.cards.push_back(p.deck.Card(i));
     st.disk = dir.Read("DBASE-01.REC");
     ref.states.push_back(std::move(st));
     ref.ops_at.push_back(ref.ops);
@@ -70,9 +70,9 @@ Reference RunReference(const Script& script) {
   AddStartKeys(next.con);
   if (next.Run() != std::nullopt) return ::testing::AssertionFailure() << "start-up ended";
   const long whole = static_cast<long>(file.size() / kRecordSize);
-  if (next.program().CardCount != whole)
+  if (next.program().deck.CardCount() != whole)
     return ::testing::AssertionFailure()
-           << "loaded " << next.program().CardCount << " of " << whole << " records";
+           << "loaded " << next.program().deck.CardCount() << " of " << whole << " records";
   return ::testing::AssertionSuccess();
 }
 

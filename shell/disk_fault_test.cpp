@@ -156,7 +156,7 @@ TEST(DiskFaults, AFailedRecordWriteOfAnAddLeavesTheCardsThatWereThere) {
     next.dir.Write("DBASE-01.REC", after);
     AddStartKeys(next.con);
     ASSERT_EQ(next.Run(), std::nullopt);
-    EXPECT_GE(next.program().CardCount, 3) << f.what;
+    EXPECT_GE(next.program().deck.CardCount(), 3) << f.what;
   }
 }
 

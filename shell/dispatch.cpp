@@ -1,12 +1,30 @@
-#include "ui/card_screen.h"
-#include "ui/sounds.h"
-#include "shell/commands.h"
-#include "ui/fixed_screens.h"
+// The command keys of the card screen and the exit.
+#include "edit/card_commands.h"
+#include "locate/locate.h"
+#include "print/print_menu.h"
 #include "shell/program.h"
+#include "sort/sort_cards.h"
+#include "telephone/telephone_screen.h"
+#include "ui/fixed_screens.h"
+#include "ui/sounds.h"
 
 namespace orvan {
 
 namespace {
+
+CardCommandTools CardTools(Program& p) {
+  return {p.con, p.deck, p.file, p.folder, p.trap, p.InsertMode};
+}
+
+// ESC: save all cards and end.
+void ExitCommand(Program& p) {
+  const bool saved = p.trap.Step([&] { p.file.SaveAllCards(p.deck.Cards(), p.deck.CardCount()); });
+  p.con.screen().ShowCursor(true);
+  ShowFarewell(p.con);
+  // A rewrite that failed with a device error ends like any exit, but the
+  // exit status says that the cards were not saved.
+  throw ProgramEnd{saved ? 0 : 1};
+}
 
 struct CommandEntry {
   uint8_t key;
@@ -14,8 +32,14 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry CommandKeys[] = {
-    {'E', EditCommand},   {'A', AddCommand},  {'D', DeleteCommand},    {'L', LocateCommand},
-    {'S', SortCommand},   {'P', PrintCommand}, {'T', TelephoneCommand}, {27, ExitCommand},
+    {'E', [](Program& p) { EditCommand(CardTools(p)); }},
+    {'A', [](Program& p) { AddCommand(CardTools(p)); }},
+    {'D', [](Program& p) { DeleteCommand(CardTools(p)); }},
+    {'L', [](Program& p) { LocateCommand(p.con, p.deck, p.search, p.InsertMode); }},
+    {'S', [](Program& p) { SortCommand(p.con, p.deck); }},
+    {'P', [](Program& p) { PrintCommand({p.con, p.folder, p.printer, p.trap}, p.deck); }},
+    {'T', [](Program& p) { TelephoneCommand({p.con, p.folder, p.serial}, p.trap, p.deck); }},
+    {27, ExitCommand},
 };
 
 }  // namespace
@@ -29,15 +53,6 @@ void DispatchCommand(Program& p, uint8_t key) {
     }
   }
   Warble(p.con);
-}
-
-void ExitCommand(Program& p) {
-  const bool saved = p.trap.Step([&] { p.file.SaveAllCards(p.Cards, p.CardCount); });
-  p.screen().ShowCursor(true);
-  ShowFarewell(p.con);
-  // A rewrite that failed with a device error ends like any exit, but the
-  // exit status says that the cards were not saved.
-  throw ProgramEnd{saved ? 0 : 1};
 }
 
 }  // namespace orvan

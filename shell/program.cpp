@@ -1,10 +1,11 @@
 #include "shell/program.h"
 
-#include "text/text_format.h"
+#include <utility>
+
 #include "ui/card_screen.h"
-#include "ui/sounds.h"
-#include "shell/commands.h"
+#include "ui/dialogue.h"
 #include "ui/fixed_screens.h"
+#include "ui/sounds.h"
 
 namespace orvan {
 
@@ -20,16 +21,18 @@ int Program::Run() {
 }
 
 void Program::StartUp() {
-  CardCount = static_cast<int16_t>(file.OpenCardFile());
-  WriteCardCounter(folder, CardCount);
+  const int count = file.OpenCardFile();
+  WriteCardCounter(folder, count);
+  CardTable cards;
   trap.Arm();
-  trap.Step([&] { Cards = AllocateCards(CardCount); });
+  trap.Step([&] { cards = AllocateCards(count); });
   trap.Disarm();
-  if (CardCount != 0) {
-    file.LoadCards(Cards, CardCount);
+  if (count != 0) {
+    file.LoadCards(cards, count);
   } else {
-    file.SeedEmptyCardFile(Cards);
+    file.SeedEmptyCardFile(cards);
   }
+  deck = CardDeck(std::move(cards), count);
   InstallDefaultSettings(folder);
 }
 
@@ -46,29 +49,22 @@ void InstallDefaultSettings(const Folder& folder) {
 
 bool Program::StartUpChoice() {
   ShowSplash(con);
-  for (;;) {
-    Key k = con.WaitKey();
-    if (!k.extended) {
-      uint8_t c = static_cast<uint8_t>(UpperAZ(std::string(1, static_cast<char>(k.code)))[0]);
-      if (c == 'S' || c == 'I') {
-        ShowShareNotice(con);
-        if (c == 'I') ShowInformation(con);
-        return true;
-      }
-      if (c == keys::kEsc) {
-        ShowFarewell(con);
-        return false;
-      }
-    }
-    Warble(con);
+  const uint8_t choice = ChooseKey(con, "SI\x1b");
+  if (choice == keys::kEsc) {
+    ShowFarewell(con);
+    return false;
   }
+  ShowShareNotice(con);
+  if (choice == 'I') ShowInformation(con);
+  return true;
 }
 
 void Program::FirstPaint() {
-  DrawCardTemplate(screen(), true);
-  DrawMenuBar(screen(), folder);
-  CurrentCard = 1;
-  ShowCard(screen(), Cards(CurrentCard));
+  Screen& s = con.screen();
+  DrawCardTemplate(s, true);
+  DrawMenuBar(s, folder);
+  deck.MoveToFirst();
+  ShowCard(s, deck.Current());
 }
 
 // The cursor keys of the browse screen: the step each applies.
@@ -85,27 +81,15 @@ constexpr CursorKey kCursorKeys[] = {
 };
 }  // namespace
 
-int16_t BringIntoRange(int current, int card_count) {
-  if (current < 1) current += card_count;
-  if (current > card_count) current -= card_count;
-  if (current <= 0) current = 1;
-  // Moves the three steps leave out of range (PgUp with fewer than ten
-  // cards, Down or PgUp with none) end on the last card, the end the move
-  // was heading for; with no cards that is slot 1.
-  if (current > card_count) current = card_count > 0 ? card_count : 1;
-  return static_cast<int16_t>(current);
-}
-
 void Program::BrowseLoop() {
   for (;;) {
     if (on_browse_wait) on_browse_wait();
-    Key k = con.WaitKey();
-    ClearMessageRow(screen());
+    const Key k = con.WaitKey();
+    ClearMessageRow(con.screen());
     if (!k.extended) {
-      uint8_t c = static_cast<uint8_t>(UpperAZ(std::string(1, static_cast<char>(k.code)))[0]);
       // A failure that a command did not take as one of its own steps still
       // reaches the trap (armed by the dispatcher) and resumes here.
-      trap.Step([&] { DispatchCommand(*this, c); });
+      trap.Step([&] { DispatchCommand(*this, UpperKey(k)); });
     } else {
       const CursorKey* hit = nullptr;
       for (const CursorKey& ck : kCursorKeys)
@@ -113,13 +97,15 @@ void Program::BrowseLoop() {
       if (!hit) {
         Warble(con);
       } else if (hit->kind == CursorKey::kStep) {
-        CurrentCard = static_cast<int16_t>(CurrentCard + hit->step);
+        deck.MoveBy(hit->step);
+      } else if (hit->kind == CursorKey::kLast) {
+        deck.MoveToLast();
       } else {
-        CurrentCard = hit->kind == CursorKey::kLast ? CardCount : 1;
+        deck.MoveToFirst();
       }
     }
-    CurrentCard = BringIntoRange(CurrentCard, CardCount);
-    ShowCard(screen(), Cards(CurrentCard));
+    deck.BringIntoRange();
+    ShowCard(con.screen(), deck.Current());
   }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
-// The program-wide state, owned by the shell and handed to every command.
+// The program: its devices, the card deck and the state that lives for the
+// whole run, from start-up through the browse loop to the end.
 #include <cstdint>
 #include <functional>
 
+#include "cards/card_deck.h"
 #include "cards/card_file.h"
-#include "cards/card_table.h"
-#include "terminal/console.h"
-#include "files/files.h"
 #include "devices/printer.h"
 #include "devices/serial.h"
+#include "files/files.h"
+#include "locate/locate.h"
+#include "terminal/console.h"
 #include "ui/error_trap.h"
 
 namespace orvan {
@@ -31,21 +33,13 @@ class Program {
   SerialPorts& serial;
 
   CardFile file;
-  CardTable Cards;
-  int16_t CardCount = 0;
-  int16_t CurrentCard = 1;
-  int16_t InsertMode = 0;        // field editor: 0 overwrite, non-zero insert
-  CardRecord SearchCriteria{};   // the locate criteria, kept for the run
-  bool CriteriaCleared = false;
-  // Set by the first deletion of the run; from then on an added card takes a
-  // record number past the end of the card file.
-  bool CardDeleted = false;
+  CardDeck deck;
+  int16_t InsertMode = 0;  // field editor: 0 overwrite, non-zero insert
+  SearchState search;      // the locate criteria, kept for the run
   ErrorTrap trap;
   // Called each time the browse loop is about to wait for a key; the tests
   // and fuzzers check the program's state there. Never set by the program.
   std::function<void()> on_browse_wait;
-
-  Screen& screen() { return con.screen(); }
 
  private:
   void StartUp();
@@ -58,7 +52,8 @@ class Program {
 // where they are missing.
 void InstallDefaultSettings(const Folder& folder);
 
-// The range steps applied after every key of the browse loop.
-int16_t BringIntoRange(int current, int card_count);
+// Runs the command for an upper-cased key of the browse loop; an unknown
+// key warbles.
+void DispatchCommand(Program& p, uint8_t key);
 
 }  // namespace orvan

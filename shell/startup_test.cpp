@@ -28,7 +28,7 @@ TEST(StartUp, FirstRunSeedsAnEmptyCardFileAndEscLeavesIt) {
   again.dir.Write("DBASE-01.REC", rec);
   AddStartKeys(again.con);
   ASSERT_EQ(again.Run(), std::nullopt);
-  EXPECT_EQ(again.program().CardCount, 1);
+  EXPECT_EQ(again.program().deck.CardCount(), 1);
   EXPECT_EQ(again.dir.Read("FILE-NUM.DAT"), " 1 \r\n");
 }
 
@@ -160,10 +160,10 @@ TEST(StartUp, LoadsWholeRecordsAndRenumbers) {
   s.dir.Write("DBASE-01.REC", CardFileBytes({a, b, c}) + std::string(100, 'x'));
   AddStartKeys(s.con);
   ASSERT_EQ(s.Run(), std::nullopt);
-  EXPECT_EQ(s.program().CardCount, 3);
-  EXPECT_EQ(s.program().Cards(3).RecNo(), 3);
-  EXPECT_EQ(s.program().Cards(3).Text(kLastName).substr(0, 7), "CHARLIE");
-  EXPECT_EQ(s.program().Cards.Slots(), 103);
+  EXPECT_EQ(s.program().deck.CardCount(), 3);
+  EXPECT_EQ(s.program().deck.Card(3).RecNo(), 3);
+  EXPECT_EQ(s.program().deck.Card(3).Text(kLastName).substr(0, 7), "CHARLIE");
+  EXPECT_EQ(s.program().deck.Cards().Slots(), 103);
   EXPECT_EQ(s.dir.Read("FILE-NUM.DAT"), " 3 \r\n");
 }
 
@@ -176,7 +176,7 @@ TEST(StartUp, TheCardTableTakes126CardsButNot127) {
     auto status = s.Run();
     if (n == 126) {
       EXPECT_EQ(status, std::nullopt);  // reached the start-up choice
-      EXPECT_EQ(s.program().Cards.Slots(), 226);
+      EXPECT_EQ(s.program().deck.Cards().Slots(), 226);
     } else {
       EXPECT_EQ(status, 1);
       EXPECT_EQ(s.dir.Read("DBASE-01.REC").size(), 127 * kRecordSize);  // nothing written

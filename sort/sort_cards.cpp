@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "ui/card_editor.h"
+#include "ui/card_screen.h"
+#include "ui/dialogue.h"
+#include "ui/sounds.h"
 
 namespace orvan {
 
@@ -30,6 +36,21 @@ void SortCards(CardTable& cards, int16_t field, int16_t card_count) {
       limit = last_swap;
     }
   }
+}
+
+namespace {
+constexpr RowPrompt kSortPrompt{10, "USE YOUR TAB KEY TO REACH THE FIELD TO SORT - THEN PRESS ENTER",
+                                "", 28, "ORVAN MODE:  SORT A FIELD"};
+}  // namespace
+
+void SortCommand(Console& con, CardDeck& deck) {
+  PaintRowPrompt(con.screen(), kSortPrompt);
+  Chirp(con);
+  const int16_t field = PickField(con);
+  SortCards(deck.Cards(), field, deck.CardCount());
+  deck.SetCurrentCard(1);
+  ClearMessageRow(con.screen());
+  DrawSelectHelp(con.screen());
 }
 
 }  // namespace orvan

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cards/field_table.h"
-#include "ui/pick_field.h"
+#include "ui/card_editor.h"
 #include "tests/harness.h"
 
 namespace orvan::test {
@@ -84,7 +84,7 @@ std::vector<CardRecord> FourCards() {
 
 std::vector<std::string> Column(Program& p, int field) {
   std::vector<std::string> out;
-  for (int i = 1; i <= p.CardCount; ++i) out.emplace_back(p.Cards(i).Text(field));
+  for (int i = 1; i <= p.deck.CardCount(); ++i) out.emplace_back(p.deck.Card(i).Text(field));
   return out;
 }
 
@@ -124,7 +124,7 @@ TEST(SortCommand, EnterAtOnceSortsByHomePhoneAndShowsCardOne) {
   EXPECT_EQ(Column(p, kLastName),
             (std::vector<std::string>{"DAHL            ", "BOHR            ", "CARR            ",
                                       "ABEL            "}));
-  EXPECT_EQ(p.CurrentCard, 1);
+  EXPECT_EQ(p.deck.CurrentCard(), 1);
   EXPECT_TRUE(ShowsAt(s.screen(), 10, 13, "DAHL"));
   EXPECT_TRUE(ShowsAt(s.screen(), 1, 1, std::string(80, ' ')));
   EXPECT_TRUE(ShowsAt(s.screen(), 3, 3, "TO SELECT A CARD:"));
@@ -137,9 +137,9 @@ TEST(SortCommand, WithNoCardsNothingMovesAndCardOneIsCurrent) {
   s.con.AddText("S\t\t\r");
   ASSERT_FALSE(s.Run());
   Program& p = s.program();
-  EXPECT_EQ(p.CardCount, 0);
-  EXPECT_EQ(p.CurrentCard, 1);
-  EXPECT_EQ(p.Cards(1).RecNo(), 1);  // the seed record is still in slot 1
+  EXPECT_EQ(p.deck.CardCount(), 0);
+  EXPECT_EQ(p.deck.CurrentCard(), 1);
+  EXPECT_EQ(p.deck.Card(1).RecNo(), 1);  // the seed record is still in slot 1
 }
 
 TEST(SortCommand, ExitWritesTheSortedOrderWithTheRecordNumbersKept) {
@@ -171,8 +171,8 @@ TEST(SortCommand, CardWrittenAfterASortGoesToItsOwnRecord) {
   s.con.AddText("E\t\t\t\t\t\t\t\t\tZUG\r");
   ASSERT_FALSE(s.Run());
   Program& p = s.program();
-  ASSERT_EQ(p.Cards(1).Text(kLastName).substr(0, 4), "ABEL");
-  EXPECT_EQ(p.Cards(1).RecNo(), 3);
+  ASSERT_EQ(p.deck.Card(1).Text(kLastName).substr(0, 4), "ABEL");
+  EXPECT_EQ(p.deck.Card(1).RecNo(), 3);
   std::vector<CardRecord> on_disk = RecordsOf(s.dir.Read("DBASE-01.REC"));
   ASSERT_EQ(on_disk.size(), 4u);
   EXPECT_EQ(on_disk[2].Text(kHomeCity).substr(0, 4), "ZUG ");

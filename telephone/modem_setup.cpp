@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/line_input.h"
+#include "ui/dialogue.h"
 #include "ui/draw_box.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
@@ -74,18 +75,12 @@ std::optional<ModemSettings> ModemSetup(Console& con, const Folder& folder,
   PaintPortQuestion(s, current);
 
   ModemSettings chosen;
-  for (;;) {
-    const Key k = con.WaitKey();
-    if (k.IsChar('1') || k.IsChar('2')) {
-      chosen.ComPort = std::string(1, static_cast<char>(k.code));
-      break;
-    }
-    if (k.IsChar(keys::kEsc)) {
-      DrawBox(s, 13, 16, 51, 11, kPlain, kSingleLine);
-      return std::nullopt;
-    }
-    Warble(con);
+  const uint8_t port = ChooseKey(con, "12\x1b");
+  if (port == keys::kEsc) {
+    DrawBox(s, 13, 16, 51, 11, kPlain, kSingleLine);
+    return std::nullopt;
   }
+  chosen.ComPort = std::string(1, static_cast<char>(port));
 
   static constexpr Mark kSpeedMarks[] = {{30, "="}, {36, ","}, {42, ","}, {49, "&"}, {54, ":"}};
   AskOnRow15(con, 20, "BAUD RATE = 1200, 2400, 9600 & ETC:       ", kSpeedMarks);
@@ -95,18 +90,7 @@ std::optional<ModemSettings> ModemSetup(Console& con, const Folder& folder,
 
   static constexpr Mark kDialMarks[] = {{32, ":"}, {38, "="}, {45, "-"}, {48, "-"}, {52, "="}};
   AskOnRow15(con, 23, "PHONE SYS:   T = TONE -OR- P = PULSE      ", kDialMarks);
-  for (;;) {
-    const Key k = con.WaitKey();
-    if (k.IsChar('T') || k.IsChar('t')) {
-      chosen.DialCommand = "ATDT";
-      break;
-    }
-    if (k.IsChar('P') || k.IsChar('p')) {
-      chosen.DialCommand = "ATDP";
-      break;
-    }
-    Warble(con);
-  }
+  chosen.DialCommand = ChooseKey(con, "TP") == 'T' ? "ATDT" : "ATDP";
 
   DrawBox(s, 14, 16, 51, 10, kPlain, kSingleLine);
   WriteModemSettings(folder, chosen);

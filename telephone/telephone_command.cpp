@@ -1,19 +1,30 @@
 // T: the telephone screen for the current card, then the card screen again.
-#include "ui/card_screen.h"
-#include "shell/commands.h"
-#include "shell/program.h"
+#include <string>
+
 #include "telephone/telephone_screen.h"
+#include "text/text_format.h"
+#include "ui/card_screen.h"
 
 namespace orvan {
 
-void TelephoneCommand(Program& p) {
-  CardRecord work = p.Cards(p.CurrentCard);
-  PrepareCall(TelephoneDevices{p.con, p.folder, p.serial}, p.trap, work);
-  p.Cards(p.CurrentCard) = work;
-  Screen& s = p.screen();
-  DrawCardTemplate(s, true);
-  ShowCard(s, p.Cards(p.CurrentCard));
-  p.trap.Step([&] { DrawMenuBar(s, p.folder); });
+int16_t NameColumn(int r) { return RoundHalfEvenClamped(22.0 + (40.0 - r) / 2.0); }
+
+void PrepareCall(const TelephoneDevices& d, ErrorTrap& trap, const CardRecord& card) {
+  const std::string home(TrimBlanks(card.Text(kHomePhone)));
+  const std::string work(TrimBlanks(card.Text(kWorkPhone)));
+  const std::string first(TrimBlanks(card.Text(kFirstName)));
+  const std::string last(TrimBlanks(card.Text(kLastName)));
+  const int r = static_cast<int>(last.size() + first.size() + 1);
+  const int16_t column = NameColumn(r);
+  // The module arms no trap of its own: one step around the whole of it.
+  trap.Step([&] { TelephoneScreen(d, home, work, first, last, column); });
+}
+
+void TelephoneCommand(const TelephoneDevices& d, ErrorTrap& trap, CardDeck& deck) {
+  CardRecord work = deck.Current();
+  PrepareCall(d, trap, work);
+  deck.Current() = work;
+  RedrawCardScreen(d.con.screen(), deck.Current(), trap, d.folder);
 }
 
 }  // namespace orvan

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/text_format.h"
+#include "ui/dialogue.h"
 #include "ui/draw_box.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
@@ -21,25 +22,8 @@ namespace {
 
 const std::string kBlanks50(50, ' ');
 
-// A menu line: its text in the text colour, then its key part again in the
-// key colour at the same place.
-struct MenuLine {
-  int row;
-  int col;
-  std::string text;
-  std::string_view key;
-};
-
 void PaintMenu(Screen& s, std::span<const MenuLine> lines) {
-  for (const MenuLine& m : lines) {
-    Paint(s, m.row, m.col, kText, m.text);
-    Paint(s, m.row, m.col, kKey, m.key);
-  }
-}
-
-bool IsLetter(Key k, char upper) {
-  return k.IsChar(static_cast<uint8_t>(upper)) ||
-         k.IsChar(static_cast<uint8_t>(upper - 'A' + 'a'));
+  PaintMenuLines(s, lines, kText, kKey);
 }
 
 void PaintOpening(Screen& s, std::string_view first, std::string_view last, int16_t column) {
@@ -53,9 +37,11 @@ void PaintOpening(Screen& s, std::string_view first, std::string_view last, int1
 }
 
 void PaintNumberMenu(Screen& s, std::string_view home, std::string_view work) {
+  const std::string home_line = "H  PLACE A CALL TO THE HOME NUMBER:  " + std::string(home);
+  const std::string work_line = "W  PLACE A CALL TO THE WORK NUMBER:  " + std::string(work);
   const MenuLine menu[] = {
-      {12, 17, "H  PLACE A CALL TO THE HOME NUMBER:  " + std::string(home), "H"},
-      {14, 17, "W  PLACE A CALL TO THE WORK NUMBER:  " + std::string(work), "W"},
+      {12, 17, home_line, "H"},
+      {14, 17, work_line, "W"},
       {16, 17, "S  INITIAL SETUP OR CHANGE THE CURRENT INFORMATION", "S"},
       {18, 16, "ESC EXIT THIS MENU AND RETURN TO PHONE BOOK ORVAN ", "ESC"},
   };
@@ -155,44 +141,25 @@ void TelephoneScreen(const TelephoneDevices& d, std::string_view HomeNumber,
   ModemSettings NewSettings;  // what a set-up of this visit chose
   ModemSettings file;
   bool home = true;
-  for (bool chosen = false; !chosen;) {
+  for (;;) {
     file = ReadModemSettings(d.folder);
     PaintNumberMenu(s, HomeNumber, WorkNumber);
-    for (bool repaint = false; !repaint && !chosen;) {
-      const Key k = con.WaitKey();
-      if (IsLetter(k, 'H') || IsLetter(k, 'W')) {
-        home = IsLetter(k, 'H');
-        chosen = true;
-      } else if (IsLetter(k, 'S')) {
-        if (std::optional<ModemSettings> set = ModemSetup(con, d.folder, file)) NewSettings = *set;
-        repaint = true;
-      } else if (k.IsChar(keys::kEsc)) {
-        return;
-      } else {
-        Warble(con);
-      }
+    const uint8_t choice = ChooseKey(con, "HWS\x1b");
+    if (choice == keys::kEsc) return;
+    if (choice == 'S') {
+      if (std::optional<ModemSettings> set = ModemSetup(con, d.folder, file)) NewSettings = *set;
+      continue;  // the menu again, with the file as it now stands
     }
+    home = choice == 'H';
+    break;
   }
 
   const std::string number(TrimBlanks(home ? HomeNumber : WorkNumber));
   PaintCallTypeMenu(con, home, number);
-  CallType type;
-  for (;;) {
-    const Key k = con.WaitKey();
-    if (IsLetter(k, 'A')) {
-      type = CallType::Local;
-    } else if (IsLetter(k, 'B')) {
-      type = CallType::OnePlus;
-    } else if (IsLetter(k, 'C')) {
-      type = CallType::LongDistance;
-    } else if (k.IsChar(keys::kEsc)) {
-      return;
-    } else {
-      Warble(con);
-      continue;
-    }
-    break;
-  }
+  // A, B and C are the call types in their order.
+  const uint8_t choice = ChooseKey(con, "ABC\x1b");
+  if (choice == keys::kEsc) return;
+  const auto type = static_cast<CallType>(choice - 'A');
 
   PaintConfirmation(con, type);
   const std::string& port = Pick(NewSettings.ComPort, file.ComPort);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cards/card_deck.h"
 #include "cards/card_record.h"
 #include "terminal/console.h"
 #include "files/files.h"
@@ -35,5 +36,8 @@ int16_t NameColumn(int r);
 // runs the telephone screen under the error trap: a failure abandons the
 // whole dialogue, and a device failure then returns here.
 void PrepareCall(const TelephoneDevices& d, ErrorTrap& trap, const CardRecord& card);
+
+// T: the telephone screen for the current card, then the card screen again.
+void TelephoneCommand(const TelephoneDevices& d, ErrorTrap& trap, CardDeck& deck);
 
 }  // namespace orvan

@@ -44,8 +44,6 @@ class Console {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
 
-  // Returns a key if one is waiting, without waiting.
-  virtual std::optional<Key> PollKey() = 0;
   // Blocks until a key arrives; the screen is shown first. Never busy-polls.
   virtual Key WaitKey() = 0;
   // Blocking read of one character without echo: an extended key arrives as

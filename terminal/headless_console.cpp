@@ -6,13 +6,6 @@ void HeadlessConsole::AddText(std::string_view text) {
   for (char c : text) keys_.push_back(Key::Char(static_cast<uint8_t>(c)));
 }
 
-std::optional<Key> HeadlessConsole::PollKey() {
-  if (keys_.empty()) return std::nullopt;
-  Key k = keys_.front();
-  keys_.pop_front();
-  return k;
-}
-
 Key HeadlessConsole::WaitKey() {
   if (on_wait) on_wait();
   if (keys_.empty()) throw KeysExhausted();

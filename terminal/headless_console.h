@@ -34,7 +34,6 @@ class HeadlessConsole : public Console {
   void AddText(std::string_view text);
   size_t KeysLeft() const { return keys_.size(); }
 
-  std::optional<Key> PollKey() override;
   Key WaitKey() override;
   void PlayTones(std::span<const Tone> tones) override;
   void Beep() override;

@@ -156,16 +156,6 @@ Key TerminalConsole::WaitKey() {
   }
 }
 
-std::optional<Key> TerminalConsole::PollKey() {
-  for (;;) {
-    if (auto k = decoder_.Next()) return k;
-    ThrowIfSignalled();
-    if (!ReadPending()) break;
-  }
-  Present();
-  return std::nullopt;
-}
-
 void TerminalConsole::PlayTones(std::span<const Tone> tones) {
   Present();
   speaker_.PlayTones(tones);

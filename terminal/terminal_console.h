@@ -26,7 +26,6 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  std::optional<Key> PollKey() override;
   Key WaitKey() override;
   void PlayTones(std::span<const Tone> tones) override;
   void Beep() override;

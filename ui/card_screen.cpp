@@ -5,6 +5,7 @@
 #include "cards/card_file.h"
 #include "cards/field_table.h"
 #include "text/text_format.h"
+#include "ui/dialogue.h"
 #include "ui/draw_box.h"
 #include "ui/paint.h"
 
@@ -85,16 +86,7 @@ void DrawSelectHelp(Screen& s) {
 }
 
 void DrawEditHelp(Screen& s) {
-  const std::string blanks(78, ' ');
-  const std::string stars = StarFrame(64);
-  const PaintStep steps[] = {
-      {3, 2, kNormal, blanks},
-      {3, 8, kBlink, stars},
-      {3, 10, kNormal, "TAB KEY  =  NEXT FIELD             ENTER  =  EDITING COMPLETED"},
-      {3, 19, kBright, "="},
-      {3, 52, kBright, "="},
-  };
-  Paint(s, steps);
+  PaintRowPrompt(s, {10, "TAB KEY  =  NEXT FIELD             ENTER  =  EDITING COMPLETED", "="});
 }
 
 std::string CountText(long count) { return FitPictureNumber(count, "#,###"); }
@@ -116,6 +108,12 @@ void DrawMenuBar(Screen& s, const Folder& folder) {
       {24, 59, kBright, "P"}, {24, 67, kBright, "S"}, {24, 74, kBright, "T"},
   };
   Paint(s, letters);
+}
+
+void RedrawCardScreen(Screen& s, const CardRecord& card, ErrorTrap& trap, const Folder& folder) {
+  DrawCardTemplate(s, true);
+  ShowCard(s, card);
+  trap.Step([&] { DrawMenuBar(s, folder); });
 }
 
 }  // namespace orvan

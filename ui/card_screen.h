@@ -4,6 +4,7 @@
 #include "cards/card_record.h"
 #include "terminal/console.h"
 #include "files/files.h"
+#include "ui/error_trap.h"
 
 namespace orvan {
 
@@ -21,5 +22,9 @@ void DrawMenuBar(Screen& s, const Folder& folder);
 // The count as the menu bar shows it: "#,###", five cells; a count that
 // does not fit shows as five stars.
 std::string CountText(long count);
+// The whole card screen painted anew, after a command that used the whole
+// screen: the form, the card, the help box and the menu bar (whose count
+// file is read as a step of the error trap).
+void RedrawCardScreen(Screen& s, const CardRecord& card, ErrorTrap& trap, const Folder& folder);
 
 }  // namespace orvan

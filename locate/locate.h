@@ -1,13 +1,18 @@
 #pragma once
-// The locate search: the criteria form and the scan over the cards.
+// L: the locate command, its criteria form and the scan over the cards.
 #include <cstdint>
 
+#include "cards/card_deck.h"
 #include "cards/card_table.h"
 #include "terminal/console.h"
 
 namespace orvan {
 
-class Program;
+// The locate criteria, kept for the whole run.
+struct SearchState {
+  CardRecord SearchCriteria{};
+  bool CriteriaCleared = false;
+};
 
 // Lets the user edit the search fields of `criteria` on the card form
 // (TAB moves on, round and round; ENTER ends). The first key after the
@@ -23,6 +28,11 @@ int16_t ScanCards(const CardTable& cards, const CardRecord& criteria, int16_t cu
 // Blanks the criteria on the first search of the run, runs the form on
 // them and scans. Returns the matching card, or 0; CurrentCard is left to
 // the caller.
-int16_t SearchCard(Program& p, int16_t current_card, int16_t card_count);
+int16_t SearchCard(Console& con, int16_t& insert_mode, SearchState& search, const CardTable& cards,
+                   int16_t current_card, int16_t card_count);
+
+// L: find the next card whose search fields equal the criteria the user
+// types, wrapping round past the last card; the current card is tested last.
+void LocateCommand(Console& con, CardDeck& deck, SearchState& search, int16_t& InsertMode);
 
 }  // namespace orvan

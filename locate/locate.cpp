@@ -1,4 +1,4 @@
-#include "locate/search_card.h"
+#include "locate/locate.h"
 
 #include <algorithm>
 #include <string>
@@ -7,9 +7,10 @@
 #include "locate/match_rule.h"
 #include "text/text_format.h"
 #include "ui/card_screen.h"
+#include "ui/dialogue.h"
 #include "ui/field_editor.h"
 #include "ui/paint.h"
-#include "shell/program.h"
+#include "ui/sounds.h"
 
 namespace orvan {
 
@@ -52,13 +53,47 @@ int16_t ScanCards(const CardTable& cards, const CardRecord& criteria, int16_t cu
   return 0;
 }
 
-int16_t SearchCard(Program& p, int16_t current_card, int16_t card_count) {
-  if (!p.CriteriaCleared) {
-    for (int f : SearchFields) p.SearchCriteria.SetText(f, "");
-    p.CriteriaCleared = true;
+int16_t SearchCard(Console& con, int16_t& insert_mode, SearchState& search, const CardTable& cards,
+                   int16_t current_card, int16_t card_count) {
+  if (!search.CriteriaCleared) {
+    for (int f : SearchFields) search.SearchCriteria.SetText(f, "");
+    search.CriteriaCleared = true;
   }
-  SearchForm(p.con, p.InsertMode, p.SearchCriteria);
-  return ScanCards(p.Cards, p.SearchCriteria, current_card, card_count);
+  SearchForm(con, insert_mode, search.SearchCriteria);
+  return ScanCards(cards, search.SearchCriteria, current_card, card_count);
+}
+
+namespace {
+using namespace colours;
+
+const std::string kMissFrame = StarFrame(24);
+
+constexpr RowPrompt kLocatePrompt{9, "USE TAB TO REACH SEARCH FIELD - THEN ENTER EXACT INFO FOR SEARCH",
+                                  "", 27, "ORVAN MODE: LOCATING A CARD"};
+
+const PaintStep kNoMatch[] = {
+    {1, 28, kBlink, kMissFrame},
+    {1, 30, kBright, "CAN NOT LOCATE A MATCH"},
+};
+}  // namespace
+
+void LocateCommand(Console& con, CardDeck& deck, SearchState& search, int16_t& InsertMode) {
+  Screen& s = con.screen();
+  PaintRowPrompt(s, kLocatePrompt);
+  Chirp(con);
+  const int16_t found =
+      SearchCard(con, InsertMode, search, deck.Cards(), deck.CurrentCard(), deck.CardCount());
+  if (found != 0) {
+    deck.SetCurrentCard(found);
+    ClearMessageRow(s);
+  } else {
+    Beep(con);
+    ClearMessageRow(s);
+    Paint(s, kNoMatch);
+    Warble(con);
+  }
+  s.ShowCursor(false);
+  DrawSelectHelp(s);
 }
 
 }  // namespace orvan
