@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "devices/printer_errors.h"
-#include "devices/printer_write.h"
+#include "devices/printer.h"
+#include "devices/printer.h"
 
 namespace orvan {
 

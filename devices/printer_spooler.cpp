@@ -9,8 +9,8 @@
 #include <cerrno>
 
 #include "files/io_error.h"
-#include "devices/printer_errors.h"
-#include "devices/printer_write.h"
+#include "devices/printer.h"
+#include "devices/printer.h"
 
 extern char** environ;
 

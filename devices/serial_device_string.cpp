@@ -45,4 +45,8 @@ SerialConfig ParseDeviceString(std::string_view ds) {
   return c;
 }
 
+std::string DeviceString(std::string_view com_port, std::string_view baud_rate) {
+  return "COM" + std::string(com_port) + ":" + std::string(baud_rate) + ",N,8,1";
+}
+
 }  // namespace orvan

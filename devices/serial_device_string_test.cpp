@@ -57,5 +57,12 @@ TEST(DeviceString, MalformedStringsAndUnlistedSpeedsAreError64) {
   }
 }
 
+TEST(DeviceString, KeepsTheSettingsAsTheyAre) {
+  EXPECT_EQ(DeviceString("1", "2400"), "COM1:2400,N,8,1");
+  EXPECT_EQ(DeviceString("2", "9600"), "COM2:9600,N,8,1");
+  EXPECT_EQ(DeviceString("1", ""), "COM1:,N,8,1");
+  EXPECT_EQ(DeviceString("1", "14400"), "COM1:14400,N,8,1");
+}
+
 }  // namespace
 }  // namespace orvan

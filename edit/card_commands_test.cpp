@@ -211,6 +211,29 @@ TEST(AddCommand, WithEverySlotInUseIsRefusedAndChangesNothing) {
   EXPECT_TRUE(ShowsAt(s.screen(), 1, 17, "*", kBlink));
 }
 
+TEST(AddCommand, At126CardsIsRefusedSoTheFileStillLoads) {
+  // 126 cards leave 100 free slots, but a file of 127 would not load again.
+  std::vector<CardRecord> cards;
+  for (int i = 1; i <= 126; ++i) cards.push_back(Named("CARD" + std::to_string(i)));
+  Session s(cards);
+  AddStartKeys(s.con);
+  s.con.AddText("A");
+  const std::string disk_before = s.dir.Read("DBASE-01.REC");
+  EXPECT_EQ(s.Run(), std::nullopt);
+  EXPECT_EQ(s.program().deck.CardCount(), 126);
+  EXPECT_EQ(s.con.WarbleCount(), 1);
+  EXPECT_TRUE(ShowsAt(s.screen(), 1, 19, "THE CARD FILE IS FULL - NO CARD CAN BE ADDED", kBright));
+  EXPECT_EQ(s.dir.Read("DBASE-01.REC"), disk_before);
+  EXPECT_EQ(s.dir.Read("DBASE-01.REC").size(), 126 * kRecordSize);
+  EXPECT_EQ(s.dir.Read("FILE-NUM.DAT"), " 126 \r\n");
+
+  Session again;  // the card file as the refused add left it, started anew
+  again.dir.Write("DBASE-01.REC", s.dir.Read("DBASE-01.REC"));
+  AddStartKeys(again.con);
+  EXPECT_EQ(again.Run(), std::nullopt);
+  EXPECT_EQ(again.program().deck.CardCount(), 126);
+}
+
 TEST(DeleteCommand, AsksAndIgnoresEveryKeyButYAndN) {
   Session s({Named("ADAMS"), Named("BAKER")});
   AddStartKeys(s.con);

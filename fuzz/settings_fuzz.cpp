@@ -11,7 +11,8 @@
 #include "files/io_error.h"
 #include "ui/line_input.h"
 #include "text/text_format.h"
-#include "print/margin_file.h"
+#include "print/print_menu.h"
+#include "devices/serial_device_string.h"
 #include "telephone/dial_line.h"
 #include "telephone/modem_settings.h"
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "cards/field_table.h"
-#include "locate/match_rule.h"
 #include "text/text_format.h"
 #include "ui/card_screen.h"
 #include "ui/dialogue.h"
@@ -94,6 +93,17 @@ void LocateCommand(Console& con, CardDeck& deck, SearchState& search, int16_t& I
   }
   s.ShowCursor(false);
   DrawSelectHelp(s);
+}
+
+bool FieldMatches(std::string_view criterion, std::string_view value) {
+  const std::string wanted = UpperAZ(TrimRight(criterion));
+  return wanted.empty() || UpperAZ(TrimRight(value)) == wanted;
+}
+
+bool CardMatches(const CardRecord& card, const CardRecord& criteria) {
+  for (int f : SearchFields)
+    if (!FieldMatches(criteria.Text(f), card.Text(f))) return false;
+  return true;
 }
 
 }  // namespace orvan

@@ -1,8 +1,11 @@
 #pragma once
 // L: the locate command, its criteria form and the scan over the cards.
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "cards/card_deck.h"
+#include "cards/card_record.h"
 #include "cards/card_table.h"
 #include "terminal/console.h"
 
@@ -13,6 +16,20 @@ struct SearchState {
   CardRecord SearchCriteria{};
   bool CriteriaCleared = false;
 };
+
+// What makes a card match the criteria.
+// The fields a search can name, in the order the search form visits them.
+inline constexpr std::array<int, 7> SearchFields = {
+    kLastName, kFirstName, kHomeCity, kHomeState, kWorkCity, kWorkState, kCode,
+};
+
+// One field: both sides upper-cased (a to z only) with trailing blanks
+// removed, then equal byte for byte; an empty criterion matches anything.
+// Leading blanks count, and a criterion is never a prefix match.
+bool FieldMatches(std::string_view criterion, std::string_view value);
+
+// A card matches when every search field matches.
+bool CardMatches(const CardRecord& card, const CardRecord& criteria);
 
 // Lets the user edit the search fields of `criteria` on the card form
 // (TAB moves on, round and round; ENTER ends). The first key after the

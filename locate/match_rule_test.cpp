@@ -1,4 +1,4 @@
-#include "locate/match_rule.h"
+#include "locate/locate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "print/margin_file.h"
+#include "print/print_menu.h"
 
 #include <gtest/gtest.h>
 

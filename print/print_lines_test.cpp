@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "print/print_test_cards.h"
+#include "tests/print_cards.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/line_input.h"
-#include "text/text_format.h"
-#include "print/margin_file.h"
+#include "files/io_error.h"
 #include "print/print_lines.h"
+#include "text/text_format.h"
 #include "ui/card_screen.h"
 #include "ui/dialogue.h"
 #include "ui/draw_box.h"
+#include "ui/line_input.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
 
@@ -145,6 +145,19 @@ void PrintCommand(const PrintDevices& d, const CardDeck& deck) {
   const CardRecord card = deck.Current();  // the menu works on a copy
   PrintMenu(d, card);
   RedrawCardScreen(d.con.screen(), deck.Current(), d.trap, d.folder);
+}
+
+int16_t ReadLeftMargin(const Folder& folder) {
+  // One number line; a few kilobytes are more than any margin file holds.
+  const std::string text = folder.ReadText(kMarginFileName, 4096);
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos)
+    throw IoError(err::kInputPastEnd, std::string(kMarginFileName) + ": input past end of file");
+  return RoundHalfEvenClamped(ReadNumber(std::string_view(text).substr(start)));
+}
+
+void WriteLeftMargin(const Folder& folder, int16_t margin) {
+  folder.WriteText(kMarginFileName, NumberLine(margin));
 }
 
 }  // namespace orvan

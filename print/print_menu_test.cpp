@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "ui/paint.h"
-#include "print/print_test_cards.h"
+#include "tests/print_cards.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

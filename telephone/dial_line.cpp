@@ -23,8 +23,4 @@ std::string DialLine(CallType type, std::string_view dial_command, std::string_v
   return line;
 }
 
-std::string DeviceString(std::string_view com_port, std::string_view baud_rate) {
-  return "COM" + std::string(com_port) + ":" + std::string(baud_rate) + ",N,8,1";
-}
-
 }  // namespace orvan

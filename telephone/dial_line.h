@@ -1,5 +1,5 @@
 #pragma once
-// What is sent to the modem for a call, and the port it goes through.
+// What is sent to the modem for a call.
 #include <string>
 #include <string_view>
 
@@ -15,8 +15,5 @@ std::string_view LocalNumber(std::string_view number);
 // A: command + local number; B: command + "1-" + local number;
 // C: command + "1(" + area code + ")" + local number.
 std::string DialLine(CallType type, std::string_view dial_command, std::string_view number);
-
-// "COM" + port + ":" + speed + ",N,8,1".
-std::string DeviceString(std::string_view com_port, std::string_view baud_rate);
 
 }  // namespace orvan

@@ -39,13 +39,6 @@ TEST(DialLine, CallTypesAndNumberLengths) {
         << c.command << " " << static_cast<int>(c.type) << " \"" << c.number << '"';
 }
 
-TEST(DialLine, DeviceStringKeepsTheSettingsAsTheyAre) {
-  EXPECT_EQ(DeviceString("1", "2400"), "COM1:2400,N,8,1");
-  EXPECT_EQ(DeviceString("2", "9600"), "COM2:9600,N,8,1");
-  EXPECT_EQ(DeviceString("1", ""), "COM1:,N,8,1");
-  EXPECT_EQ(DeviceString("1", "14400"), "COM1:14400,N,8,1");
-}
-
 TEST(NameColumn, CentresTheNameOnColumns22To61HalvesToEven) {
   const std::pair<int, int16_t> cases[] = {{10, 37}, {5, 40}, {7, 38}, {1, 42}, {31, 26}};
   for (auto [r, column] : cases) EXPECT_EQ(NameColumn(r), column) << "r = " << r;

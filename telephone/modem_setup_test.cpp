@@ -1,7 +1,7 @@
 // The set-up dialogue, reached with S from the telephone screen's number menu.
 #include <gtest/gtest.h>
 
-#include "telephone/screen_rows_for_tests.h"
+#include "tests/telephone_rows.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

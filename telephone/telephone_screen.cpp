@@ -9,6 +9,7 @@
 #include "ui/draw_box.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
+#include "devices/serial_device_string.h"
 #include "telephone/dial_line.h"
 #include "telephone/modem_settings.h"
 #include "telephone/modem_setup.h"

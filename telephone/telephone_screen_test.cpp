@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "telephone/screen_rows_for_tests.h"
+#include "tests/telephone_rows.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

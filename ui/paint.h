@@ -27,7 +27,9 @@ struct PaintStep {
 };
 
 // Paints each step in order: cursor to (row, col), colour, text.
-void Paint(Screen& s, std::span<const PaintStep> steps);
+inline void Paint(Screen& s, std::span<const PaintStep> steps) {
+  for (const PaintStep& p : steps) s.PrintAt(p.row, p.col, p.text, p.colour);
+}
 // A star, `blanks` blanks and a star: the blinking frame that marks prompts
 // and notices.
 inline std::string StarFrame(int blanks) {

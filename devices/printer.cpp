@@ -1,7 +1,10 @@
-#include "devices/printer_errors.h"
+#include "devices/printer.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "files/io_error.h"
 
@@ -23,6 +26,22 @@ void ThrowPrinterError(int number, const std::string& what, int errnum) {
   std::string text = "printer: " + what;
   if (errnum != 0) text += std::string(": ") + std::strerror(errnum);
   throw IoError(number, text);
+}
+
+int WritePrinterLine(int fd, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 }  // namespace orvan
