@@ -7,6 +7,7 @@
 #include "cards/card_table.h"
 #include "terminal/console.h"
 #include "files/files.h"
+#include "devices/dialer.h"
 #include "devices/printer.h"
 #include "devices/serial.h"
 #include "ui/error_trap.h"
@@ -29,6 +30,7 @@ class Program {
   const Folder& folder;
   Printer& printer;
   SerialPorts& serial;
+  Dialer* dialer = nullptr;  // places the T command's calls in place of the modem when set
 
   CardFile file;
   CardTable Cards;

@@ -8,7 +8,7 @@ namespace orvan {
 
 void TelephoneCommand(Program& p) {
   CardRecord work = p.Cards(p.CurrentCard);
-  PrepareCall(TelephoneDevices{p.con, p.folder, p.serial}, p.trap, work);
+  PrepareCall(TelephoneDevices{p.con, p.folder, p.serial, p.dialer}, p.trap, work);
   p.Cards(p.CurrentCard) = work;
   Screen& s = p.screen();
   DrawCardTemplate(s, true);
