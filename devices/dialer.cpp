@@ -36,8 +36,9 @@ using Clock = std::chrono::steady_clock;
   throw IoError(number, text);
 }
 
-// Spawn settings for the handler: /dev/null on its three standard streams,
-// a process group of its own, the signals the program ignores or catches
+// Spawn settings for the handler: /dev/null on its three standard streams
+// and no other descriptor of the program (a handler may outlive it), a
+// process group of its own, the signals the program ignores or catches
 // back at their defaults and none blocked.
 class DialerSpawn {
  public:
@@ -53,6 +54,7 @@ class DialerSpawn {
     ok_ = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
           posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
           posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+          posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0 &&
           posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 &&
           posix_spawnattr_setsigmask(&attr_, &mask) == 0 &&
           posix_spawnattr_setpgroup(&attr_, 0) == 0 &&

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "devices/system_devices.h"
 #include "files/io_error.h"
@@ -53,20 +55,47 @@ bool Eventually(F&& holds, std::chrono::milliseconds limit) {
   return true;
 }
 
+// The descriptors of a process listing (ls -l /proc/PID/fd) that lead
+// anywhere other than /dev/null, the handler's own script or the listing.
+std::vector<std::string> StrayDescriptors(const std::string& listing, const std::string& script,
+                                          const std::string& listing_file) {
+  std::vector<std::string> strays;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    const std::string target = line.substr(arrow + 4);
+    if (target != "/dev/null" && target != script && target != listing_file)
+      strays.push_back(line);
+  }
+  return strays;
+}
+
 TEST(ProgramDialer, GivesTheUriAsTheOnlyArgumentOnDevNullInAGroupOfItsOwn) {
   DialerScripts bin;
+  const std::string fds = bin.dir.File("fds");
   const std::string handler = bin.Write(
       "handler",
       "printf '%s\\n' \"$#\" \"$@\" >> '" + bin.Log() + "'\n"
       "echo \"$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)\""
       " >> '" + bin.Log() + "'\n"
       "[ \"$(cut -d' ' -f5 /proc/$$/stat)\" = $$ ] && echo own group >> '" + bin.Log() + "'\n"
+      "ls -l /proc/$$/fd > '" + fds + "'\n"
       "exit 0");
+  // A descriptor of the program that would pass to a child: the handler
+  // must not get it.
+  int leaky[2];
+  ASSERT_EQ(::pipe(leaky), 0);
   ProgramDialer dialer(handler);  // the full ten seconds
   const auto start = Clock::now();
   EXPECT_EQ(DialError(dialer, "tel:12125550100"), 0);
   EXPECT_LT(Clock::now() - start, 5s);  // the wait ends when the handler does
+  ::close(leaky[0]);
+  ::close(leaky[1]);
   EXPECT_EQ(bin.Logged(), "1\ntel:12125550100\n/dev/null /dev/null /dev/null\nown group\n");
+  const std::string listing = bin.dir.Read("fds");
+  EXPECT_NE(listing.find("/dev/null"), std::string::npos) << listing;
+  EXPECT_EQ(StrayDescriptors(listing, handler, fds), std::vector<std::string>{}) << listing;
 }
 
 TEST(ProgramDialer, AHandlerThatCannotStartOrFailsIsADeviceError) {
