@@ -1,7 +1,9 @@
 #pragma once
-// The printer and serial ports of the machine the program runs on.
+// The printer, serial ports and phone handler of the machine the program
+// runs on.
 #include <memory>
 
+#include "devices/dialer.h"
 #include "devices/printer.h"
 #include "devices/serial.h"
 
@@ -13,5 +15,8 @@ std::unique_ptr<Printer> MakeSystemPrinter();
 // Ports 1 and 2 are the devices ORVAN_COM1 and ORVAN_COM2 (defaults
 // /dev/ttyS0 and /dev/ttyS1).
 std::unique_ptr<SerialPorts> MakeSystemSerialPorts();
+// ORVAN_DIALER names the program that places calls in place of the modem;
+// unset or empty, there is none (nullptr) and calls go through the modem.
+std::unique_ptr<Dialer> MakeSystemDialer();
 
 }  // namespace orvan

@@ -38,7 +38,7 @@ constexpr CommandEntry CommandKeys[] = {
     {'L', [](Program& p) { LocateCommand(p.con, p.deck, p.search, p.InsertMode); }},
     {'S', [](Program& p) { SortCommand(p.con, p.deck); }},
     {'P', [](Program& p) { PrintCommand({p.con, p.folder, p.printer, p.trap}, p.deck); }},
-    {'T', [](Program& p) { TelephoneCommand({p.con, p.folder, p.serial}, p.trap, p.deck); }},
+    {'T', [](Program& p) { TelephoneCommand({p.con, p.folder, p.serial, p.dialer}, p.trap, p.deck); }},
     {27, ExitCommand},
 };
 

@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "A card-file phone book for the terminal. It keeps its cards in DBASE-01.REC\n"
     "in the current folder (with FILE-NUM.DAT, L-MARGIN.DAT and TEL-OPT.DAT).\n"
     "Environment: ORVAN_PRINTER (file or device for printing; unset: the lp spooler),\n"
-    "ORVAN_COM1, ORVAN_COM2 (modem ports), ORVAN_SOUND=off (silence),\n"
+    "ORVAN_COM1, ORVAN_COM2 (modem ports), ORVAN_DIALER (program given a tel: URI\n"
+    "to place calls in place of the modem, e.g. xdg-open), ORVAN_SOUND=off (silence),\n"
     "ESCDELAY (milliseconds a lone ESC waits for a key sequence; 25 unless set).\n";
 
 }  // namespace
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     orvan::Folder folder(".");
     auto printer = orvan::MakeSystemPrinter();
     auto serial = orvan::MakeSystemSerialPorts();
+    auto dialer = orvan::MakeSystemDialer();  // nullptr unless ORVAN_DIALER is set
     // ORVAN_KEYTEST=1: the hidden keyboard check instead of the program.
     const char* keytest = std::getenv("ORVAN_KEYTEST");
     const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     {
       auto console = orvan::TerminalConsole::Open();
       orvan::Program program(*console, folder, *printer, *serial);
+      program.dialer = dialer.get();
       try {
         status = key_echo ? orvan::RunKeyEcho(*console) : program.Run();
       } catch (const orvan::TerminationRequest& t) {

@@ -6,6 +6,7 @@
 
 #include "cards/card_deck.h"
 #include "cards/card_file.h"
+#include "devices/dialer.h"
 #include "devices/printer.h"
 #include "devices/serial.h"
 #include "files/files.h"
@@ -31,6 +32,7 @@ class Program {
   const Folder& folder;
   Printer& printer;
   SerialPorts& serial;
+  Dialer* dialer = nullptr;  // places the T command's calls in place of the modem when set
 
   CardFile file;
   CardDeck deck;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "files/io_error.h"
 #include "text/text_format.h"
 #include "ui/dialogue.h"
 #include "ui/draw_box.h"
@@ -130,6 +131,17 @@ void PlaceCall(const TelephoneDevices& d, const std::string& device_string,
   line->Close();
 }
 
+// The call through the phone handler: it is given the number as a tel: URI,
+// and the key at the disconnect box ends the call. A number with no digit
+// to dial fails as a malformed dial would, and nothing is run.
+void HandOverCall(const TelephoneDevices& d, CallType type, const std::string& number) {
+  const std::optional<std::string> uri = TelUri(type, number);
+  if (!uri) throw IoError(err::kBadFileName, "dialer: the number has no digits to dial");
+  d.dialer->Dial(*uri);
+  PaintDisconnectBox(d.con.screen());
+  d.con.WaitKey();
+}
+
 }  // namespace
 
 void TelephoneScreen(const TelephoneDevices& d, std::string_view HomeNumber,
@@ -163,6 +175,7 @@ void TelephoneScreen(const TelephoneDevices& d, std::string_view HomeNumber,
   const auto type = static_cast<CallType>(choice - 'A');
 
   PaintConfirmation(con, type);
+  if (d.dialer) return HandOverCall(d, type, number);
   const std::string& port = Pick(NewSettings.ComPort, file.ComPort);
   const std::string& speed = Pick(NewSettings.BaudRate, file.BaudRate);
   const std::string& command = Pick(NewSettings.DialCommand, file.DialCommand);

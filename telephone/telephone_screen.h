@@ -8,17 +8,20 @@
 #include "cards/card_record.h"
 #include "terminal/console.h"
 #include "files/files.h"
+#include "devices/dialer.h"
 #include "devices/serial.h"
 #include "ui/error_trap.h"
 
 namespace orvan {
 
-// What the module works with: the console, the folder of TEL-OPT.DAT and
-// the serial ports.
+// What the module works with: the console, the folder of TEL-OPT.DAT, the
+// serial ports and, when there is one, the phone handler that places calls
+// in place of the modem.
 struct TelephoneDevices {
   Console& con;
   const Folder& folder;
   SerialPorts& serial;
+  Dialer* dialer = nullptr;
 };
 
 // Runs the whole dialogue; returns on ESC or after a call was placed and

@@ -111,6 +111,7 @@ std::optional<int> Session::Run() {
   program_.reset();
   folder_ = std::make_unique<Folder>(dir.path());
   program_ = std::make_unique<Program>(con, *folder_, printer, serial);
+  program_->dialer = dialer;
   try {
     return program_->Run();
   } catch (const KeysExhausted&) {

@@ -13,6 +13,7 @@
 #include "files/files.h"
 #include "terminal/headless_console.h"
 #include "tests/recording_printer.h"
+#include "devices/dialer.h"
 #include "devices/serial.h"
 #include "shell/program.h"
 
@@ -74,6 +75,7 @@ class Session {
   HeadlessConsole con;
   RecordingPrinter printer;
   FakeSerialPorts serial;
+  Dialer* dialer = nullptr;  // handed to the program as its phone handler
 
   // Runs the program. Returns its exit status when it ended, nullopt when
   // it was waiting for a key the list did not have (the state at that

@@ -1,0 +1,219 @@
+// Calls placed through a phone handler in place of the modem: the whole
+// program with stand-in handler scripts that record what they were given.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+
+#include "devices/dialer.h"
+#include "tests/dialer_scripts.h"
+#include "tests/harness.h"
+#include "tests/pty_runner.h"
+
+namespace orvan::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the boxes of the telephone screen showed while the program waited.
+struct CallWatch {
+  CallWatch(HeadlessConsole& con, const DialerScripts& bin) {
+    con.on_wait = [this, &con, &bin] {
+      const Screen& s = con.screen();
+      if (s.Text(17, 26, 29) == "MODEM DISCONNECT INSTRUCTIONS" && !disconnect_box) {
+        disconnect_box = true;
+        logged_at_box = bin.Logged();
+      }
+      if (s.Text(10, 31, 19) == "UNABLE TO MAKE CALL") device_box = true;
+      if (s.Text(12, 31, 19) == "UNABLE TO READ FILE") fatal_box = true;
+    };
+  }
+  bool disconnect_box = false;
+  bool device_box = false;
+  bool fatal_box = false;
+  std::string logged_at_box;  // what the handler had recorded by then
+};
+
+// T on a card with this home number, then H, the call type and one key for
+// whichever box follows.
+struct DialerCall {
+  DialerCall(std::string_view home, char type, const std::string& handler,
+             std::chrono::milliseconds wait = kDialerWait)
+      : dialer(handler, wait),
+        s({MakeCard({{kHomePhone, home}, {kLastName, "SMITH"}, {kFirstName, "JOHN"}})}) {
+    s.dialer = &dialer;
+    AddStartKeys(s.con);
+    s.con.AddText("TH");
+    s.con.AddText(std::string(1, type));
+    s.con.AddText(" ");
+  }
+  bool BackOnTheCardScreen() const { return s.screen().Text(3, 3, 17) == "TO SELECT A CARD:"; }
+
+  ProgramDialer dialer;
+  Session s;
+};
+
+TEST(TelephoneDialer, EachCallTypeHandsOverTheDialledCharactersAsATelUri) {
+  struct Case {
+    const char* number;
+    char type;
+    const char* uri;  // nullptr: not dialled
+  };
+  const Case cases[] = {
+      {"212-555-0100", 'A', "tel:5550100"},  // 12 characters
+      {"212-555-0100", 'B', "tel:15550100"},
+      {"212-555-0100", 'C', "tel:12125550100"},
+      {"555-0100", 'A', "tel:5550100"},  // 8: the area code is the first three
+      {"555-0100", 'B', "tel:15550100"},
+      {"555-0100", 'C', "tel:15555550100"},
+      {"5550100", 'a', "tel:5550100"},  // 7: dialled whole
+      {"5550100", 'b', "tel:15550100"},
+      {"5550100", 'c', "tel:15555550100"},
+      {"CALL 5550100", 'A', "tel:5550100"},  // letters and blanks are dropped
+      {"CALL 5550100", 'B', "tel:15550100"},
+      {"CALL 5550100", 'C', "tel:15550100"},
+      {"*67 5550100#", 'A', "tel:5550100#"},  // + * # are kept
+      {"*67 5550100#", 'C', "tel:1*675550100#"},
+      {"+44 20 7946", 'A', "tel:207946"},
+      {"+44 20 7946", 'C', "tel:1+44207946"},
+      {"1234XXXXXXXX", 'A', nullptr},  // no digit in the last eight
+      {"1234XXXXXXXX", 'C', "tel:1123"},
+      {"HOME", 'A', nullptr},  // no digits at all
+      {"HOME", 'B', nullptr},
+      {"HOME", 'C', nullptr},
+      {"", 'A', nullptr},  // empty
+      {"", 'B', nullptr},
+      {"", 'C', nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string("\"") + c.number + "\" " + c.type;
+    DialerScripts bin;
+    DialerCall call(c.number, c.type, bin.Recorder());
+    CallWatch watch(call.s.con, bin);
+    ASSERT_EQ(call.s.Run(), std::nullopt) << what;
+    if (c.uri) {
+      const std::string recorded = "1\n" + std::string(c.uri) + "\n";
+      EXPECT_EQ(bin.Logged(), recorded) << what;
+      EXPECT_TRUE(watch.disconnect_box) << what;
+      EXPECT_EQ(watch.logged_at_box, recorded) << what;  // dialled before the box
+      EXPECT_FALSE(watch.device_box) << what;
+    } else {
+      EXPECT_EQ(bin.Logged(), "") << what;  // nothing run
+      EXPECT_TRUE(watch.device_box) << what;
+      EXPECT_FALSE(watch.disconnect_box) << what;
+    }
+    EXPECT_FALSE(watch.fatal_box) << what;
+    EXPECT_TRUE(call.s.serial.opened.empty()) << what;  // the modem is left alone
+    EXPECT_TRUE(call.BackOnTheCardScreen()) << what;
+    EXPECT_EQ(call.s.dir.Read("TEL-OPT.DAT"), "\"1\",\"2400\",\"ATDT\"\r\n") << what;
+  }
+}
+
+TEST(TelephoneDialer, AFailingHandlerShowsTheDeviceBoxAndOneStillRunningCountsAsPlaced) {
+  struct Case {
+    const char* what;
+    std::string body;  // empty: the handler does not exist
+    std::chrono::milliseconds wait;
+    bool placed;
+  };
+  const Case cases[] = {
+      {"exits 1", "exit 1", kDialerWait, false},
+      {"does not exist", "", kDialerWait, false},
+      {"sleeps past the wait", "sleep 2", 300ms, true},
+  };
+  for (const Case& c : cases) {
+    DialerScripts bin;
+    const std::string handler =
+        c.body.empty() ? bin.dir.File("no-such-handler") : bin.Write("handler", c.body);
+    DialerCall call("212-555-0100", 'C', handler, c.wait);
+    CallWatch watch(call.s.con, bin);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(call.s.Run(), std::nullopt) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1900ms) << c.what;
+    EXPECT_EQ(watch.disconnect_box, c.placed) << c.what;
+    EXPECT_EQ(watch.device_box, !c.placed) << c.what;
+    EXPECT_FALSE(watch.fatal_box) << c.what;
+    EXPECT_TRUE(call.BackOnTheCardScreen()) << c.what;
+  }
+}
+
+// Runs a test step with the working folder changed, as the handler runs in
+// the program's working folder.
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::string& path) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~ScopedCwd() { std::filesystem::current_path(old_); }
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST(TelephoneDialer, ShellCharactersInTheNumberReachTheHandlerOnlyAsDigits) {
+  struct Case {
+    const char* number;
+    char type;
+    const char* uri;
+  };
+  const Case cases[] = {
+      {"; rm -rf c 5", 'A', "tel:5"},
+      {"$(touch t)12", 'C', "tel:112"},
+      {"`touch u`34", 'B', "tel:134"},
+      {"touch v&|555", 'A', "tel:555"},
+  };
+  TempDir work;
+  work.Write("c", "canary");
+  ScopedCwd cwd(work.path());
+  for (const Case& c : cases) {
+    DialerScripts bin;
+    const std::string recorder = bin.Recorder();
+    DialerCall call(c.number, c.type, recorder);
+    CallWatch watch(call.s.con, bin);
+    ASSERT_EQ(call.s.Run(), std::nullopt) << c.number;
+    EXPECT_EQ(bin.Logged(), "1\n" + std::string(c.uri) + "\n") << c.number;
+    EXPECT_TRUE(watch.disconnect_box) << c.number;
+    EXPECT_EQ(FilesIn(bin.dir.path()), (std::set<std::string>{"record-call", "calls.log"}))
+        << c.number;
+  }
+  EXPECT_EQ(FilesIn(work.path()), std::set<std::string>{"c"});  // nothing ran there
+  EXPECT_EQ(work.Read("c"), "canary");
+}
+
+// The program itself, on a terminal, with ORVAN_DIALER in its environment.
+TEST(TelephoneDialer, OrvanDialerReachesTheProgramOnATerminal) {
+  DialerScripts bin;
+  const std::string recorder = bin.Recorder();
+  TempDir dir;
+  dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kHomePhone, "212-555-0100"},
+                                                     {kLastName, "SMITH"},
+                                                     {kFirstName, "JOHN"}})}));
+  PtyOptions opt;
+  opt.cwd = dir.path();
+  opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off", "ORVAN_DIALER=" + recorder};
+  PtyProcess run({ORVAN_BINARY}, opt);
+  run.Send(" S ");
+  ASSERT_TRUE(run.WaitForOutput("SELECT A CARD", 10s)) << run.errors();
+  run.Send("THC");
+  ASSERT_TRUE(run.WaitForOutput("MODEM DISCONNECT INSTRUCTIONS", 10s)) << run.errors();
+  EXPECT_EQ(bin.Logged(), "1\ntel:12125550100\n");
+  run.Send(" ");   // ends the call: the card screen again
+  run.Send("\x1b");  // ESC there: save and end
+  ASSERT_TRUE(run.WaitForOutput("T H E   E N D", 10s)) << run.errors();
+  run.Send(" ");
+  EXPECT_EQ(run.Wait(10s), 0) << run.errors();
+}
+
+}  // namespace
+}  // namespace orvan::test

@@ -1,0 +1,64 @@
+#pragma once
+// Stand-in phone handlers for the tests: small shell scripts in a folder of
+// their own, and an environment variable set for the length of a test.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "tests/harness.h"
+
+namespace orvan::test {
+
+class DialerScripts {
+ public:
+  // An executable `name` with the given shell body; returns its path.
+  std::string Write(std::string_view name, std::string_view body) const {
+    dir.Write(name, "#!/bin/sh\n" + std::string(body) + "\n");
+    const std::string path = dir.File(name);
+    EXPECT_EQ(::chmod(path.c_str(), 0755), 0) << path;
+    return path;
+  }
+  // A handler that appends the number of its arguments and then each
+  // argument, one line each, to the log, and exits 0.
+  std::string Recorder(std::string_view name = "record-call") const {
+    return Write(name, "printf '%s\\n' \"$#\" \"$@\" >> '" + Log() + "'");
+  }
+  std::string Log() const { return dir.File("calls.log"); }
+  // What the handlers recorded; "" when none ran.
+  std::string Logged() const { return dir.Exists("calls.log") ? dir.Read("calls.log") : ""; }
+
+  TempDir dir;
+};
+
+// Sets (or with nullopt unsets) an environment variable for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace orvan::test
