@@ -54,9 +54,14 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
   for (int n = 1; n <= card_count; ++n)
     bytes.append(reinterpret_cast<const char*>(cards(n).bytes.data()), kRecordSize);
   unsigned mode = file_.is_open() ? file_.Mode() : 0644u;
-  // The card file's own descriptor closes before the rename: a record
-  // written through it afterwards would land in the replaced file.
-  ReplaceFile(folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.Close(); });
+  // The card file's own descriptor closes before the rename (a record
+  // written through it afterwards would land in the replaced file), but its
+  // lock, and that of the new file, stay until the rename is on disk: a
+  // program started meanwhile is refused, never left on the old file.
+  ReplaceFile(
+      folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); },
+      true);
+  file_.Unlock();
 }
 
 void WriteCardCounter(const Folder& folder, long n) {

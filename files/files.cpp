@@ -169,42 +169,77 @@ void Folder::CheckWritable() const {
 }
 
 RecordFile::RecordFile(const Folder& folder, const std::string& name, size_t record_size)
-    : name_(name), size_(record_size) {
+    : name_(name), size_(record_size), dir_fd_(folder.fd()) {
   CheckName(name);
-  fd_ = OpenAt(folder.fd(), name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) ThrowErrno("open", name);
+  Open();
+}
+
+void RecordFile::Open() {
+  // A symbolic link is never followed: writes through it would land outside
+  // the folder, and the exit rewrite would replace the link, not its target.
+  fd_ = OpenAt(dir_fd_, name_, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd_ < 0) {
+    if (errno == ELOOP) throw IoError(err::kPathFileAccess, name_ + ": open: is a symbolic link");
+    ThrowErrno("open", name_);
+  }
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     int e = errno;
     ::close(fd_);
     fd_ = -1;
-    ThrowErrno(S_ISDIR(st.st_mode) ? EISDIR : (e ? e : EINVAL), "open", name);
+    ThrowErrno(S_ISDIR(st.st_mode) ? EISDIR : (e ? e : EINVAL), "open", name_);
   }
   ::fcntl(fd_, F_SETFL, 0);
 }
 
 RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
+  Unlock();
 }
 
 RecordFile::RecordFile(RecordFile&& o) noexcept
-    : name_(std::move(o.name_)), size_(o.size_), fd_(std::exchange(o.fd_, -1)) {}
+    : name_(std::move(o.name_)),
+      size_(o.size_),
+      dir_fd_(o.dir_fd_),
+      fd_(std::exchange(o.fd_, -1)),
+      lock_fd_(std::exchange(o.lock_fd_, -1)) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& o) noexcept {
   if (this != &o) {
     if (fd_ >= 0) ::close(fd_);
+    Unlock();
     name_ = std::move(o.name_);
     size_ = o.size_;
+    dir_fd_ = o.dir_fd_;
     fd_ = std::exchange(o.fd_, -1);
+    lock_fd_ = std::exchange(o.lock_fd_, -1);
   }
   return *this;
 }
 
+bool RecordFile::NamesThisFile() const {
+  struct stat open_file, named;
+  if (::fstat(fd_, &open_file) != 0) ThrowErrno("stat", name_);
+  if (::fstatat(dir_fd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 bool RecordFile::TryLock() {
-  if (Injected(SysOp::Lock, name_)) ThrowErrno("lock", name_);
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-  if (errno == EWOULDBLOCK) return false;
-  ThrowErrno("lock", name_);
+  // Another program's exit rewrite can rename its new file over the name
+  // after this program opened the old one and before it locked it; the old
+  // file is then unlocked but no longer the card file.
+  constexpr int kAttempts = 5;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (Injected(SysOp::Lock, name_)) ThrowErrno("lock", name_);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return false;
+      ThrowErrno("lock", name_);
+    }
+    if (NamesThisFile()) return true;
+    ::close(std::exchange(fd_, -1));
+    Open();
+  }
+  throw IoError(err::kPermissionDenied, name_ + ": lock: the file is being replaced again and again");
 }
 
 uint64_t RecordFile::Length() const {
@@ -248,16 +283,42 @@ void RecordFile::Close() {
   CloseChecked(fd, name_);
 }
 
+void RecordFile::CloseKeepingLock() {
+  if (fd_ < 0) return;
+  // The lock belongs to the open file, which a second descriptor keeps open.
+  if (lock_fd_ < 0) {
+    lock_fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lock_fd_ < 0) ThrowErrno("keep the lock of", name_);
+  }
+  Close();
+}
+
+void RecordFile::Unlock() {
+  if (lock_fd_ >= 0) ::close(std::exchange(lock_fd_, -1));
+}
+
 void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target,
                  std::string_view bytes, unsigned mode,
-                 const std::function<void()>& before_rename) {
+                 const std::function<void()>& before_rename, bool lock_replacement) {
   CheckName(temp);
   CheckName(target);
   ::unlinkat(folder.fd(), temp.c_str(), 0);  // an old temporary file of that name is discarded
   int fd = OpenAt(folder.fd(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
   if (fd < 0) ThrowErrno("create", temp);
+  // Holds the new file's lock (a second descriptor of it) up to the end.
+  struct LockHolder {
+    int fd = -1;
+    ~LockHolder() {
+      if (fd >= 0) ::close(fd);
+    }
+  } holder;
   auto discard = [&] { ::unlinkat(folder.fd(), temp.c_str(), 0); };
   try {
+    if (lock_replacement) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ThrowErrno("lock", temp);
+      holder.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (holder.fd < 0) ThrowErrno("lock", temp);
+    }
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) ThrowErrno("chmod", temp);
     WriteAll(fd, bytes.data(), bytes.size(), -1, temp);
     Sync(fd, temp);

@@ -62,7 +62,11 @@ class RecordFile {
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
-  // Takes an advisory lock for the whole run; false if another program holds it.
+  // Takes an advisory lock for the whole run; false if another program holds
+  // it. The lock is on the file's inode: when the name came to stand for
+  // another file between the open and the lock (another program's rewrite
+  // renamed a new file over it), the new file is opened and locked instead,
+  // a few times at most (IoError 70 past that).
   bool TryLock();
   uint64_t Length() const;
   // Reads record n; a record partly past the end reads as zero bytes there.
@@ -72,20 +76,35 @@ class RecordFile {
   // The file's permission bits, for a replacement to copy.
   unsigned Mode() const;
   void Close();
+  // Closes the file as Close does, but its lock stays until Unlock (or the
+  // end of this object): a rewrite that replaces the file closes it before
+  // the rename and keeps other programs out until the rename is on disk.
+  void CloseKeepingLock();
+  void Unlock();
 
  private:
+  void Open();
+  // True when the descriptor is the file that the name stands for now.
+  bool NamesThisFile() const;
+
   std::string name_;
   size_t size_ = 0;
+  int dir_fd_ = -1;  // the folder's, not owned
   int fd_ = -1;
+  int lock_fd_ = -1;  // holds the lock after CloseKeepingLock
 };
 
 // Writes `bytes` into a new file `temp` in the folder (with permissions
 // `mode`), syncs it, and renames it over `target` in one step. On any
 // failure the temporary file is removed and `target` is left as it was.
 // `before_rename` runs after the temporary file is safe on disk and before
-// the rename (the card file closes its own descriptor there).
+// the rename (the card file closes its own descriptor there). With
+// `lock_replacement` the new file is locked (as RecordFile::TryLock locks)
+// from its creation until the rename and the folder's sync are done, so
+// that no other program takes it over half-way.
 void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target,
                  std::string_view bytes, unsigned mode,
-                 const std::function<void()>& before_rename = {});
+                 const std::function<void()>& before_rename = {},
+                 bool lock_replacement = false);
 
 }  // namespace orvan
