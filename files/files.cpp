@@ -101,10 +101,26 @@ bool Folder::Exists(const std::string& name) const {
   return ::fstatat(fd_, name.c_str(), &st, 0) == 0;
 }
 
+Folder::Kind Folder::KindOf(const std::string& name) const {
+  CheckName(name);
+  struct stat st;
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return Kind::kMissing;
+    ThrowErrno("stat", name);
+  }
+  if (S_ISREG(st.st_mode)) return Kind::kRegular;
+  if (S_ISLNK(st.st_mode)) return Kind::kLink;
+  if (S_ISDIR(st.st_mode)) return Kind::kFolder;
+  return Kind::kOther;
+}
+
 std::string Folder::ReadText(const std::string& name, size_t limit) const {
   CheckName(name);
-  int fd = OpenAt(fd_, name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) ThrowErrno("open", name);
+  int fd = OpenAt(fd_, name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ELOOP) throw IoError(err::kPathFileAccess, name + ": open: is a symbolic link");
+    ThrowErrno("open", name);
+  }
   struct stat st;
   if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     // A folder, a pipe or a device in place of a settings file is a file
@@ -140,8 +156,10 @@ void Folder::WriteText(const std::string& name, std::string_view bytes) const {
   // step, so a crash or a full disk never leaves a settings file cut short.
   struct stat st;
   unsigned mode = 0644;
-  if (::fstatat(fd_, name.c_str(), &st, 0) == 0) {
-    if (S_ISDIR(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": is a folder");
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": write: is a folder");
+    if (S_ISLNK(st.st_mode))
+      throw IoError(err::kPathFileAccess, name + ": write: is a symbolic link");
     mode = static_cast<unsigned>(st.st_mode & 07777);
   }
   ReplaceFile(*this, name + "~", name, bytes, mode);

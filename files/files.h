@@ -32,7 +32,11 @@ class Folder {
   int fd() const { return fd_; }
 
   bool Exists(const std::string& name) const;
-  // Reads a whole text file, at most `limit` bytes of it.
+  // What the name is in the folder itself (a symbolic link is not followed).
+  enum class Kind { kMissing, kRegular, kLink, kFolder, kOther };
+  Kind KindOf(const std::string& name) const;
+  // Reads a whole text file, at most `limit` bytes of it. A symbolic link is
+  // not followed (IoError 75), by this nor by WriteText.
   std::string ReadText(const std::string& name, size_t limit = 1 << 16) const;
   // Makes the file hold `bytes`: written to NAME~, synced, and renamed over
   // NAME in one step (the old file's permissions kept).

@@ -1,5 +1,8 @@
 #include "shell/program.h"
 
+#include "cards/folder_check.h"
+#include "print/margin_file.h"
+#include "telephone/modem_settings.h"
 #include "text/text_format.h"
 #include "ui/card_screen.h"
 #include "ui/sounds.h"
@@ -20,6 +23,7 @@ int Program::Run() {
 }
 
 void Program::StartUp() {
+  CheckProgramFiles(folder, {kMarginFileName, kModemSettingsFile});
   CardCount = static_cast<int16_t>(file.OpenCardFile());
   WriteCardCounter(folder, CardCount);
   trap.Arm();
