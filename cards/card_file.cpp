@@ -72,7 +72,7 @@ long ReadCardCounter(const Folder& folder) {
   std::string text = folder.ReadText(kCounterFileName);
   size_t i = text.find_first_not_of(" \t\r\n");
   if (i == std::string::npos)
-    throw IoError(err::kInputPastEnd, std::string(kCounterFileName) + ": input past end of file");
+    throw IoError(err::kInputPastEnd, std::string(kCounterFileName) + ": read: input past end of file");
   double v = ReadNumber(std::string_view(text).substr(i));
   return static_cast<long>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
 }

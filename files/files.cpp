@@ -126,7 +126,7 @@ std::string Folder::ReadText(const std::string& name, size_t limit) const {
     // A folder, a pipe or a device in place of a settings file is a file
     // error, never one of the device group.
     ::close(fd);
-    throw IoError(err::kPathFileAccess, name + ": not a regular file");
+    throw IoError(err::kPathFileAccess, name + ": read: not a regular file");
   }
   std::string out;
   char buf[4096];

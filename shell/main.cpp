@@ -50,15 +50,19 @@ int main(int argc, char** argv) {
     const char* keytest = std::getenv("ORVAN_KEYTEST");
     const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
     int status;
+    std::string fatal_report;
     {
       auto console = orvan::TerminalConsole::Open();
       orvan::Program program(*console, folder, *printer, *serial);
       try {
         status = key_echo ? orvan::RunKeyEcho(*console) : program.Run();
+        fatal_report = program.trap.fatal_report();
       } catch (const orvan::TerminationRequest& t) {
         status = 128 + t.signal;
       }
     }  // the terminal is given back here, before any report
+    // An end through the error trap's fatal branch says what failed.
+    if (!fatal_report.empty()) std::fprintf(stderr, "orvan: %s\n", fatal_report.c_str());
     return status;
   } catch (const orvan::IoError& e) {
     std::fprintf(stderr, "orvan: %s\n", e.what());
