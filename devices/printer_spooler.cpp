@@ -29,7 +29,7 @@ class SpawnSetup {
     if (!have_actions_ || !have_attr_) return;
     sigset_t defaults, mask;
     sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN})
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN})
       sigaddset(&defaults, sig);
     sigemptyset(&mask);
     ok_ = posix_spawn_file_actions_adddup2(&actions_, input_fd, STDIN_FILENO) == 0 &&

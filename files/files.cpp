@@ -1,7 +1,9 @@
 #include "files/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +87,13 @@ int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode = 0666) {
 }  // namespace
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
 
 Folder::Folder(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -285,6 +294,12 @@ void RecordFile::Read(int64_t n, uint8_t* out) const {
 void RecordFile::Write(int64_t n, const uint8_t* data) {
   if (n < 1) throw IoError(err::kBadFileName, name_ + ": bad record number");
   off_t offset = static_cast<off_t>((n - 1) * static_cast<int64_t>(size_));
+  // A record that the file-size limit would cut is not begun: the system
+  // would write its first part and refuse the rest.
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<uint64_t>(offset) + size_ > limit.rlim_cur)
+    ThrowErrno(EFBIG, "write", name_);
   WriteAll(fd_, reinterpret_cast<const char*>(data), size_, offset, name_);
   if (Injected(SysOp::Fsync, name_) || ::fdatasync(fd_) != 0) ThrowErrno("fsync", name_);
 }

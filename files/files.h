@@ -19,6 +19,11 @@ struct InjectedFault {
 using FaultHook = std::function<InjectedFault(SysOp, const std::string& name)>;
 void SetFaultHook(FaultHook hook);
 
+// Makes a write past the file-size limit (ulimit -f) fail with EFBIG, a full
+// disk to the error trap, instead of ending the program by SIGXFSZ in the
+// middle of a record. Called once at the start of the program.
+void IgnoreFileSizeSignal();
+
 // The folder that holds the program's files, opened once; every name is
 // taken relative to it and may not contain a '/'.
 class Folder {

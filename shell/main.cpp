@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/files.h"
 #include "files/io_error.h"
 #include "devices/system_devices.h"
 #include "terminal/terminal_console.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     std::fputs("orvan: needs a terminal on standard input and output\n", stderr);
     return 1;
   }
+  orvan::IgnoreFileSizeSignal();
   try {
     orvan::Folder folder(".");
     auto printer = orvan::MakeSystemPrinter();
