@@ -54,9 +54,14 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
   for (int n = 1; n <= card_count; ++n)
     bytes.append(reinterpret_cast<const char*>(cards(n).bytes.data()), kRecordSize);
   unsigned mode = file_.is_open() ? file_.Mode() : 0644u;
-  // The card file's own descriptor closes before the rename: a record
-  // written through it afterwards would land in the replaced file.
-  ReplaceFile(folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.Close(); });
+  // The card file's own descriptor closes before the rename (a record
+  // written through it afterwards would land in the replaced file), but its
+  // lock, and that of the new file, stay until the rename is on disk: a
+  // program started meanwhile is refused, never left on the old file.
+  ReplaceFile(
+      folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); },
+      true);
+  file_.Unlock();
 }
 
 void WriteCardCounter(const Folder& folder, long n) {
@@ -67,7 +72,7 @@ long ReadCardCounter(const Folder& folder) {
   std::string text = folder.ReadText(kCounterFileName);
   size_t i = text.find_first_not_of(" \t\r\n");
   if (i == std::string::npos)
-    throw IoError(err::kInputPastEnd, std::string(kCounterFileName) + ": input past end of file");
+    throw IoError(err::kInputPastEnd, std::string(kCounterFileName) + ": read: input past end of file");
   double v = ReadNumber(std::string_view(text).substr(i));
   return static_cast<long>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
 }

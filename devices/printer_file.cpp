@@ -1,12 +1,14 @@
 #include "devices/printer_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "devices/own_terminal.h"
 #include "devices/printer.h"
-#include "devices/printer.h"
+#include "files/io_error.h"
 
 namespace orvan {
 
@@ -17,11 +19,20 @@ FilePrinter::~FilePrinter() { Close(); }
 void FilePrinter::BeginJob() { Close(); }
 
 void FilePrinter::Open() {
+  // The program's own terminal is never opened: the lines would land on the
+  // card screen.
+  if (NamesOwnTerminal(path_))
+    ThrowPrinterError(err::kDeviceUnavailable, path_ + " is the program's own terminal", 0);
   // O_NONBLOCK only for the open itself, so that a FIFO nobody reads or a
   // device that is not there fails at once (ENXIO) instead of hanging.
   int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
                   0666);
   if (fd < 0) ThrowPrinterError(PrinterOpenErrorNumber(errno), "open " + path_, errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && IsOwnTerminal(st)) {  // the path changed since the check
+    ::close(fd);
+    ThrowPrinterError(err::kDeviceUnavailable, path_ + " is the program's own terminal", 0);
+  }
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     int e = errno;

@@ -1,15 +1,20 @@
 #include "devices/printer_spooler.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include "files/io_error.h"
-#include "devices/printer.h"
 #include "devices/printer.h"
 
 extern char** environ;
@@ -29,7 +34,7 @@ class SpawnSetup {
     if (!have_actions_ || !have_attr_) return;
     sigset_t defaults, mask;
     sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN})
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN})
       sigaddset(&defaults, sig);
     sigemptyset(&mask);
     ok_ = posix_spawn_file_actions_adddup2(&actions_, input_fd, STDIN_FILENO) == 0 &&
@@ -58,13 +63,80 @@ class SpawnSetup {
   bool ok_ = false;
 };
 
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, 1 << 30));
+}
+
+// Waits for the child to end, at most until `deadline`, and reaps it.
+// Returns false (the child still running, not reaped) on time-out.
+bool WaitForChild(pid_t pid, Clock::time_point deadline, int* status) {
+  // A pidfd becomes readable when the child ends: the wait sleeps in poll.
+  *status = -1;  // a child gone without a status counts as a failure
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    pid_t r = ::waitpid(pid, status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) {
+      if (pidfd >= 0) ::close(pidfd);
+      return true;
+    }
+    if (r == 0 && Clock::now() >= deadline) break;
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      ::poll(&p, 1, MillisecondsUntil(deadline));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // no pidfd: old kernel
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return false;
+}
+
+// Writes all of `line` to lp's input, waiting at most until `deadline` for
+// a spooler that stopped reading. Returns 0 or the errno (ETIMEDOUT).
+int WriteBounded(int fd, const std::string& line, Clock::time_point deadline) {
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return errno;
+    if (Clock::now() >= deadline) return ETIMEDOUT;
+    pollfd p{fd, POLLOUT, 0};
+    ::poll(&p, 1, MillisecondsUntil(deadline));
+  }
+  return 0;
+}
+
 }  // namespace
 
-SpoolerPrinter::~SpoolerPrinter() { Finish(); }
+SpoolerPrinter::~SpoolerPrinter() {
+  Finish();
+  // What is still running at the end is killed and reaped; one stuck past
+  // even that is left to init, which reaps it once the program has ended.
+  for (pid_t pid : stopped_) ::kill(pid, SIGKILL);
+  for (pid_t pid : stopped_) {
+    int status;
+    WaitForChild(pid, Clock::now() + std::chrono::seconds(1), &status);
+  }
+}
 
 void SpoolerPrinter::BeginJob() {
   Finish();  // a job left open is ended without a report
+  ReapStopped();
   lines_failed_ = false;
+}
+
+void SpoolerPrinter::ReapStopped() {
+  std::erase_if(stopped_, [](pid_t pid) {
+    int status;
+    return WaitForChild(pid, Clock::now(), &status);
+  });
 }
 
 void SpoolerPrinter::Start() {
@@ -89,6 +161,8 @@ void SpoolerPrinter::Start() {
   }
   pid_ = pid;
   input_ = fds[1];
+  // Writes wait in poll, bounded, for a spooler that does not read.
+  ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
 }
 
 void SpoolerPrinter::PrintLine(std::string_view text) {
@@ -100,7 +174,8 @@ void SpoolerPrinter::PrintLine(std::string_view text) {
       throw;
     }
   }
-  int e = input_ >= 0 ? WritePrinterLine(input_, text) : EPIPE;
+  int e = input_ >= 0 ? WriteBounded(input_, std::string(text) + "\r\n", Clock::now() + limit_)
+                      : EPIPE;
   if (e != 0) {
     lines_failed_ = true;
     // lp is gone or stopped reading: the rest of the job fails line by line.
@@ -112,21 +187,27 @@ void SpoolerPrinter::PrintLine(std::string_view text) {
 
 void SpoolerPrinter::EndJob() {
   if (pid_ < 0) return;  // nothing was started: each line has reported
-  const bool ok = Finish();
-  if (!ok && !lines_failed_) ThrowPrinterError(err::kDeviceFault, "lp reported a failure", 0);
+  const End end = Finish();
+  if (end == End::kDone || lines_failed_) return;
+  if (end == End::kTimedOut)
+    ThrowPrinterError(err::kDeviceTimeout,
+                      "lp did not finish within " + std::to_string(limit_.count()) + " ms", 0);
+  ThrowPrinterError(err::kDeviceFault, "lp reported a failure", 0);
 }
 
-bool SpoolerPrinter::Finish() {
+SpoolerPrinter::End SpoolerPrinter::Finish() {
   if (input_ >= 0) ::close(input_);
   input_ = -1;
-  if (pid_ < 0) return true;
+  if (pid_ < 0) return End::kDone;
+  const pid_t pid = std::exchange(pid_, -1);
   int status = 0;
-  pid_t r;
-  do {
-    r = ::waitpid(pid_, &status, 0);
-  } while (r < 0 && errno == EINTR);
-  pid_ = -1;
-  return r >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!WaitForChild(pid, Clock::now() + limit_, &status)) {
+    // The job is reported as failed, so it must not print later on.
+    ::kill(pid, SIGTERM);
+    stopped_.push_back(pid);
+    return End::kTimedOut;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? End::kDone : End::kFailed;
 }
 
 }  // namespace orvan

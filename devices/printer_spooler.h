@@ -5,7 +5,13 @@
 // user's default printer. -s keeps lp's "request id" note off the screen;
 // its output and errors go to /dev/null for the same reason. The text goes
 // through the spooler's own filters, so any kind of printer prints it.
+// A spooler that hangs is waited for at most a time limit (10 s): the job is
+// then a device time-out and the program goes on; lp is stopped and reaped
+// at the next job or at the end, never left a zombie.
 #include <sys/types.h>
+
+#include <chrono>
+#include <vector>
 
 #include "devices/printer.h"
 
@@ -13,7 +19,8 @@ namespace orvan {
 
 class SpoolerPrinter : public Printer {
  public:
-  SpoolerPrinter() = default;
+  explicit SpoolerPrinter(std::chrono::milliseconds limit = std::chrono::seconds(10))
+      : limit_(limit) {}
   ~SpoolerPrinter() override;
   SpoolerPrinter(const SpoolerPrinter&) = delete;
   SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
@@ -23,18 +30,24 @@ class SpoolerPrinter : public Printer {
   // not be started before), then writes the line with CR LF to it.
   void PrintLine(std::string_view text) override;
   // Ends lp's input and waits for it. A spooler that took every line but
-  // did not end with status 0 is one device error; when lines already
-  // failed, those failures were the report and the job ends quietly.
+  // did not end with status 0, or did not end within the limit (24), is one
+  // device error; when lines already failed, those failures were the report
+  // and the job ends quietly.
   void EndJob() override;
 
  private:
+  enum class End { kDone, kFailed, kTimedOut };
   void Start();
-  // Closes the input and reaps lp; true when it ended with status 0.
-  bool Finish();
+  // Closes the input and waits for lp, at most the limit.
+  End Finish();
+  // Reaps each lp that outlived its limit and has ended since.
+  void ReapStopped();
 
+  std::chrono::milliseconds limit_;
   pid_t pid_ = -1;
   int input_ = -1;
   bool lines_failed_ = false;
+  std::vector<pid_t> stopped_;  // lp runs sent SIGTERM at their time-out, not yet reaped
 };
 
 }  // namespace orvan

@@ -2,13 +2,19 @@
 // named by ORVAN_PRINTER, and stand-in lp scripts on PATH.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/io_error.h"
+#include "devices/printer_spooler.h"
 #include "devices/system_devices.h"
 #include "ui/error_trap.h"
 #include "tests/harness.h"
@@ -163,6 +169,97 @@ TEST_F(SpoolerPrinterTest, NoSpoolerFailsEveryLine) {
   JobResult r = PrintJob(*printer, {"ONE", "TWO"});
   EXPECT_EQ(r.lines, (std::vector<int>{err::kDeviceUnavailable, err::kDeviceUnavailable}));
   EXPECT_EQ(r.end, 0);
+}
+
+}  // namespace
+}  // namespace orvan::test
+
+namespace orvan::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// True once `pid`, a child of this process, has been reaped by the printer:
+// it is neither running nor a zombie waiting for its parent.
+bool Reaped(pid_t pid) {
+  int status;
+  return ::waitpid(pid, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// A spooler that hangs, with its input read or not: the job is a time-out
+// after the limit, and the hung lp is stopped and reaped by the next job.
+TEST_F(SpoolerPrinterTest, ASpoolerThatHangsIsATimeOutAndIsReapedLater) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<std::string> lines;
+    std::vector<int> line_errors;
+    int end;
+  } cases[] = {
+      {"reads, then hangs", "cat > /dev/null; exec sleep 30", {"ONE", "TWO"}, {0, 0},
+       err::kDeviceTimeout},
+      // 100 KB: more than a pipe holds, so a write waits for a reader.
+      {"never reads", "exec sleep 30", std::vector<std::string>(200, std::string(500, 'X')), {},
+       0},
+  };
+  for (const Case& c : cases) {
+    WriteLp(bin_, "echo $$ > '" + out_.File("pid") + "'\n" + c.body);
+    SpoolerPrinter printer(300ms);
+    const auto start = std::chrono::steady_clock::now();
+    JobResult r = PrintJob(printer, c.lines);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 5s) << c.what;
+    if (c.line_errors.empty()) {
+      // The first line that cannot be written is the report; the rest of
+      // the job fails line by line, and its end is quiet.
+      ASSERT_FALSE(r.lines.empty());
+      EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), err::kDeviceTimeout), 1) << c.what;
+      EXPECT_EQ(r.lines.back(), err::kDeviceFault) << c.what;
+    } else {
+      EXPECT_EQ(r.lines, c.line_errors) << c.what;
+    }
+    EXPECT_EQ(r.end, c.end) << c.what;
+    const pid_t hung = static_cast<pid_t>(std::stol(out_.Read("pid")));
+    WriteLp(bin_, "cat > /dev/null");
+    // The hung lp was sent SIGTERM at its time-out; the next job reaps it
+    // once it has ended.
+    bool reaped = false;
+    for (int i = 0; i < 100 && !reaped; ++i) {
+      EXPECT_EQ(PrintJob(printer, {"NEXT"}).end, 0) << c.what;
+      reaped = Reaped(hung);
+      if (!reaped) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(reaped) << c.what << ": lp " << hung << " left unreaped";
+  }
+}
+
+// Through the program: the device box shows, the program goes on, and at
+// its end no lp is left behind.
+TEST_F(SpoolerPrinterTest, AHungSpoolerShowsTheDeviceBoxAndTheProgramGoesOn) {
+  WriteLp(bin_, "echo $$ > '" + out_.File("pid") + "'\ncat > /dev/null\nexec sleep 30");
+  TempDir dir;
+  dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "ADAMS"}})}));
+  std::optional<int> status;
+  bool box = false;
+  {
+    HeadlessConsole con;
+    AddStartKeys(con);
+    con.AddText("PH 1E");  // a label, a key for the box, leave the menu
+    con.AddText("\x1b ");
+    con.on_wait = [&] {
+      if (ShowsAt(con.screen(), 10, 31, "UNABLE TO MAKE CALL") &&
+          ShowsAt(con.screen(), 12, 31, "MODEM NOT INSTALLED"))
+        box = true;
+    };
+    Folder folder(dir.path());
+    SpoolerPrinter printer(300ms);
+    FakeSerialPorts serial;
+    Program p(con, folder, printer, serial);
+    status = p.Run();
+  }
+  EXPECT_TRUE(box);
+  EXPECT_EQ(status, 0) << "the menu and the exit after the box";
+  EXPECT_TRUE(Reaped(static_cast<pid_t>(std::stol(out_.Read("pid")))));
 }
 
 }  // namespace

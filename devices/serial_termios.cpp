@@ -1,6 +1,7 @@
 #include "devices/serial_termios.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "files/io_error.h"
+#include "devices/own_terminal.h"
 #include "devices/serial_device_string.h"
 
 namespace orvan {
@@ -54,6 +56,13 @@ class TermiosLine : public SerialLine {
       : fd_(fd), path_(std::move(path)), options_(options), has_lines_(has_lines) {}
   ~TermiosLine() override { Release(false); }
 
+  // The settings the port had before the program set it up, given back
+  // when the port is released.
+  void KeepSettings(const termios& settings) {
+    saved_ = settings;
+    have_saved_ = true;
+  }
+
   void SendLine(std::string_view text) override {
     if (fd_ < 0) throw IoError(err::kDeviceFault, "serial " + path_ + ": port is closed");
     if (has_lines_) {
@@ -97,6 +106,8 @@ class TermiosLine : public SerialLine {
     if (fd_ < 0) return;
     if (drain) ::tcdrain(fd_);
     if (has_lines_) options_.lines->Lower(fd_, TIOCM_DTR | TIOCM_RTS);
+    // A port shared with something else is left as it was found.
+    if (have_saved_) ::tcsetattr(fd_, TCSANOW, &saved_);
     ::close(fd_);
     fd_ = -1;
   }
@@ -105,6 +116,8 @@ class TermiosLine : public SerialLine {
   std::string path_;
   SerialOptions options_;
   bool has_lines_;
+  termios saved_{};
+  bool have_saved_ = false;
 };
 
 // Puts the port into raw 8N1 at `speed` and checks that the device took it.
@@ -143,12 +156,23 @@ std::unique_ptr<SerialLine> TermiosSerialPorts::Open(std::string_view device_str
                                                                std::to_string(config.port) +
                                                                ": no device");
 
+  // The program's own terminal is never opened: the dial line would land on
+  // the screen and the terminal would be left raw at the modem's speed.
+  if (NamesOwnTerminal(path))
+    throw IoError(err::kDeviceUnavailable, "serial " + path + ": is the program's own terminal");
   // Not made the controlling terminal; O_NONBLOCK only so that the open
   // does not wait for carrier.
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) Fail(errno, "open", path);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && IsOwnTerminal(st)) {  // the path changed since the check
+    ::close(fd);
+    throw IoError(err::kDeviceUnavailable, "serial " + path + ": is the program's own terminal");
+  }
   auto line = std::make_unique<TermiosLine>(fd, path, options_, false);
   // From here on `line` owns the descriptor and releases it on any failure.
+  termios found{};
+  if (::tcgetattr(fd, &found) == 0) line->KeepSettings(found);
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) Fail(errno, "fcntl", path);
   SetLine(fd, speed, path);

@@ -165,6 +165,55 @@ TEST(TermiosSerial, DataSetReadyThatNeverComesIsATimeOutAndReleasesThePort) {
   EXPECT_TRUE(pty.SlaveClosed());
 }
 
+// A port is left with the settings it had before the call, however the
+// call ends: closed after sending, abandoned by a DSR time-out, or dropped.
+TEST(TermiosSerial, APortGetsBackTheSettingsItHadWhenTheCallEnds) {
+  PtyPair pty;
+  // The port as something else left it: cooked, echoing, at 9600 baud.
+  const int keeper = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(keeper, 0);
+  termios found{};
+  ASSERT_EQ(::tcgetattr(keeper, &found), 0);
+  found.c_lflag |= ICANON | ECHO | ISIG;
+  found.c_oflag |= OPOST | ONLCR;
+  ASSERT_EQ(::cfsetspeed(&found, B9600), 0);
+  ASSERT_EQ(::tcsetattr(keeper, TCSANOW, &found), 0);
+  ASSERT_EQ(::tcgetattr(keeper, &found), 0);
+  auto same_as_found = [&](const char* how) {
+    termios now{};
+    ASSERT_EQ(::tcgetattr(keeper, &now), 0);
+    EXPECT_EQ(now.c_lflag, found.c_lflag) << how;
+    EXPECT_EQ(now.c_iflag, found.c_iflag) << how;
+    EXPECT_EQ(now.c_oflag, found.c_oflag) << how;
+    EXPECT_EQ(now.c_cflag, found.c_cflag) << how;
+    EXPECT_EQ(cfgetospeed(&now), static_cast<speed_t>(B9600)) << how;
+  };
+  {
+    TermiosSerialPorts ports(OptionsFor(pty));
+    auto line = ports.Open("COM1:2400,N,8,1");
+    termios during{};
+    ASSERT_EQ(::tcgetattr(keeper, &during), 0);
+    EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B2400)) << "set up for the call";
+    line->SendLine("ATDT5550100");
+    line->Close();
+    same_as_found("closed after sending");
+  }
+  {
+    auto lines = std::make_shared<FakeModemLines>();
+    lines->inputs = 0;  // no modem answers
+    TermiosSerialPorts ports(OptionsFor(pty, lines));
+    EXPECT_EQ(ErrorOf([&] { ports.Open("COM1:1200,N,8,1"); }), err::kDeviceTimeout);
+    same_as_found("a DSR time-out");
+  }
+  {
+    TermiosSerialPorts ports(OptionsFor(pty));
+    ports.Open("COM1:300,N,8,1")->SendLine("ATH");  // dropped without Close
+    same_as_found("dropped");
+  }
+  pty.ReadAvailable();
+  ::close(keeper);
+}
+
 TEST(TermiosSerial, SendingWaitsForClearToSendAndDataSetReady) {
   struct Case {
     int inputs_at_send;

@@ -1,7 +1,9 @@
 #include "files/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +88,13 @@ int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode = 0666) {
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 Folder::Folder(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) ThrowErrno("open folder", path);
@@ -101,16 +110,32 @@ bool Folder::Exists(const std::string& name) const {
   return ::fstatat(fd_, name.c_str(), &st, 0) == 0;
 }
 
+Folder::Kind Folder::KindOf(const std::string& name) const {
+  CheckName(name);
+  struct stat st;
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return Kind::kMissing;
+    ThrowErrno("stat", name);
+  }
+  if (S_ISREG(st.st_mode)) return Kind::kRegular;
+  if (S_ISLNK(st.st_mode)) return Kind::kLink;
+  if (S_ISDIR(st.st_mode)) return Kind::kFolder;
+  return Kind::kOther;
+}
+
 std::string Folder::ReadText(const std::string& name, size_t limit) const {
   CheckName(name);
-  int fd = OpenAt(fd_, name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) ThrowErrno("open", name);
+  int fd = OpenAt(fd_, name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ELOOP) throw IoError(err::kPathFileAccess, name + ": open: is a symbolic link");
+    ThrowErrno("open", name);
+  }
   struct stat st;
   if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     // A folder, a pipe or a device in place of a settings file is a file
     // error, never one of the device group.
     ::close(fd);
-    throw IoError(err::kPathFileAccess, name + ": not a regular file");
+    throw IoError(err::kPathFileAccess, name + ": read: not a regular file");
   }
   std::string out;
   char buf[4096];
@@ -140,8 +165,10 @@ void Folder::WriteText(const std::string& name, std::string_view bytes) const {
   // step, so a crash or a full disk never leaves a settings file cut short.
   struct stat st;
   unsigned mode = 0644;
-  if (::fstatat(fd_, name.c_str(), &st, 0) == 0) {
-    if (S_ISDIR(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": is a folder");
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": write: is a folder");
+    if (S_ISLNK(st.st_mode))
+      throw IoError(err::kPathFileAccess, name + ": write: is a symbolic link");
     mode = static_cast<unsigned>(st.st_mode & 07777);
   }
   ReplaceFile(*this, name + "~", name, bytes, mode);
@@ -169,42 +196,77 @@ void Folder::CheckWritable() const {
 }
 
 RecordFile::RecordFile(const Folder& folder, const std::string& name, size_t record_size)
-    : name_(name), size_(record_size) {
+    : name_(name), size_(record_size), dir_fd_(folder.fd()) {
   CheckName(name);
-  fd_ = OpenAt(folder.fd(), name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) ThrowErrno("open", name);
+  Open();
+}
+
+void RecordFile::Open() {
+  // A symbolic link is never followed: writes through it would land outside
+  // the folder, and the exit rewrite would replace the link, not its target.
+  fd_ = OpenAt(dir_fd_, name_, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd_ < 0) {
+    if (errno == ELOOP) throw IoError(err::kPathFileAccess, name_ + ": open: is a symbolic link");
+    ThrowErrno("open", name_);
+  }
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     int e = errno;
     ::close(fd_);
     fd_ = -1;
-    ThrowErrno(S_ISDIR(st.st_mode) ? EISDIR : (e ? e : EINVAL), "open", name);
+    ThrowErrno(S_ISDIR(st.st_mode) ? EISDIR : (e ? e : EINVAL), "open", name_);
   }
   ::fcntl(fd_, F_SETFL, 0);
 }
 
 RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
+  Unlock();
 }
 
 RecordFile::RecordFile(RecordFile&& o) noexcept
-    : name_(std::move(o.name_)), size_(o.size_), fd_(std::exchange(o.fd_, -1)) {}
+    : name_(std::move(o.name_)),
+      size_(o.size_),
+      dir_fd_(o.dir_fd_),
+      fd_(std::exchange(o.fd_, -1)),
+      lock_fd_(std::exchange(o.lock_fd_, -1)) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& o) noexcept {
   if (this != &o) {
     if (fd_ >= 0) ::close(fd_);
+    Unlock();
     name_ = std::move(o.name_);
     size_ = o.size_;
+    dir_fd_ = o.dir_fd_;
     fd_ = std::exchange(o.fd_, -1);
+    lock_fd_ = std::exchange(o.lock_fd_, -1);
   }
   return *this;
 }
 
+bool RecordFile::NamesThisFile() const {
+  struct stat open_file, named;
+  if (::fstat(fd_, &open_file) != 0) ThrowErrno("stat", name_);
+  if (::fstatat(dir_fd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 bool RecordFile::TryLock() {
-  if (Injected(SysOp::Lock, name_)) ThrowErrno("lock", name_);
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-  if (errno == EWOULDBLOCK) return false;
-  ThrowErrno("lock", name_);
+  // Another program's exit rewrite can rename its new file over the name
+  // after this program opened the old one and before it locked it; the old
+  // file is then unlocked but no longer the card file.
+  constexpr int kAttempts = 5;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (Injected(SysOp::Lock, name_)) ThrowErrno("lock", name_);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return false;
+      ThrowErrno("lock", name_);
+    }
+    if (NamesThisFile()) return true;
+    ::close(std::exchange(fd_, -1));
+    Open();
+  }
+  throw IoError(err::kPermissionDenied, name_ + ": lock: the file is being replaced again and again");
 }
 
 uint64_t RecordFile::Length() const {
@@ -232,6 +294,12 @@ void RecordFile::Read(int64_t n, uint8_t* out) const {
 void RecordFile::Write(int64_t n, const uint8_t* data) {
   if (n < 1) throw IoError(err::kBadFileName, name_ + ": bad record number");
   off_t offset = static_cast<off_t>((n - 1) * static_cast<int64_t>(size_));
+  // A record that the file-size limit would cut is not begun: the system
+  // would write its first part and refuse the rest.
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<uint64_t>(offset) + size_ > limit.rlim_cur)
+    ThrowErrno(EFBIG, "write", name_);
   WriteAll(fd_, reinterpret_cast<const char*>(data), size_, offset, name_);
   if (Injected(SysOp::Fsync, name_) || ::fdatasync(fd_) != 0) ThrowErrno("fsync", name_);
 }
@@ -248,16 +316,42 @@ void RecordFile::Close() {
   CloseChecked(fd, name_);
 }
 
+void RecordFile::CloseKeepingLock() {
+  if (fd_ < 0) return;
+  // The lock belongs to the open file, which a second descriptor keeps open.
+  if (lock_fd_ < 0) {
+    lock_fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lock_fd_ < 0) ThrowErrno("keep the lock of", name_);
+  }
+  Close();
+}
+
+void RecordFile::Unlock() {
+  if (lock_fd_ >= 0) ::close(std::exchange(lock_fd_, -1));
+}
+
 void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target,
                  std::string_view bytes, unsigned mode,
-                 const std::function<void()>& before_rename) {
+                 const std::function<void()>& before_rename, bool lock_replacement) {
   CheckName(temp);
   CheckName(target);
   ::unlinkat(folder.fd(), temp.c_str(), 0);  // an old temporary file of that name is discarded
   int fd = OpenAt(folder.fd(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
   if (fd < 0) ThrowErrno("create", temp);
+  // Holds the new file's lock (a second descriptor of it) up to the end.
+  struct LockHolder {
+    int fd = -1;
+    ~LockHolder() {
+      if (fd >= 0) ::close(fd);
+    }
+  } holder;
   auto discard = [&] { ::unlinkat(folder.fd(), temp.c_str(), 0); };
   try {
+    if (lock_replacement) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ThrowErrno("lock", temp);
+      holder.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (holder.fd < 0) ThrowErrno("lock", temp);
+    }
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) ThrowErrno("chmod", temp);
     WriteAll(fd, bytes.data(), bytes.size(), -1, temp);
     Sync(fd, temp);

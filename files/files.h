@@ -19,6 +19,11 @@ struct InjectedFault {
 using FaultHook = std::function<InjectedFault(SysOp, const std::string& name)>;
 void SetFaultHook(FaultHook hook);
 
+// Makes a write past the file-size limit (ulimit -f) fail with EFBIG, a full
+// disk to the error trap, instead of ending the program by SIGXFSZ in the
+// middle of a record. Called once at the start of the program.
+void IgnoreFileSizeSignal();
+
 // The folder that holds the program's files, opened once; every name is
 // taken relative to it and may not contain a '/'.
 class Folder {
@@ -32,7 +37,11 @@ class Folder {
   int fd() const { return fd_; }
 
   bool Exists(const std::string& name) const;
-  // Reads a whole text file, at most `limit` bytes of it.
+  // What the name is in the folder itself (a symbolic link is not followed).
+  enum class Kind { kMissing, kRegular, kLink, kFolder, kOther };
+  Kind KindOf(const std::string& name) const;
+  // Reads a whole text file, at most `limit` bytes of it. A symbolic link is
+  // not followed (IoError 75), by this nor by WriteText.
   std::string ReadText(const std::string& name, size_t limit = 1 << 16) const;
   // Makes the file hold `bytes`: written to NAME~, synced, and renamed over
   // NAME in one step (the old file's permissions kept).
@@ -62,7 +71,11 @@ class RecordFile {
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
-  // Takes an advisory lock for the whole run; false if another program holds it.
+  // Takes an advisory lock for the whole run; false if another program holds
+  // it. The lock is on the file's inode: when the name came to stand for
+  // another file between the open and the lock (another program's rewrite
+  // renamed a new file over it), the new file is opened and locked instead,
+  // a few times at most (IoError 70 past that).
   bool TryLock();
   uint64_t Length() const;
   // Reads record n; a record partly past the end reads as zero bytes there.
@@ -72,20 +85,35 @@ class RecordFile {
   // The file's permission bits, for a replacement to copy.
   unsigned Mode() const;
   void Close();
+  // Closes the file as Close does, but its lock stays until Unlock (or the
+  // end of this object): a rewrite that replaces the file closes it before
+  // the rename and keeps other programs out until the rename is on disk.
+  void CloseKeepingLock();
+  void Unlock();
 
  private:
+  void Open();
+  // True when the descriptor is the file that the name stands for now.
+  bool NamesThisFile() const;
+
   std::string name_;
   size_t size_ = 0;
+  int dir_fd_ = -1;  // the folder's, not owned
   int fd_ = -1;
+  int lock_fd_ = -1;  // holds the lock after CloseKeepingLock
 };
 
 // Writes `bytes` into a new file `temp` in the folder (with permissions
 // `mode`), syncs it, and renames it over `target` in one step. On any
 // failure the temporary file is removed and `target` is left as it was.
 // `before_rename` runs after the temporary file is safe on disk and before
-// the rename (the card file closes its own descriptor there).
+// the rename (the card file closes its own descriptor there). With
+// `lock_replacement` the new file is locked (as RecordFile::TryLock locks)
+// from its creation until the rename and the folder's sync are done, so
+// that no other program takes it over half-way.
 void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target,
                  std::string_view bytes, unsigned mode,
-                 const std::function<void()>& before_rename = {});
+                 const std::function<void()>& before_rename = {},
+                 bool lock_replacement = false);
 
 }  // namespace orvan

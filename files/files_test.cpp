@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <functional>
 
 #include "files/io_error.h"
 #include "tests/harness.h"
@@ -131,6 +134,37 @@ TEST(Folder, AFailedTextWriteLeavesTheOldFile) {
   }
   f.WriteText("FILE-NUM.DAT", " 8 \r\n");
   EXPECT_EQ(dir.Read("FILE-NUM.DAT"), " 8 \r\n");
+}
+
+}  // namespace
+}  // namespace orvan
+
+namespace orvan {
+namespace {
+
+// A link that replaces a file while the program runs is not followed for
+// reading, writing or records; the file it points at is left alone.
+TEST(Folder, ALinkIsNeverFollowed) {
+  test::TempDir dir;
+  dir.Write("target", "untouched");
+  ASSERT_EQ(::symlink(dir.File("target").c_str(), dir.File("L-MARGIN.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.File("target").c_str(), dir.File("R.REC").c_str()), 0);
+  Folder f(dir.path());
+  EXPECT_EQ(f.KindOf("L-MARGIN.DAT"), Folder::Kind::kLink);
+  for (const std::function<void()>& use : std::initializer_list<std::function<void()>>{
+           [&] { f.ReadText("L-MARGIN.DAT"); },
+           [&] { f.WriteText("L-MARGIN.DAT", " 9 \r\n"); },
+           [&] { RecordFile r(f, "R.REC", 4); }}) {
+    try {
+      use();
+      ADD_FAILURE() << "a link was followed";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.number(), err::kPathFileAccess) << e.what();
+      EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(dir.Read("target"), "untouched");
+  EXPECT_EQ(f.KindOf("L-MARGIN.DAT"), Folder::Kind::kLink);
 }
 
 }  // namespace

@@ -152,7 +152,8 @@ int16_t ReadLeftMargin(const Folder& folder) {
   const std::string text = folder.ReadText(kMarginFileName, 4096);
   const size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string::npos)
-    throw IoError(err::kInputPastEnd, std::string(kMarginFileName) + ": input past end of file");
+    throw IoError(err::kInputPastEnd,
+                  std::string(kMarginFileName) + ": read: input past end of file");
   return RoundHalfEvenClamped(ReadNumber(std::string_view(text).substr(start)));
 }
 

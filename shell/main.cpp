@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/files.h"
 #include "files/io_error.h"
 #include "devices/system_devices.h"
 #include "terminal/terminal_console.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     std::fputs("orvan: needs a terminal on standard input and output\n", stderr);
     return 1;
   }
+  orvan::IgnoreFileSizeSignal();
   try {
     orvan::Folder folder(".");
     auto printer = orvan::MakeSystemPrinter();
@@ -52,16 +54,20 @@ int main(int argc, char** argv) {
     const char* keytest = std::getenv("ORVAN_KEYTEST");
     const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
     int status;
+    std::string fatal_report;
     {
       auto console = orvan::TerminalConsole::Open();
       orvan::Program program(*console, folder, *printer, *serial);
       program.dialer = dialer.get();
       try {
         status = key_echo ? orvan::RunKeyEcho(*console) : program.Run();
+        fatal_report = program.trap.fatal_report();
       } catch (const orvan::TerminationRequest& t) {
         status = 128 + t.signal;
       }
     }  // the terminal is given back here, before any report
+    // An end through the error trap's fatal branch says what failed.
+    if (!fatal_report.empty()) std::fprintf(stderr, "orvan: %s\n", fatal_report.c_str());
     return status;
   } catch (const orvan::IoError& e) {
     std::fprintf(stderr, "orvan: %s\n", e.what());

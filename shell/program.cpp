@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "cards/folder_check.h"
+#include "print/print_menu.h"
+#include "telephone/modem_settings.h"
 #include "ui/card_screen.h"
 #include "ui/dialogue.h"
 #include "ui/fixed_screens.h"
@@ -21,6 +24,7 @@ int Program::Run() {
 }
 
 void Program::StartUp() {
+  CheckProgramFiles(folder, {kMarginFileName, kModemSettingsFile});
   const int count = file.OpenCardFile();
   WriteCardCounter(folder, count);
   CardTable cards;

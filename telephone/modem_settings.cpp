@@ -30,7 +30,7 @@ ModemSettings ParseModemSettings(std::string_view t) {
   for (std::string& item : items) {
     while (i < t.size() && t[i] == ' ') ++i;
     if (i >= t.size())
-      throw IoError(err::kInputPastEnd, std::string(kModemSettingsFile) + ": fewer than three items");
+      throw IoError(err::kInputPastEnd, std::string(kModemSettingsFile) + ": read: fewer than three items");
     if (t[i] == '"') {
       size_t close = t.find('"', i + 1);
       if (close == std::string_view::npos) close = t.size();

@@ -16,8 +16,19 @@ namespace orvan::terminal {
 
 namespace {
 
-constexpr std::array kTermSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process is caught: the ones
+// that end it plainly set a flag (the real-time signals too, see
+// ForEachTermSignal), the ones that dump core restore and re-raise.
+constexpr std::array kTermSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
+                                      SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
+
+template <class F>
+void ForEachTermSignal(F f) {
+  for (int sig : kTermSignals) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 volatile sig_atomic_t g_signal = 0;
 volatile sig_atomic_t g_active = 0;
@@ -30,8 +41,7 @@ std::array<char, 512> g_restore{};
 size_t g_restore_len = 0;
 size_t g_extra_at = 0;
 
-struct sigaction g_old_term[kTermSignals.size()];
-struct sigaction g_old_crash[kCrashSignals.size()];
+struct sigaction g_old_actions[NSIG];
 struct sigaction g_ncurses_winch {};
 bool g_winch_chained = false;
 std::terminate_handler g_old_terminate = nullptr;
@@ -97,12 +107,12 @@ void TakeOver() {
   struct sigaction sa {};
   sa.sa_handler = OnTermSignal;
   sigemptyset(&sa.sa_mask);
-  for (size_t i = 0; i < kTermSignals.size(); ++i) sigaction(kTermSignals[i], &sa, &g_old_term[i]);
+  ForEachTermSignal([&](int sig) { sigaction(sig, &sa, &g_old_actions[sig]); });
   struct sigaction crash {};
   crash.sa_handler = OnCrash;
   sigemptyset(&crash.sa_mask);
   crash.sa_flags = SA_RESETHAND;
-  for (size_t i = 0; i < kCrashSignals.size(); ++i) sigaction(kCrashSignals[i], &crash, &g_old_crash[i]);
+  for (int sig : kCrashSignals) sigaction(sig, &crash, &g_old_actions[sig]);
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     std::atexit(AtExit);
@@ -148,8 +158,8 @@ void GiveBack() {
     sigaction(SIGWINCH, &g_ncurses_winch, nullptr);
     g_winch_chained = false;
   }
-  for (size_t i = 0; i < kTermSignals.size(); ++i) sigaction(kTermSignals[i], &g_old_term[i], nullptr);
-  for (size_t i = 0; i < kCrashSignals.size(); ++i) sigaction(kCrashSignals[i], &g_old_crash[i], nullptr);
+  ForEachTermSignal([](int sig) { sigaction(sig, &g_old_actions[sig], nullptr); });
+  for (int sig : kCrashSignals) sigaction(sig, &g_old_actions[sig], nullptr);
   std::set_terminate(g_old_terminate);
 }
 

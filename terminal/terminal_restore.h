@@ -1,8 +1,9 @@
 #pragma once
 // Giving the terminal back as it was, on every way out: the normal end, an
 // exception, std::terminate, exit(), the termination signals (which only set
-// a flag and wake the key wait) and the crash signals (which write a prepared
-// restore string, put the tty modes back and re-raise).
+// a flag and wake the key wait: every signal whose default ends the process
+// without a core) and the crash signals (those whose default dumps core:
+// they write a prepared restore string, put the tty modes back and re-raise).
 #include <string>
 
 namespace orvan::terminal {

@@ -76,7 +76,8 @@ send_and_check() {  # MODE KEY EXPECTED
 }
 
 # Each run gets a fresh folder; the pane records the tty modes around the
-# program, its exit status and its process id there.
+# program, its exit status and its process id there. RUN_SETUP, when set,
+# is run in the folder first (files to start with, a ulimit).
 RUN=0
 start_run() {  # TERM ENV...
   RUN=$((RUN + 1))
@@ -88,6 +89,7 @@ start_run() {  # TERM ENV...
   cat >"$DIR/pane.sh" <<EOF
 cd "$DIR"
 while [ ! -e go ]; do sleep 0.02; done
+${RUN_SETUP:-}
 stty -a >stty.before
 env TERM=$term ORVAN_SOUND=off $* sh -c 'echo \$\$ >pid; exec "\$0"' "$ORVAN"
 echo \$? >status
@@ -194,18 +196,49 @@ else
 fi
 
 # --- Signals -------------------------------------------------------------
-for sig in TERM HUP INT QUIT; do
+# Every signal whose default ends the program: the terminal comes back. The
+# ones that end it plainly end it with 128 + the signal's number; the ones
+# that dump core (SEGV and after) kill it by the signal once the terminal is
+# restored.
+for sig in TERM HUP INT QUIT USR1 USR2 ALRM VTALRM PROF IO PWR STKFLT RTMIN RTMAX \
+  SEGV SYS TRAP XCPU; do
   start_run tmux-256color
   expect_screen "(SPACE BAR)" "splash before SIG$sig"
   kill -s "$sig" "$PID"
   check_restored $((128 + $(kill -l "$sig"))) "SIG$sig"
 done
 
-# A crash signal: the terminal comes back, the program dies by the signal.
-start_run tmux-256color
-expect_screen "(SPACE BAR)" "splash before SIGSEGV"
-kill -s SEGV "$PID"
-check_restored $((128 + $(kill -l SEGV))) "SIGSEGV"
+# A file-size limit (ulimit -f 2: 1024 bytes) below a card file of four
+# cards: the add's record and the exit rewrite's temporary file cross it.
+# Each write fails (EFBIG, not SIGXFSZ), the error box shows, the program
+# ends through it, the card file is whole and the reason is on the screen.
+for case in add exit; do
+  RUN_SETUP="head -c 1156 /dev/zero | tr '\\0' ' ' >DBASE-01.REC; cp DBASE-01.REC cards.before; ulimit -f 2"
+  start_run tmux-256color
+  RUN_SETUP=""
+  expect_screen "(SPACE BAR)" "ulimit -f, $case: splash"
+  for key in Space S Space; do T send-keys -t orvan:0 "$key"; sleep 0.2; done
+  expect_screen "TO SELECT A CARD:" "ulimit -f, $case: card screen"
+  if [ "$case" = add ]; then
+    T send-keys -t orvan:0 A Tab Tab B A K E R Enter
+  else
+    T send-keys -t orvan:0 Escape
+  fi
+  expect_screen " NOT ENOUGH MEMORY " "ulimit -f, $case: error box"
+  T send-keys -t orvan:0 Space
+  expect_screen "T H E   E N D" "ulimit -f, $case: farewell"
+  T send-keys -t orvan:0 Space
+  check_restored 1 "ulimit -f, $case"
+  if cmp -s "$DIR/cards.before" "$DIR/DBASE-01.REC" && [ ! -e "$DIR/R-Z-FILE.TMP" ]; then
+    pass "ulimit -f, $case: card file whole"
+  else
+    fail "ulimit -f, $case: card file changed: $(ls -l "$DIR")"
+  fi
+  if [ "$case" = add ]; then reason="orvan: DBASE-01.REC: write: File too large"; else
+    reason="orvan: R-Z-FILE.TMP: write: File too large"
+  fi
+  expect_screen "$reason" "ulimit -f, $case: the reason after the terminal is given back"
+done
 
 # --- Keys, under both terminal types -------------------------------------
 # tmux key name, then what the key test shows for it.

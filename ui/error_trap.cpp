@@ -41,8 +41,10 @@ void ErrorTrap::Handle(int number) {
   con_.WaitKey();
   if (device) {
     s.ShowCursor(true);
+    failure_.clear();
     return;
   }
+  fatal_report_ = failure_.empty() ? ErrorNumberText(number) : failure_;
   ShowFarewell(con_);
   throw ProgramEnd{1};
 }

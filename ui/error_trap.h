@@ -3,6 +3,7 @@
 // boxes: the device group (24, 25, 57, 64, 68) resumes after a key; every
 // other number shows the farewell screen and ends the program unsaved.
 #include <functional>
+#include <string>
 
 #include "terminal/console.h"
 #include "files/io_error.h"
@@ -35,10 +36,16 @@ class ErrorTrap {
       return true;
     } catch (const IoError& e) {
       if (!armed_) throw;
+      failure_ = e.what();
       Handle(e.number());
       return false;
     }
   }
+
+  // What the failure that took the fatal branch said (its file, operation
+  // and the system's reason), for a line on standard error once the
+  // terminal is given back; empty when the program did not end that way.
+  const std::string& fatal_report() const { return fatal_report_; }
 
   // Paints the box for `number` and waits for a key; the fatal branch then
   // shows the farewell screen and throws ProgramEnd{1}.
@@ -47,6 +54,8 @@ class ErrorTrap {
  private:
   Console& con_;
   bool armed_ = false;
+  std::string failure_;  // the failure being handled
+  std::string fatal_report_;
 };
 
 }  // namespace orvan
