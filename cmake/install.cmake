@@ -40,3 +40,9 @@ folder it is started in. It pages through the cards on a card-shaped form,\n\
 adds, edits, deletes, locates and sorts them, prints address labels and\n\
 listings, and dials a card's number through a Hayes-compatible modem.")
 include(CPack)
+
+# The package test skips (status 77) where the Debian packaging tools are
+# missing.
+if(TEST package_test)
+  set_tests_properties(package_test PROPERTIES SKIP_RETURN_CODE 77)
+endif()

@@ -12,7 +12,7 @@ SOURCE=$(realpath "$(dirname "$0")/..")
 for tool in dpkg-deb dpkg-shlibdeps file; do
   if ! command -v "$tool" >/dev/null; then
     echo "package_test: skipped: $tool is not installed (scripts/install-packages.sh --tests installs it)"
-    exit 0
+    exit 77
   fi
 done
 if [ ! -f "$BUILD/CPackConfig.cmake" ]; then
