@@ -11,7 +11,9 @@ unset TMUX
 WORK=$(mktemp -d)
 SOCK="orvan-screen-$$"
 T() { tmux -L "$SOCK" -f /dev/null "$@"; }
-trap 'T kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+SOCKET_PATH=""
+# tmux leaves its socket file behind when the server ends.
+trap 'T kill-server 2>/dev/null || true; [ -z "$SOCKET_PATH" ] || rm -f "$SOCKET_PATH"; rm -rf "$WORK"' EXIT
 
 screen() { T capture-pane -p -t shot:0; }
 # Waits until TEXT is on the screen (10 s at most).
@@ -28,6 +30,7 @@ wait_for() {
 
 T new-session -d -s shot -x 80 -y 25 "cd '$WORK' && ORVAN_SOUND=off '$ORVAN'; sleep 60"
 T set -s escape-time 10
+SOCKET_PATH=$(T display -p '#{socket_path}')
 wait_for "(SPACE BAR)"
 T send-keys -t shot:0 Space
 wait_for "I = INFORMATION"
