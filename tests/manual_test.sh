@@ -23,12 +23,15 @@ pages=("$MAN"/*.[1-9])
 for page in "${pages[@]}"; do
   name=$(basename "$page")
   # -ww: every warning; -z: no output, so anything printed is a warning.
-  out=$(groff -man -ww -z "$page" 2>&1)
-  rc=$?
-  if [ $rc -eq 0 ] && [ -z "$out" ]; then pass "$name renders without a warning"; else
-    fail "$name: groff status $rc"
-    printf '%s\n' "$out"
-  fi
+  # Both groff's default device and the one man uses on a UTF-8 terminal.
+  for device in ps utf8; do
+    out=$(groff -man -ww -z -T"$device" "$page" 2>&1)
+    rc=$?
+    if [ $rc -eq 0 ] && [ -z "$out" ]; then pass "$name renders without a warning (-T$device)"; else
+      fail "$name: groff -T$device status $rc"
+      printf '%s\n' "$out"
+    fi
+  done
   head -1 "$page" | sed -e 's/\\-/-/g' -e 's/"//g' | grep -qi "^\.TH ${name%.*} " ||
     fail "$name: .TH does not name ${name%.*}"
 done
