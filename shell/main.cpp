@@ -1,6 +1,8 @@
 // orvan: the card-file phone book, in the terminal it is started from.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,29 +18,56 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: orvan [--help | --version]\n"
+    "Usage: orvan [-C DIR | --dir DIR]\n"
+    "       orvan --help | --version\n"
     "A card-file phone book for the terminal. It keeps its cards in DBASE-01.REC\n"
-    "in the current folder (with FILE-NUM.DAT, L-MARGIN.DAT and TEL-OPT.DAT).\n"
+    "in the current folder, or in the existing folder DIR (with FILE-NUM.DAT,\n"
+    "L-MARGIN.DAT and TEL-OPT.DAT).\n"
     "Environment: ORVAN_PRINTER (file or device for printing; unset: the lp spooler),\n"
     "ORVAN_COM1, ORVAN_COM2 (modem ports), ORVAN_DIALER (program given a tel: URI\n"
     "to place calls in place of the modem, e.g. xdg-open), ORVAN_SOUND=off (silence),\n"
     "ESCDELAY (milliseconds a lone ESC waits for a key sequence; 25 unless set).\n";
 
+// A wrong command line: what is wrong, then the usage; status 2.
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "orvan: %s\n", what.c_str());
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    std::string arg = argv[1];
-    if (argc == 2 && (arg == "--help" || arg == "-h")) {
+  std::string dir = ".";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (argc == 2 && arg == "--version") {
+    if (arg == "--version") {
       std::printf("orvan %s\n", ORVAN_VERSION);
       return 0;
     }
-    std::fputs(kUsage, stderr);
-    return 2;
+    if (arg == "-C" || arg == "--dir") {
+      if (i + 1 == argc) return UsageError("option '" + arg + "' needs a folder");
+      dir = argv[++i];
+    } else if (arg.rfind("--dir=", 0) == 0) {
+      dir = arg.substr(6);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option '" + arg + "'");
+    } else {
+      return UsageError("unexpected argument '" + arg + "'");
+    }
+  }
+  // The folder must be there already: a mistyped name never becomes a new,
+  // empty card file.
+  struct stat st;
+  const bool found = ::stat(dir.c_str(), &st) == 0;
+  if (!found || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "orvan: %s: %s\n", dir.c_str(),
+                 found ? "not a folder" : std::strerror(errno));
+    return 1;
   }
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fputs("orvan: needs a terminal on standard input and output\n", stderr);
@@ -46,7 +75,7 @@ int main(int argc, char** argv) {
   }
   orvan::IgnoreFileSizeSignal();
   try {
-    orvan::Folder folder(".");
+    orvan::Folder folder(dir);
     auto printer = orvan::MakeSystemPrinter();
     auto serial = orvan::MakeSystemSerialPorts();
     auto dialer = orvan::MakeSystemDialer();  // nullptr unless ORVAN_DIALER is set

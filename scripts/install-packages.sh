@@ -1,0 +1,52 @@
+#!/bin/sh
+# Installs the Debian packages that building orvan needs and that are not
+# installed yet; as root directly, as any other user through sudo.
+#   scripts/install-packages.sh          the program alone
+#   scripts/install-packages.sh --tests  also everything the test suite uses
+#   scripts/install-packages.sh --ci     also valgrind and clang for .ci/run
+set -eu
+
+build="g++ cmake ninja-build pkg-config libncurses-dev"
+# libgtest-dev: the unit tests; tmux: the real-terminal tests; groff-base,
+# man-db: the manual pages; dpkg-dev, file: the Debian package (CPack);
+# procps, util-linux: ps and setpriv; libclang-rt-14-dev: FuzzedDataProvider.h
+# for replaying the fuzz corpora.
+tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev"
+ci="valgrind clang"
+
+case "${1:-}" in
+  "") wanted=$build ;;
+  --tests) wanted="$build $tests" ;;
+  --ci) wanted="$build $tests $ci" ;;
+  *)
+    echo "usage: $0 [--tests | --ci]" >&2
+    exit 2
+    ;;
+esac
+
+missing=""
+for p in $wanted; do
+  # Installed means dpkg's status says so, not merely that it was once known.
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = installed ] || missing="$missing $p"
+done
+if [ -z "$missing" ]; then
+  echo "install-packages: all needed packages are installed"
+  exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+  as_root="sudo"
+else
+  echo "install-packages: missing:$missing" >&2
+  echo "install-packages: run this as root, or install sudo, to install them" >&2
+  exit 1
+fi
+
+echo "install-packages: installing$missing"
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# $missing is a list of package names, split on purpose.
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing </dev/null

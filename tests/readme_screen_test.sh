@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The card screen shown in the README is the one the program paints: the
+# capture of scripts/card-screen.sh equals the README's first code block.
+# Usage: readme_screen_test.sh PATH-TO-ORVAN
+set -u
+
+ORVAN=${1:?usage: readme_screen_test.sh PATH-TO-ORVAN}
+SOURCE=$(realpath "$(dirname "$0")/..")
+if ! command -v tmux >/dev/null; then
+  echo "readme_screen_test: tmux is not installed" >&2
+  exit 1
+fi
+shown=$(awk '/^```$/ { if (inside) exit; inside = 1; next } inside' "$SOURCE/README.md")
+painted=$(ASAN_OPTIONS=detect_leaks=0 "$SOURCE/scripts/card-screen.sh" "$ORVAN") || {
+  echo "FAIL: scripts/card-screen.sh failed"
+  exit 1
+}
+if [ "$shown" = "$painted" ]; then
+  echo "ok: the README shows the card screen as the program paints it"
+else
+  echo "FAIL: the README's card screen differs from the program's (scripts/card-screen.sh):"
+  diff <(printf '%s\n' "$shown") <(printf '%s\n' "$painted")
+  exit 1
+fi
