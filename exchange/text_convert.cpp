@@ -1,0 +1,169 @@
+#include "exchange/text_convert.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "text/cp437.h"
+
+namespace orvan::exchange {
+
+std::u32string DecodeUtf8(std::string_view s, bool* invalid) {
+  std::u32string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    int len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1Fu; min = 0x80; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0Fu; min = 0x800; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07u; min = 0x10000; }
+    bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
+    int k = 1;
+    for (; ok && k < len; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((cc & 0xC0) != 0x80) { ok = false; break; }
+      cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      if (invalid) *invalid = true;
+      out.push_back(0xFFFD);
+      // Skip the lead byte and any continuation bytes that belong to it.
+      ++i;
+      for (int n = 1; n < std::max(len, 1) && i < s.size() &&
+                      (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; ++n)
+        ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t ch : text) AppendUtf8(out, ch);
+  return out;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) AppendUtf8(out, static_cast<unsigned char>(b));
+  return out;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  // 0x80..0x9F; 0 where the code page leaves a gap (kept as the C1 code).
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+      0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  std::string out;
+  for (char b : bytes) {
+    auto c = static_cast<unsigned char>(b);
+    char32_t ch = c;
+    if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] != 0) ch = kHigh[c - 0x80];
+    AppendUtf8(out, ch);
+  }
+  return out;
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(b)));
+  return out;
+}
+
+std::string FieldUtf8(const CardRecord& card, int field, bool* zero_bytes) {
+  std::string_view raw = card.Text(field);
+  if (zero_bytes) *zero_bytes = raw.find('\0') != std::string_view::npos;
+  size_t end = raw.size();
+  while (end > 0 && (raw[end - 1] == ' ' || raw[end - 1] == '\0')) --end;
+  return Cp437ToUtf8(raw.substr(0, end));
+}
+
+Fitted FitText(std::string_view utf8, size_t width) {
+  Fitted f;
+  std::u32string text = DecodeUtf8(utf8, &f.invalid_utf8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t ch = text[i];
+    if (ch == '\n' && i > 0 && text[i - 1] == '\r') continue;  // CR LF is one break
+    uint8_t byte;
+    if (ch == '\r' || ch == '\n' || ch == '\t') {
+      f.line_breaks = true;
+      byte = ' ';
+    } else if (ch == 0xFFFD) {
+      byte = '?';
+    } else if (auto b = UnicodeToCp437(ch)) {
+      byte = *b;
+    } else {
+      if (f.unmapped.find(ch) == std::u32string::npos) f.unmapped.push_back(ch);
+      byte = '?';
+    }
+    ++f.length;
+    if (f.bytes.size() < width) f.bytes.push_back(static_cast<char>(byte));
+  }
+  f.cut = f.length > width;
+  return f;
+}
+
+std::string DescribeFit(const Fitted& f, size_t width) {
+  std::string out;
+  auto add = [&](const std::string& part) {
+    if (!out.empty()) out += "; ";
+    out += part;
+  };
+  if (!f.unmapped.empty()) {
+    std::string chars;
+    for (char32_t ch : f.unmapped) {
+      if (!chars.empty()) chars += " ";
+      if (ch < 0x20 || ch == 0x7F) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(ch));
+        chars += hex;
+      } else {
+        AppendUtf8(chars, ch);
+      }
+    }
+    add("no code page 437 form for " + chars + ", written as ?");
+  }
+  if (f.invalid_utf8) add("invalid UTF-8, written as ?");
+  if (f.line_breaks) add("line breaks written as blanks");
+  if (f.cut)
+    add("longer than " + std::to_string(width) + " characters (" + std::to_string(f.length) +
+        "), cut");
+  if (out.empty()) return out;
+  std::string kept = Cp437ToUtf8(f.bytes);
+  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+  return out + "; kept \"" + kept + "\"";
+}
+
+void StoreText(CardRecord& card, int field, const Fitted& f) { card.SetText(field, f.bytes); }
+
+}  // namespace orvan::exchange
