@@ -421,7 +421,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
     }
   }
 
-  if (!have_n && have_fn) {
+  if (!have_n && !Trim(fn).empty()) {
     // No structured name: the last word of FN is the last name.
     std::string_view f = Trim(fn);
     size_t sp = f.find_last_of(' ');
@@ -432,8 +432,6 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
     b.Note("FN", "no N; the name is taken from FN " + Shown(fn));
   } else if (have_n && have_fn && Words(fn) != Words(n_words)) {
     b.Note("FN", "not kept (the card keeps the name from N): " + Shown(fn));
-  } else if (!have_n && !have_fn) {
-    b.Note("N", "the card has no name");
   }
 
   std::string name(Trim(fn));
