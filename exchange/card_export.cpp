@@ -104,8 +104,16 @@ std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes)
   put("FN:" + EscapeText(fn));
   if (!AllEmpty({last, first, mi}))
     put("N:" + EscapeText(last) + ";" + EscapeText(first) + ";" + EscapeText(mi) + ";;");
-  if (std::string v = t(kHomePhone); !v.empty()) put("TEL;TYPE=home:" + EscapeText(v));
-  if (std::string v = t(kWorkPhone); !v.empty()) put("TEL;TYPE=work:" + EscapeText(v));
+  for (auto [field, type] : {std::pair{kHomePhone, "home"}, std::pair{kWorkPhone, "work"}}) {
+    std::string v = t(field);
+    if (v.empty()) continue;
+    // A number typed as "tel:..." must not read back as a tel: URI.
+    std::string_view trimmed(v);
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    bool looks_uri = trimmed.size() >= 4 && (trimmed[0] | 0x20) == 't' && (trimmed[1] | 0x20) == 'e' &&
+                     (trimmed[2] | 0x20) == 'l' && trimmed[3] == ':';
+    put(std::string("TEL;") + (looks_uri ? "VALUE=text;" : "") + "TYPE=" + type + ":" + EscapeText(v));
+  }
   struct Adr { const char* type; int street, city, state, zip; };
   for (const Adr& a : {Adr{"home", kHomeAddress, kHomeCity, kHomeState, kHomeZip},
                        Adr{"work", kWorkAddress, kWorkCity, kWorkState, kWorkZip}}) {

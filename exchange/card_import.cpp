@@ -71,7 +71,6 @@ class Builder {
     if (!d.empty()) Note(what, d);
   }
   void PutPhone(int field, std::string_view utf8, const std::string& what) {
-    utf8 = Trim(utf8);
     bool invalid = false;
     if (DecodeUtf8(utf8, &invalid).size() > 12) {
       std::string digits;
@@ -220,9 +219,14 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
   };
   auto tel_text = [&](const VcardProperty& p) {
     std::string v = DecodeText(p, p.value).utf8;
-    std::string_view s = Trim(v);
-    if (s.size() >= 4 && EqualNoCase(s.substr(0, 4), "tel:")) {
-      s.remove_prefix(4);
+    std::string_view s(v);
+    // A tel: URI (4.0) loses its scheme and its parameters; VALUE=text
+    // keeps a number that only looks like one.
+    const VcardParam* vt = p.Param("VALUE");
+    bool text = vt && !vt->values.empty() && EqualNoCase(vt->values[0], "text");
+    std::string_view t = Trim(s);
+    if (!text && t.size() >= 4 && EqualNoCase(t.substr(0, 4), "tel:")) {
+      s = t.substr(4);
       size_t semi = s.find(';');
       if (semi != std::string_view::npos) {
         b.Note(p.Label(), "URI parameters not kept: " + Shown(s.substr(semi + 1)));
@@ -231,7 +235,6 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
     }
     return std::string(s);
   };
-
   for (const VcardProperty& p : entry.properties) {
     const std::string label = p.Label();
     if (p.name == "N") {

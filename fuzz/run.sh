@@ -13,7 +13,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 mkdir -p build/fuzz/crashes
 status=0
-for target in card_file key_stream settings; do
+for target in card_file key_stream settings exchange; do
   work="$(mktemp -d)"
   echo "== ${target}_fuzz: ${seconds} s"
   if ! ./build/fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=40000 -timeout=10 \
