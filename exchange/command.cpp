@@ -360,9 +360,11 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
   size_t partial = 0;
   std::optional<CardTable> table;
   int count = 0;
+  bool created = false;  // the card file was made by this import
   if (o.dry_run) {
     if (folder.Exists(kCardFileName)) existing = ReadCardFile(o, partial);
   } else {
+    created = !folder.Exists(kCardFileName);
     try {
       count = card_file.OpenCardFile();
     } catch (const IoError& e) {
@@ -425,6 +427,7 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
         << " cards to add to the " << have << " in " << kCardFileName << " make " << total
         << ", more than the " << CardLoadLimit() << " the program can load; " << fit
         << (fit == 1 ? " card" : " cards") << " would fit; nothing written\n";
+    if (created && card_file.RecordCount() == 0) folder.Remove(kCardFileName);
     return 1;
   }
   std::ostringstream summary;

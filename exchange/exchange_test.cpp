@@ -329,6 +329,16 @@ TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {
   EXPECT_EQ(dir.Read(kCardFileName), before);
   EXPECT_EQ(dir.Read(kCounterFileName), " 124 \r\n");
   EXPECT_FALSE(dir.Exists(kTempFileName));
+  // Into a folder without a card file: none is left behind.
+  TempDir empty;
+  std::string many = "LastName\r\n";
+  for (int n = 0; n < 127; ++n) many += "N" + std::to_string(n) + "\r\n";
+  src.Write("many.csv", many);
+  Result big = Cards({"--dir", empty.path(), "import", src.File("many.csv")});
+  EXPECT_EQ(big.status, 1);
+  EXPECT_NE(big.err.find("126 cards would fit"), std::string::npos) << big.err;
+  EXPECT_FALSE(empty.Exists(kCardFileName));
+  EXPECT_FALSE(empty.Exists(kCounterFileName));
   src.Write("two.csv", "LastName\r\nA\r\nB\r\n");
   ASSERT_EQ(Cards({"--dir", dir.path(), "import", src.File("two.csv")}).status, 0);
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 126u);
@@ -406,8 +416,6 @@ TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
 // Inputs that must never crash, hang or reach the card file.
 TEST(ExchangeHostileInput, NeverTouchesTheCardFile) {
   TempDir dir, src;
-  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Keep"}})}));
-  const std::string before = dir.Read(kCardFileName);
   std::string noise;
   uint32_t x = 12345;
   for (int i = 0; i < 200000; ++i) {
@@ -427,17 +435,16 @@ TEST(ExchangeHostileInput, NeverTouchesTheCardFile) {
       {"noise.vcf", noise, "vcard", "no cards found; nothing imported"},
       {"noise.csv", noise, "csv", "nothing imported"},
       {"line.vcf", "BEGIN:VCARD\r\nNOTE:" + long_line + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\n" + long_line,
-       "vcard", "import refused"},
+       "vcard", "line 2: NOTE longer than 65536 bytes, not read"},
       {"line.csv", "LastName\r\n\"" + long_line + "\"\r\n", "csv", "a field longer than 65536 bytes"},
-      {"deep.vcf", deep, "vcard", "import refused"},
+      {"deep.vcf", deep, "vcard", "line 3: NOTE longer than 65536 bytes, not read"},
       {"utf8.vcf", "BEGIN:VCARD\r\nN:\xff\xfe\xc3;\xe2\x82;\xed\xa0\x80\xf4\x90\x80\x80\r\nEND:VCARD\r\n",
-       "vcard", "import refused"},
+       "vcard", "invalid UTF-8, written as ?"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     src.Write(c.name, c.bytes);
-    // 126 cards of padding would hide the refusal under a success: fill the
-    // card file up to the limit so that anything that reads as a card is refused.
+    // A full card file: whatever reads as a card must be refused, never written.
     std::vector<CardRecord> full(126, MakeCard({{kLastName, "Keep"}}));
     dir.Write(kCardFileName, CardFileBytes(full));
     const std::string full_bytes = dir.Read(kCardFileName);
@@ -447,7 +454,6 @@ TEST(ExchangeHostileInput, NeverTouchesTheCardFile) {
     EXPECT_EQ(dir.Read(kCardFileName), full_bytes);
     EXPECT_FALSE(dir.Exists(kTempFileName));
   }
-  (void)before;
 }
 
 TEST(ExchangeHostileInput, ReaderBoundsWhatItKeeps) {
