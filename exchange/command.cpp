@@ -368,12 +368,14 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
     try {
       count = card_file.OpenCardFile();
     } catch (const IoError& e) {
-      if (e.number() == err::kPermissionDenied) {
-        err << "orvan-cards: " << CardFilePath(o) << ": " << e.what()
-            << " (is orvan running in this folder?); nothing imported\n";
-        return 1;
-      }
-      throw;
+      // The lock of a running orvan, or a folder that allows no change.
+      if (std::string(e.what()).find("in use by another program") != std::string::npos)
+        err << "orvan-cards: " << CardFilePath(o)
+            << ": the card file is in use by another program (is orvan running in this "
+               "folder?); nothing imported\n";
+      else
+        err << "orvan-cards: " << e.what() << "; nothing imported\n";
+      return 1;
     }
     struct stat st;
     if (::fstatat(folder.fd(), kCardFileName, &st, 0) == 0)
