@@ -13,6 +13,7 @@
 #include "exchange/card_export.h"
 #include "exchange/command.h"
 #include "exchange/csv_reader.h"
+#include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
 #include "tests/harness.h"
 
@@ -261,13 +262,13 @@ TEST(ExchangeImport, Vcard40WithSeveralAddressesAndABirthdayWithoutYear) {
   EXPECT_EQ(Field(c, kHomeAddress), "8 Rue de l'\x90glise");
   EXPECT_EQ(Field(c, kHomeCity), "Montr\x82" "al");
   EXPECT_EQ(Field(c, kWorkAddress), "1 Place Ville-Marie");
-  EXPECT_EQ(Field(c, kInformation), "?\xa2" "d? office ? weekdays");
+  EXPECT_EQ(Field(c, kInformation), "L\xa2" "dz office ? weekdays");
   EXPECT_EQ(c.Date(kBirthMonth), 4);
   EXPECT_EQ(c.Date(kBirthDay), 15);
   EXPECT_EQ(c.Date(kBirthYear), 0);
   for (const char* note :
        {"BDAY: no year given; the year is kept as 0",
-        "NOTE: no code page 437 form for \xc5\x81 \xc5\xba \xe2\x98\x8e, written as ?",
+        "NOTE: no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?; kept \"L\xc3\xb3" "dz office ? weekdays\"",
         "ADR;TYPE=other: home and work address are taken, not kept",
         "TEL;TYPE=work: URI parameters not kept: \"ext=42\"",
         "UID: no place on the card"})
@@ -469,6 +470,30 @@ TEST(ExchangeHostileInput, ReaderBoundsWhatItKeeps) {
   ASSERT_EQ(e.notes.size(), 1u);
   EXPECT_NE(e.notes[0].find("NOTE longer than 65536 bytes, not read"), std::string::npos);
   EXPECT_FALSE(reader.Next(e));
+}
+
+TEST(ExchangeText, LettersWithoutACodePage437FormGoInAsTheirPlainForm) {
+  struct Case {
+    const char* utf8;
+    size_t width;
+    const char* bytes;
+    const char* note;
+  } cases[] = {
+      {"Zoe\xcc\x88 Bj\xc3\xb6rk", 14, "Zo\x89 Bj\x94rk", ""},  // decomposed as some systems send it
+      {"\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x93 5 \xe2\x82\xac", 14, "\"Hi\" - 5 EUR",
+       "no code page 437 form: \xe2\x80\x9c as \", \xe2\x80\x9d as \", \xe2\x80\x93 as -, \xe2\x82\xac as EUR; "
+       "kept \"\"Hi\" - 5 EUR\""},
+      {"x\xcc\x81", 5, "x", "no code page 437 form: U+0301 left out; kept \"x\""},
+      {"a\x01" "b\xef\xbf\xbd", 5, "a?b?", "no code page 437 form: U+0001 as ?, \xef\xbf\xbd as ?; kept \"a?b?\""},
+      {"ab\xff", 5, "ab?", "invalid UTF-8, written as ?; kept \"ab?\""},
+      {"\xc5\x81\xc5\x81\xc5\x81", 2, "LL", "no code page 437 form: \xc5\x81 as L; longer than 2 characters (3), cut; kept \"LL\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    Fitted f = FitText(c.utf8, c.width);
+    EXPECT_EQ(f.bytes, c.bytes);
+    EXPECT_EQ(DescribeFit(f, c.width), c.note);
+  }
 }
 
 TEST(ExchangeVcardReader, UnfoldsAndKeepsParametersOfEveryVersion) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cards/card_record.h"
@@ -28,7 +29,9 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // What happened to a value on its way into a text field.
 struct Fitted {
   std::string bytes;            // code page 437, at most the field's width
-  std::u32string unmapped;      // characters with no code page 437 form, each once
+  // Characters with no code page 437 form, each once, and what went in for
+  // them: a plain-letter form where there is one ("L" for "Ł"), else "?".
+  std::vector<std::pair<char32_t, std::string>> unmapped;
   bool invalid_utf8 = false;
   bool line_breaks = false;     // line breaks or tabs written as blanks
   bool cut = false;             // longer than the field
@@ -38,6 +41,10 @@ Fitted FitText(std::string_view utf8, size_t width);
 // A one-line account of a Fitted value ("" when it went in whole):
 // what did not fit and what was kept.
 std::string DescribeFit(const Fitted& f, size_t width);
+
+// The plain ASCII form of a character ("L" for "Ł", "EUR" for "€"), or ""
+// when there is none.
+std::string PlainForm(char32_t ch);
 
 // Stores a fitted value in a text field of the card.
 void StoreText(CardRecord& card, int field, const Fitted& f);
