@@ -13,7 +13,11 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 mkdir -p build/fuzz/crashes
 status=0
-for target in card_file key_stream settings; do
+for target in card_file key_stream settings exchange; do
+  if [ ! -x "./build/fuzz/fuzz/${target}_fuzz" ]; then
+    echo "== ${target}_fuzz: not built (a library it needs is missing), skipped"
+    continue
+  fi
   work="$(mktemp -d)"
   echo "== ${target}_fuzz: ${seconds} s"
   if ! ./build/fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=40000 -timeout=10 \

@@ -6,12 +6,14 @@
 #   scripts/install-packages.sh --ci     also valgrind and clang for .ci/run
 set -eu
 
-build="g++ cmake ninja-build pkg-config libncurses-dev"
+# libcsv-dev: the CSV reader of orvan-cards.
+build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev"
 # libgtest-dev: the unit tests; tmux: the real-terminal tests; groff-base,
 # man-db: the manual pages; dpkg-dev, file: the Debian package (CPack);
 # procps, util-linux: ps and setpriv; libclang-rt-14-dev: FuzzedDataProvider.h
-# for replaying the fuzz corpora.
-tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev"
+# for replaying the fuzz corpora; python3, python3-vobject: independent
+# readers of the vCard files orvan-cards writes.
+tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject"
 ci="valgrind clang"
 
 case "${1:-}" in

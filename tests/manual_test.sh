@@ -32,7 +32,7 @@ for page in "${pages[@]}"; do
       printf '%s\n' "$out"
     fi
   done
-  head -1 "$page" | sed -e 's/\\-/-/g' -e 's/"//g' | grep -qi "^\.TH ${name%.*} " ||
+  grep -m1 "^\.TH" "$page" | sed -e 's/\\-/-/g' -e 's/"//g' | grep -qi "^\.TH ${name%.*} " ||
     fail "$name: .TH does not name ${name%.*}"
 done
 

@@ -1,0 +1,39 @@
+#pragma once
+// Cards out: vCard 4.0 and CSV text of a card, and the list line.
+#include <string>
+#include <vector>
+
+#include "cards/card_record.h"
+
+namespace orvan::exchange {
+
+// The date of birth in a vCard: BDAY holds a date the card's two-digit year
+// can be read back from exactly (month 1-12, day 1-31, year 0-99, written as
+// 19YYMMDD); any other non-zero triple goes into X-ORVAN-DOB as the three
+// integers "month;day;year"; all zero writes neither.
+inline constexpr const char* kDobProperty = "X-ORVAN-DOB";
+inline constexpr int kBdayCentury = 1900;
+
+// The header names of the CSV columns, in FieldIndex order.
+extern const char* const kCsvColumns[kFieldCount];
+
+// One card as a vCard 4.0 (CRLF line ends, lines folded at 75 octets).
+// `notes` receives what the card holds that does not come back exactly.
+std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes);
+// Lines of at most 75 octets: continuation lines start with a blank; a
+// UTF-8 character is never split.
+std::string FoldLine(std::string_view line);
+// A vCard text value with \ , ; and line breaks escaped.
+std::string EscapeText(std::string_view utf8);
+
+std::string CsvHeader();
+std::string CardToCsv(const CardRecord& card, std::vector<std::string>& notes);
+std::string CsvField(std::string_view utf8);
+
+// "   3  Smith            John           Q  555-123-4567  555-987-6543"
+std::string ListLine(int slot, const CardRecord& card);
+
+// "Smith, John" (UTF-8) for reports; "(no name)" when both are blank.
+std::string CardName(const CardRecord& card);
+
+}  // namespace orvan::exchange

@@ -1,0 +1,18 @@
+#pragma once
+// orvan-cards: cards of DBASE-01.REC out to vCard or CSV, cards of a vCard
+// or CSV file in, and a list of the cards.
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orvan::exchange {
+
+// The most cards a card file may hold for the program to load it.
+int CardLoadLimit();
+
+// Runs the command with its arguments (without the program name). Reports
+// go to `err`, results to `out`. Returns the exit status: 0 done, 1 refused
+// or failed, 2 a usage error.
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace orvan::exchange

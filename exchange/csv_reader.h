@@ -1,0 +1,39 @@
+#pragma once
+// RFC 4180 CSV rows, read with libcsv in its strict mode: one row at a time,
+// every field and row of bounded size.
+#include <cstddef>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvan::exchange {
+
+class CsvReader {
+ public:
+  static constexpr size_t kMaxField = 64 * 1024;
+  static constexpr size_t kMaxFields = 256;
+
+  explicit CsvReader(std::istream& in);
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
+
+  // The next row; false at the end of the file or at an error (error() then
+  // says what and where; the rest of the file is not read).
+  bool Next(std::vector<std::string>& row);
+  const std::string& error() const { return error_; }
+  long row_number() const { return row_number_; }
+  // Notes on rows that had more than kMaxFields fields.
+  std::vector<std::string> TakeNotes();
+
+  struct State;
+
+ private:
+  std::istream& in_;
+  std::unique_ptr<State> state_;
+  std::string error_;
+  long row_number_ = 0;
+};
+
+}  // namespace orvan::exchange

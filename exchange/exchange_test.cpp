@@ -1,0 +1,550 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cards/card_file.h"
+#include "exchange/card_export.h"
+#include "exchange/command.h"
+#include "exchange/csv_reader.h"
+#include "exchange/text_convert.h"
+#include "exchange/vcard_reader.h"
+#include "tests/harness.h"
+
+namespace orvan::exchange {
+namespace {
+
+using test::CardFileBytes;
+using test::MakeCard;
+using test::RecordsOf;
+using test::TempDir;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Cards(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = RunCommand(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string Fixture(const std::string& name) {
+  return std::string(ORVAN_SOURCE_DIR) + "/exchange/testdata/" + name;
+}
+
+// The bytes of each card after RecNo, which a load renumbers anyway.
+std::vector<std::string> Contents(const std::vector<CardRecord>& cards) {
+  std::vector<std::string> out;
+  for (const CardRecord& c : cards)
+    out.emplace_back(reinterpret_cast<const char*>(c.bytes.data()) + 2, kRecordSize - 2);
+  return out;
+}
+
+std::string Field(const CardRecord& c, int f) {
+  std::string v(c.Text(f));
+  while (!v.empty() && v.back() == ' ') v.pop_back();
+  return v;
+}
+
+CardRecord FullWidth(char ch) {
+  CardRecord c = CardRecord::Blank();
+  for (int f = 0; f < kFieldCount; ++f)
+    if (!LayoutOf(f).is_integer) c.SetText(f, std::string(static_cast<size_t>(LayoutOf(f).width), ch));
+  c.SetDate(kBirthMonth, 12);
+  c.SetDate(kBirthDay, 31);
+  c.SetDate(kBirthYear, 99);
+  return c;
+}
+
+// Cards that must come back byte for byte: full width, code page 437
+// letters and box characters, the characters vCard and CSV escape, leading
+// blanks, empty fields, and dates of every kind the record can hold.
+std::vector<CardRecord> RoundTripCards() {
+  std::vector<CardRecord> cards;
+  cards.push_back(FullWidth('W'));
+  cards.push_back(FullWidth('\x82'));  // é: two UTF-8 octets each, folded mid-line
+  cards.push_back(MakeCard({{kLastName, "Nu\xa4" "ez"}, {kFirstName, "J\x81rgen"},
+                            {kHomeAddress, "\xda\xc4\xc4\xbf \xb3 box \xc0\xc4\xd9 \xb0\xb1\xb2\xdb"},
+                            {kInformation, "a,b;c\\d \"quoted\" 50% \xe1\xe6\xf1"}},
+                           7, 4, 76));
+  cards.push_back(MakeCard({{kLastName, "  Lead"}, {kCode, " x,y"}, {kWorkPhone, "555-0100"}}, -5, -9, -1));
+  cards.push_back(MakeCard({{kFirstName, "OnlyFirst"}}, 0, 0, 0));
+  cards.push_back(MakeCard({{kLastName, "Month"}}, 3, 0, 0));
+  cards.push_back(MakeCard({{kLastName, "Wild"}}, 300, -32768, 32767));
+  cards.push_back(MakeCard({{kLastName, "Y2K"}}, 2, 29, 0));
+  cards.push_back(MakeCard({}, 0, 0, 0));  // every field blank
+  return cards;
+}
+
+TEST(ExchangeRoundTrip, ExportThenImportGivesBackEveryFieldsBytes) {
+  for (const char* format : {"vcard", "csv"}) {
+    SCOPED_TRACE(format);
+    TempDir from, to;
+    const std::vector<CardRecord> cards = RoundTripCards();
+    from.Write(kCardFileName, CardFileBytes(cards));
+    const std::string file = from.File(std::string("cards.") + format);
+    Result e = Cards({"--dir", from.path(), "export", "--format", format, "-o", file});
+    ASSERT_EQ(e.status, 0) << e.err;
+    Result i = Cards({"--dir", to.path(), "import", "--format", format, "--keep-duplicates", file});
+    ASSERT_EQ(i.status, 0) << i.err;
+    EXPECT_EQ(i.err, "") << "nothing may be reported for the program's own cards";
+    std::vector<CardRecord> back = RecordsOf(to.Read(kCardFileName));
+    EXPECT_EQ(Contents(back), Contents(cards));
+    for (size_t n = 0; n < back.size(); ++n) EXPECT_EQ(back[n].RecNo(), static_cast<int>(n + 1));
+    EXPECT_EQ(to.Read(kCounterFileName), " 9 \r\n");
+  }
+}
+
+TEST(ExchangeRoundTrip, ZeroByteFieldsComeBackAsBlanksAndTheExportSaysSo) {
+  TempDir from, to;
+  CardRecord seedlike;  // every byte zero
+  CardRecord partly = MakeCard({{kLastName, "Zero"}});
+  std::memset(partly.bytes.data() + LayoutOf(kInformation).offset, 0, 53);
+  from.Write(kCardFileName, CardFileBytes({partly, seedlike, MakeCard({{kLastName, "Last"}})}));
+  Result e = Cards({"--dir", from.path(), "export", "-o", from.File("c.vcf")});
+  ASSERT_EQ(e.status, 0);
+  EXPECT_NE(e.err.find("card 1 (Zero): Information: holds zero bytes; they are written as blanks"),
+            std::string::npos) << e.err;
+  EXPECT_NE(e.err.find("card 2 ((no name)): LastName: holds zero bytes"), std::string::npos) << e.err;
+  ASSERT_EQ(Cards({"--dir", to.path(), "import", "--keep-duplicates", from.File("c.vcf")}).status, 0);
+  std::vector<CardRecord> back = RecordsOf(to.Read(kCardFileName));
+  ASSERT_EQ(back.size(), 3u);
+  CardRecord blank = CardRecord::Blank();
+  EXPECT_EQ(Contents({back[1]}), Contents({blank}));
+  EXPECT_EQ(back[0].Text(kInformation), std::string(53, ' '));
+}
+
+TEST(ExchangeExport, VcardLinesAreFoldedCrlfAndFieldsMapAsDocumented) {
+  TempDir dir;
+  CardRecord c = MakeCard({{kHomePhone, "555-123-4567"}, {kWorkPhone, "555-987-6543"},
+                           {kLastName, "Smith"}, {kFirstName, "John"}, {kMiddleInitial, "Q"},
+                           {kHomeAddress, "12 Elm St"}, {kHomeCity, "Springfield"},
+                           {kHomeState, "IL"}, {kHomeZip, "62701"}, {kCode, "FRND"},
+                           {kInformation, std::string(53, '\x82')}},
+                          7, 4, 76);
+  dir.Write(kCardFileName, CardFileBytes({c, MakeCard({{kLastName, "Neg"}}, 1, 2, -3)}));
+  Result e = Cards({"--dir", dir.path(), "export"});
+  ASSERT_EQ(e.status, 0);
+  const std::string& v = e.out;
+  for (const char* line : {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Q Smith\r\n", "N:Smith;John;Q;;\r\n",
+                           "TEL;TYPE=home:555-123-4567\r\n", "TEL;TYPE=work:555-987-6543\r\n",
+                           "ADR;TYPE=home:;;12 Elm St;Springfield;IL;62701;\r\n",
+                           "BDAY:19760704\r\n", "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n"})
+    EXPECT_NE(v.find(line), std::string::npos) << line;
+  EXPECT_EQ(v.find("ADR;TYPE=work"), std::string::npos) << "empty fields write nothing";
+  // 53 two-octet letters: folded, no line over 75 octets, no letter split.
+  size_t start = 0;
+  while (start < v.size()) {
+    size_t end = v.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - start, 75u);
+    if (end > start && v[start] == ' ') {
+      EXPECT_NE(static_cast<unsigned char>(v[start + 1]) & 0xC0, 0x80);
+    }
+    start = end + 2;
+  }
+  EXPECT_EQ(v.find('\n', 0) - 1, v.find('\r'));
+}
+
+TEST(ExchangeExport, ACardFileTooLongForTheProgramIsExportedAndListedWhole) {
+  TempDir dir;
+  std::vector<CardRecord> cards;
+  for (int n = 1; n <= 127; ++n) cards.push_back(MakeCard({{kLastName, "Card" + std::to_string(n)}}));
+  const std::string bytes = CardFileBytes(cards) + std::string(100, 'x');  // and a partial record
+  dir.Write(kCardFileName, bytes);
+  Result e = Cards({"--dir", dir.path(), "export"});
+  ASSERT_EQ(e.status, 0) << e.err;
+  size_t count = 0;
+  for (size_t p = 0; (p = e.out.find("BEGIN:VCARD", p)) != std::string::npos; ++p) ++count;
+  EXPECT_EQ(count, 127u);
+  EXPECT_NE(e.out.find("N:Card127;"), std::string::npos);
+  EXPECT_NE(e.err.find("a partial record of 100 bytes"), std::string::npos);
+  Result l = Cards({"--dir", dir.path(), "list"});
+  ASSERT_EQ(l.status, 0);
+  EXPECT_EQ(std::count(l.out.begin(), l.out.end(), '\n'), 127);
+  EXPECT_NE(l.out.find(" 127  Card127"), std::string::npos);
+  Result c = Cards({"--dir", dir.path(), "export", "--format", "csv"});
+  EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 128);
+  EXPECT_EQ(dir.Read(kCardFileName), bytes) << "export never changes the card file";
+}
+
+TEST(ExchangeExport, CsvHasAHeaderOfEveryFieldAndQuotesWhatNeedsIt) {
+  TempDir dir;
+  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Smith, Jr."}, {kFirstName, "\"Jack\""},
+                                                    {kInformation, "Caf\x82"}}, 7, 4, 76)}));
+  Result e = Cards({"--dir", dir.path(), "export", "--format", "csv"});
+  EXPECT_EQ(e.out,
+            "HomePhone,WorkPhone,LastName,FirstName,MiddleInitial,BirthMonth,BirthDay,BirthYear,"
+            "HomeAddress,HomeCity,HomeState,HomeZip,WorkAddress,WorkCity,WorkState,WorkZip,Code,"
+            "Information\r\n"
+            ",,\"Smith, Jr.\",\"\"\"Jack\"\"\",,7,4,76,,,,,,,,,,Caf\xc3\xa9\r\n");
+}
+
+TEST(ExchangeImport, Vcard21QuotedPrintableInUtf8AndLatin1) {
+  TempDir dir;
+  Result r = Cards({"--dir", dir.path(), "import", Fixture("qp21.vcf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(Field(cards[0], kLastName), "M\x81ller");
+  EXPECT_EQ(Field(cards[0], kFirstName), "J\x94rg");
+  EXPECT_EQ(Field(cards[0], kMiddleInitial), "K");
+  EXPECT_EQ(Field(cards[0], kHomePhone), "555-201-3344");
+  EXPECT_EQ(Field(cards[0], kWorkPhone), "555-908-1122");
+  EXPECT_EQ(Field(cards[0], kHomeAddress), "Stra\xe1" "e 12");
+  EXPECT_EQ(Field(cards[0], kHomeCity), "K\x94ln");
+  EXPECT_EQ(Field(cards[0], kInformation), "Caf\x82 au lait, \x85 la cr\x8a" "me; sp\x84ter anrufen bitte");
+  EXPECT_EQ(cards[0].Date(kBirthMonth), 3);
+  EXPECT_EQ(cards[0].Date(kBirthDay), 14);
+  EXPECT_EQ(cards[0].Date(kBirthYear), 65);
+  EXPECT_EQ(Field(cards[1], kLastName), "Pe\xa4" "a");
+  EXPECT_EQ(Field(cards[1], kFirstName), "Jos\x82");
+  EXPECT_EQ(Field(cards[1], kWorkCity), "Le\xa2n");
+  EXPECT_EQ(Field(cards[1], kInformation), "Ni\xa4os: 2 Perro: 1");
+  const std::string qp = Fixture("qp21.vcf") + ": ";
+  for (const std::string& note :
+       {qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): N: the prefix has no place on the card, not kept: \"Dr.\"",
+        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): EMAIL;TYPE=pref;TYPE=internet: no place on the card, not kept: \"joerg@example.de\"",
+        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): TEL;TYPE=cell;TYPE=voice: home and work phone are taken, not kept: \"555-777-0001\"",
+        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): ADR;TYPE=home: country has no place on the card, not kept: \"Deutschland\"",
+        qp + "card 2 (Jos\xc3\xa9 Pe\xc3\xb1" "a): TEL;TYPE=home: a second home phone, not kept: \"555-444-9999\"",
+        qp + "card 2 (Jos\xc3\xa9 Pe\xc3\xb1" "a): NOTE: line breaks written as blanks; kept \"Ni\xc3\xb1os: 2 Perro: 1\""})
+    EXPECT_NE(r.err.find(note + "\n"), std::string::npos) << note << "\nin:\n" << r.err;
+  EXPECT_EQ(r.out, qp + "2 cards read, 2 added; DBASE-01.REC holds 2 cards\n");
+  EXPECT_EQ(dir.Read(kCounterFileName), " 2 \r\n");
+}
+
+TEST(ExchangeImport, Vcard30FoldedLinesAndSeveralPhones) {
+  TempDir dir;
+  Result r = Cards({"--dir", dir.path(), "import", Fixture("folded30.vcf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(Field(cards[0], kLastName), "O'Donnell-Fitzge");
+  EXPECT_EQ(Field(cards[0], kHomePhone), "555-310-2200");  // TYPE=HOME,VOICE, its digits
+  EXPECT_EQ(Field(cards[0], kWorkPhone), "555-310-9000");
+  EXPECT_EQ(Field(cards[0], kHomeAddress), "1200 Long Lake Boulevard North-East, Building Seven,");
+  EXPECT_EQ(Field(cards[0], kHomeZip), "55401");
+  EXPECT_EQ(Field(cards[0], kCode), "CLUB");
+  EXPECT_EQ(Field(cards[0], kInformation), "Met at the conference, 1998. Likes folk music");
+  EXPECT_EQ(Field(cards[1], kMiddleInitial), "Q");
+  for (const char* note :
+       {"N family name: longer than 16 characters (20), cut; kept \"O'Donnell-Fitzge\"",
+        "TEL;TYPE=fax: no place on the card for a fax number, not kept: \"555-310-9001\"",
+        "TEL;TYPE=cell: home and work phone are taken, not kept: \"+1 555 310 4455\"",
+        "item1.ADR;TYPE=home: the extended address \"Apt 4B\" is joined to the street",
+        "item1.ADR;TYPE=home postal code: longer than 5 characters (10), cut; kept \"55401\"",
+        "PHOTO;TYPE=jpeg: no place on the card, not kept: (140 bytes of data)",
+        "item1.X-ABLABEL: no place on the card, not kept: \"Home\""})
+    EXPECT_NE(r.err.find(note), std::string::npos) << note << "\nin:\n" << r.err;
+  EXPECT_EQ(r.err.find("card 2"), std::string::npos) << "a card that fits is not reported";
+}
+
+TEST(ExchangeImport, Vcard40WithSeveralAddressesAndABirthdayWithoutYear) {
+  TempDir dir;
+  Result r = Cards({"--dir", dir.path(), "import", Fixture("multi40.vcf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 1u);
+  const CardRecord& c = cards[0];
+  EXPECT_EQ(Field(c, kLastName), "\x8fngstr\x94m");
+  EXPECT_EQ(Field(c, kFirstName), "Zo\x89");
+  EXPECT_EQ(Field(c, kHomePhone), "555-660-1000");
+  EXPECT_EQ(Field(c, kWorkPhone), "555-660-2000");
+  EXPECT_EQ(Field(c, kHomeAddress), "8 Rue de l'\x90glise");
+  EXPECT_EQ(Field(c, kHomeCity), "Montr\x82" "al");
+  EXPECT_EQ(Field(c, kWorkAddress), "1 Place Ville-Marie");
+  EXPECT_EQ(Field(c, kInformation), "L\xa2" "dz office ? weekdays");
+  EXPECT_EQ(c.Date(kBirthMonth), 4);
+  EXPECT_EQ(c.Date(kBirthDay), 15);
+  EXPECT_EQ(c.Date(kBirthYear), 0);
+  for (const char* note :
+       {"BDAY: no year given; the year is kept as 0",
+        "NOTE: no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?; kept \"L\xc3\xb3" "dz office ? weekdays\"",
+        "ADR;TYPE=other: home and work address are taken, not kept",
+        "TEL;TYPE=work: URI parameters not kept: \"ext=42\"",
+        "UID: no place on the card"})
+    EXPECT_NE(r.err.find(note), std::string::npos) << note << "\nin:\n" << r.err;
+}
+
+TEST(ExchangeImport, CsvWithQuotesCommasAndLineBreaks) {
+  TempDir dir;
+  Result r = Cards({"--dir", dir.path(), "import", Fixture("quoted.csv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ(Field(cards[0], kLastName), "Smith, Jr.");
+  EXPECT_EQ(Field(cards[0], kHomeAddress), "12 \"Elm\" Street");
+  EXPECT_EQ(Field(cards[0], kInformation), "line one line two");
+  EXPECT_EQ(cards[0].Date(kBirthYear), 76);
+  EXPECT_EQ(Field(cards[1], kLastName), "N\xa3\xa4" "ez");
+  EXPECT_EQ(Field(cards[1], kInformation), "a, b; c");
+  EXPECT_EQ(Field(cards[2], kLastName), "O'Brien");
+  EXPECT_EQ(cards[2].Date(kBirthYear), -5);
+  EXPECT_NE(r.err.find("column \"Email\" has no place on the card"), std::string::npos);
+  EXPECT_NE(r.err.find("card 1 (Smith, Jr., John): column \"Email\": no place on the card, not kept: \"js@example.com\""),
+            std::string::npos) << r.err;
+}
+
+TEST(ExchangeImport, DuplicatesAreSkippedUnlessKept) {
+  TempDir dir;
+  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Smith"}, {kFirstName, "John"},
+                                                    {kHomePhone, "555-123-4567"}, {kCode, "OLD"}})}));
+  Result r = Cards({"--dir", dir.path(), "import", Fixture("folded30.vcf")});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("card 2 (John Q Smith): equal in last name, first name and home phone to card 1 of "
+                       "DBASE-01.REC, skipped"), std::string::npos) << r.err;
+  EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 2u);
+  EXPECT_NE(r.out.find("2 cards read, 1 added, 1 skipped as duplicates"), std::string::npos);
+  Result again = Cards({"--dir", dir.path(), "import", Fixture("folded30.vcf")});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("0 added, 2 skipped as duplicates; nothing written"), std::string::npos);
+  Result kept = Cards({"--dir", dir.path(), "import", "--keep-duplicates", Fixture("folded30.vcf")});
+  EXPECT_EQ(kept.status, 0);
+  EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 4u);
+}
+
+TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {
+  EXPECT_EQ(CardLoadLimit(), 126);
+  TempDir dir, src;
+  std::vector<CardRecord> have;
+  for (int n = 0; n < 124; ++n) have.push_back(MakeCard({{kLastName, "Have" + std::to_string(n)}}));
+  dir.Write(kCardFileName, CardFileBytes(have));
+  dir.Write(kCounterFileName, " 124 \r\n");
+  std::string csv = "LastName\r\nA\r\nB\r\nC\r\n";
+  src.Write("three.csv", csv);
+  const std::string before = dir.Read(kCardFileName);
+  Result r = Cards({"--dir", dir.path(), "import", src.File("three.csv")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("import refused: 3 cards to add to the 124 in DBASE-01.REC make 127, more than "
+                       "the 126 the program can load; 2 cards would fit; nothing written"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read(kCardFileName), before);
+  EXPECT_EQ(dir.Read(kCounterFileName), " 124 \r\n");
+  EXPECT_FALSE(dir.Exists(kTempFileName));
+  // Into a folder without a card file: none is left behind.
+  TempDir empty;
+  std::string many = "LastName\r\n";
+  for (int n = 0; n < 127; ++n) many += "N" + std::to_string(n) + "\r\n";
+  src.Write("many.csv", many);
+  Result big = Cards({"--dir", empty.path(), "import", src.File("many.csv")});
+  EXPECT_EQ(big.status, 1);
+  EXPECT_NE(big.err.find("126 cards would fit"), std::string::npos) << big.err;
+  EXPECT_FALSE(empty.Exists(kCardFileName));
+  EXPECT_FALSE(empty.Exists(kCounterFileName));
+  src.Write("two.csv", "LastName\r\nA\r\nB\r\n");
+  ASSERT_EQ(Cards({"--dir", dir.path(), "import", src.File("two.csv")}).status, 0);
+  EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 126u);
+  EXPECT_EQ(dir.Read(kCounterFileName), " 126 \r\n");
+  // The full file loads in the program.
+  test::Session s(RecordsOf(dir.Read(kCardFileName)));
+  test::AddStartKeys(s.con);
+  s.Run();
+  EXPECT_EQ(s.program().deck.CardCount(), 126);
+}
+
+TEST(ExchangeImport, DryRunReportsAndWritesNothing) {
+  TempDir dir;
+  Result r = Cards({"--dir", dir.path(), "import", "--dry-run", Fixture("qp21.vcf")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("a second home phone"), std::string::npos);
+  EXPECT_NE(r.out.find("2 would be added; DBASE-01.REC would hold 2 cards (dry run, nothing written)"),
+            std::string::npos) << r.out;
+  EXPECT_FALSE(dir.Exists(kCardFileName));
+  EXPECT_FALSE(dir.Exists(kCounterFileName));
+}
+
+TEST(ExchangeImport, RefusedWhileTheProgramHoldsTheCardFile) {
+  TempDir dir;
+  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Held"}})}));
+  const std::string before = dir.Read(kCardFileName);
+  Folder folder(dir.path());
+  CardFile running(folder);  // what a running orvan holds
+  running.OpenCardFile();
+  Result r = Cards({"--dir", dir.path(), "import", Fixture("qp21.vcf")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  const std::string& last = r.err;
+  EXPECT_EQ(last.rfind("orvan-cards: ", 0), 0u) << last;
+  EXPECT_NE(last.find("in use by another program (is orvan running in this folder?); nothing imported"),
+            std::string::npos) << last;
+  EXPECT_EQ(dir.Read(kCardFileName), before);
+  // Export and list read on.
+  EXPECT_EQ(Cards({"--dir", dir.path(), "list"}).out, "   1  Held\n");
+  EXPECT_EQ(Cards({"--dir", dir.path(), "export"}).status, 0);
+}
+
+TEST(ExchangeImport, TheProgramShowsTheImportedCards) {
+  TempDir dir;
+  ASSERT_EQ(Cards({"--dir", dir.path(), "import", Fixture("qp21.vcf")}).status, 0);
+  test::Session s(RecordsOf(dir.Read(kCardFileName)));
+  test::AddStartKeys(s.con);
+  s.Run();
+  EXPECT_EQ(s.program().deck.CardCount(), 2);
+  EXPECT_TRUE(test::ShowsAt(s.screen(), 10, 13, "M\x81ller"));
+  EXPECT_TRUE(test::ShowsAt(s.screen(), 10, 39, "J\x94rg"));
+  EXPECT_TRUE(test::ShowsAt(s.screen(), 7, 11, "555-201-3344"));
+}
+
+TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  TempDir from, to;
+  std::vector<CardRecord> cards;
+  for (int n = 0; n < 40; ++n) {
+    CardRecord c = n % 2 ? FullWidth(static_cast<char>(0x80 + n)) : RoundTripCards()[static_cast<size_t>(n / 2 % 9)];
+    c.SetText(kLastName, "Card" + std::to_string(n) + " \x82\xa4\xc5");
+    cards.push_back(c);
+  }
+  from.Write(kCardFileName, CardFileBytes(cards));
+  ASSERT_EQ(Cards({"--dir", from.path(), "export", "-o", from.File("forty.vcf")}).status, 0);
+  const std::string cmd = "python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") +
+                          " > " + from.File("check.out") + " 2>&1";
+  int rc = std::system(cmd.c_str());
+  EXPECT_EQ(rc, 0) << from.Read("check.out");
+  EXPECT_EQ(from.Read("check.out"), "40\n");
+  ASSERT_EQ(Cards({"--dir", to.path(), "import", from.File("forty.vcf")}).status, 0);
+  EXPECT_EQ(Contents(RecordsOf(to.Read(kCardFileName))), Contents(cards));
+}
+
+// Inputs that must never crash, hang or reach the card file.
+TEST(ExchangeHostileInput, NeverTouchesTheCardFile) {
+  TempDir dir, src;
+  std::string noise;
+  uint32_t x = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1103515245 + 12345;
+    noise.push_back(static_cast<char>(x >> 24));
+  }
+  const std::string long_line(100u << 20, 'A');
+  std::string deep = "BEGIN:VCARD\r\nVERSION:3.0\r\nNOTE:x\r\n";
+  for (int i = 0; i < 300000; ++i) deep += " y\r\n";
+  deep += "END:VCARD\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* format;
+    const char* says;
+  } cases[] = {
+      {"noise.vcf", noise, "vcard", "no cards found; nothing imported"},
+      {"noise.csv", noise, "csv", "nothing imported"},
+      {"line.vcf", "BEGIN:VCARD\r\nNOTE:" + long_line + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\n" + long_line,
+       "vcard", "line 2: NOTE longer than 65536 bytes, not read"},
+      {"line.csv", "LastName\r\n\"" + long_line + "\"\r\n", "csv", "a field longer than 65536 bytes"},
+      {"deep.vcf", deep, "vcard", "line 3: NOTE longer than 65536 bytes, not read"},
+      {"utf8.vcf", "BEGIN:VCARD\r\nN:\xff\xfe\xc3;\xe2\x82;\xed\xa0\x80\xf4\x90\x80\x80\r\nEND:VCARD\r\n",
+       "vcard", "invalid UTF-8, written as ?"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    src.Write(c.name, c.bytes);
+    // A full card file: whatever reads as a card must be refused, never written.
+    std::vector<CardRecord> full(126, MakeCard({{kLastName, "Keep"}}));
+    dir.Write(kCardFileName, CardFileBytes(full));
+    const std::string full_bytes = dir.Read(kCardFileName);
+    Result r = Cards({"--dir", dir.path(), "import", "--keep-duplicates", "--format", c.format, src.File(c.name)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_EQ(dir.Read(kCardFileName), full_bytes);
+    EXPECT_FALSE(dir.Exists(kTempFileName));
+  }
+}
+
+TEST(ExchangeHostileInput, ReaderBoundsWhatItKeeps) {
+  std::string deep = "BEGIN:VCARD\r\nNOTE:x\r\n";
+  for (int i = 0; i < 200000; ++i) deep += " y\r\n";
+  deep += "TEL:1\r\nEND:VCARD\r\n";
+  std::istringstream in(deep);
+  VcardReader reader(in);
+  VcardEntry e;
+  ASSERT_TRUE(reader.Next(e));
+  ASSERT_EQ(e.properties.size(), 1u) << "the over-long NOTE is left out, TEL is read";
+  EXPECT_EQ(e.properties[0].name, "TEL");
+  ASSERT_EQ(e.notes.size(), 1u);
+  EXPECT_NE(e.notes[0].find("NOTE longer than 65536 bytes, not read"), std::string::npos);
+  EXPECT_FALSE(reader.Next(e));
+}
+
+TEST(ExchangeText, LettersWithoutACodePage437FormGoInAsTheirPlainForm) {
+  struct Case {
+    const char* utf8;
+    size_t width;
+    const char* bytes;
+    const char* note;
+  } cases[] = {
+      {"Zoe\xcc\x88 Bj\xc3\xb6rk", 14, "Zo\x89 Bj\x94rk", ""},  // decomposed as some systems send it
+      {"\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x93 5 \xe2\x82\xac", 14, "\"Hi\" - 5 EUR",
+       "no code page 437 form: \xe2\x80\x9c as \", \xe2\x80\x9d as \", \xe2\x80\x93 as -, \xe2\x82\xac as EUR; "
+       "kept \"\"Hi\" - 5 EUR\""},
+      {"x\xcc\x81", 5, "x", "no code page 437 form: U+0301 left out; kept \"x\""},
+      {"a\x01" "b\xef\xbf\xbd", 5, "a?b?", "no code page 437 form: U+0001 as ?, \xef\xbf\xbd as ?; kept \"a?b?\""},
+      {"ab\xff", 5, "ab?", "invalid UTF-8, written as ?; kept \"ab?\""},
+      {"\xc5\x81\xc5\x81\xc5\x81", 2, "LL", "no code page 437 form: \xc5\x81 as L; longer than 2 characters (3), cut; kept \"LL\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    Fitted f = FitText(c.utf8, c.width);
+    EXPECT_EQ(f.bytes, c.bytes);
+    EXPECT_EQ(DescribeFit(f, c.width), c.note);
+  }
+}
+
+TEST(ExchangeVcardReader, UnfoldsAndKeepsParametersOfEveryVersion) {
+  std::istringstream in(
+      "\xEF\xBB\xBF" "begin:vcard\n"
+      "item2.tel;type=\"home,voice\";VALUE=uri:tel:+1-555\n"
+      " -0100\n"
+      "TEL;WORK;FAX;ENCODING=QUOTED-PRINTABLE:5=\r\n"
+      "55\r\n"
+      "NOTE;LANGUAGE=en:a\\, b\\; c\\n\\\\\r\n"
+      "END:VCARD\r\n");
+  VcardReader reader(in);
+  VcardEntry e;
+  ASSERT_TRUE(reader.Next(e));
+  ASSERT_EQ(e.properties.size(), 3u);
+  const VcardProperty& tel = e.properties[0];
+  EXPECT_EQ(tel.group, "item2");
+  EXPECT_EQ(tel.name, "TEL");
+  EXPECT_TRUE(tel.HasType("HOME"));
+  EXPECT_TRUE(tel.HasType("voice"));
+  EXPECT_EQ(tel.value, "tel:+1-555-0100");
+  EXPECT_TRUE(e.properties[1].HasType("fax"));
+  EXPECT_EQ(DecodeText(e.properties[1], e.properties[1].value).utf8, "555");
+  EXPECT_EQ(DecodeText(e.properties[2], e.properties[2].value).utf8, "a, b; c\n\\");
+  EXPECT_TRUE(e.notes.empty());
+  EXPECT_FALSE(reader.Next(e));
+}
+
+TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"frobnicate"}, {"import"}, {"export", "--format", "xml"},
+        {"list", "-o", "x"}, {"import", "a", "b"}, {"--dir"}}) {
+    Result r = Cards(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  for (const char* verb : {"export", "import", "list"}) {
+    Result r = Cards({verb, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(std::string("Usage: orvan-cards [--dir DIR] ") + verb, 0), 0u) << r.out;
+  }
+  EXPECT_EQ(Cards({"--help"}).status, 0);
+  TempDir dir;
+  Result missing = Cards({"--dir", dir.path(), "list"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("DBASE-01.REC"), std::string::npos) << missing.err;
+  Result no_input = Cards({"--dir", dir.path(), "import", dir.File("none.vcf")});
+  EXPECT_EQ(no_input.status, 1);
+  EXPECT_EQ(std::count(no_input.err.begin(), no_input.err.end(), '\n'), 1) << no_input.err;
+  EXPECT_FALSE(dir.Exists(kCardFileName));
+}
+
+}  // namespace
+}  // namespace orvan::exchange

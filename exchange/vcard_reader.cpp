@@ -1,0 +1,370 @@
+#include "exchange/vcard_reader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "exchange/text_convert.h"
+
+namespace orvan::exchange {
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// True when the part of a content line before its value names
+// quoted-printable, so that a trailing '=' is a soft line break.
+bool IsQuotedPrintableLine(std::string_view line) {
+  size_t colon = line.find(':');
+  std::string head = Upper(line.substr(0, colon));
+  return head.find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+constexpr int kOutsideShown = 5;
+
+}  // namespace
+
+const VcardParam* VcardProperty::Param(std::string_view want) const {
+  for (const VcardParam& p : params)
+    if (EqualNoCase(p.name, want)) return &p;
+  return nullptr;
+}
+
+bool VcardProperty::HasType(std::string_view type) const {
+  for (const VcardParam& p : params)
+    if (EqualNoCase(p.name, "TYPE"))
+      for (const std::string& v : p.values)
+        if (EqualNoCase(Trim(v), type)) return true;
+  return false;
+}
+
+std::string VcardProperty::Label() const {
+  std::string out = group.empty() ? name : group + "." + name;
+  for (const VcardParam& p : params) {
+    if (!EqualNoCase(p.name, "TYPE")) continue;
+    for (const std::string& v : p.values) {
+      std::string t(v);
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      out += ";TYPE=" + t;
+    }
+  }
+  return out;
+}
+
+VcardReader::VcardReader(std::istream& in) : in_(in.rdbuf()) {
+  // A byte order mark at the start is skipped.
+  if (in_ && in_->sgetc() == 0xEF) {
+    in_->sbumpc();
+    if (in_->sgetc() == 0xBB) {
+      in_->sbumpc();
+      if (in_->sgetc() == 0xBF) in_->sbumpc();
+    }
+  }
+}
+
+bool VcardReader::ReadPhysical(std::string& line, bool& too_long) {
+  line.clear();
+  too_long = false;
+  if (!in_) return false;
+  using traits = std::streambuf::traits_type;
+  int c = in_->sbumpc();
+  if (c == traits::eof()) return false;
+  ++physical_line_;
+  while (c != traits::eof()) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (in_->sgetc() == '\n') in_->sbumpc();
+      break;
+    }
+    if (line.size() < kMaxLine)
+      line.push_back(static_cast<char>(c));
+    else
+      too_long = true;
+    c = in_->sbumpc();
+  }
+  return true;
+}
+
+bool VcardReader::ReadLogical(std::string& line, bool& too_long, long& line_no) {
+  if (!have_pending_) {
+    if (!ReadPhysical(pending_, pending_too_long_)) return false;
+    pending_no_ = physical_line_;
+    have_pending_ = true;
+  }
+  line.swap(pending_);
+  too_long = pending_too_long_;
+  line_no = pending_no_;
+  have_pending_ = false;
+  bool qp = IsQuotedPrintableLine(line);
+  std::string next;
+  bool next_long = false;
+  while (ReadPhysical(next, next_long)) {
+    bool soft_break = qp && !line.empty() && line.back() == '=';
+    bool folded = !next.empty() && (next[0] == ' ' || next[0] == '\t');
+    if (!soft_break && !folded) {
+      pending_.swap(next);
+      pending_too_long_ = next_long;
+      pending_no_ = physical_line_;
+      have_pending_ = true;
+      break;
+    }
+    std::string_view add(next);
+    if (soft_break)
+      line.pop_back();
+    else
+      add.remove_prefix(1);
+    too_long = too_long || next_long;
+    size_t room = kMaxLine - std::min(kMaxLine, line.size());
+    if (add.size() > room) {
+      too_long = true;
+      add = add.substr(0, room);
+    }
+    line.append(add);
+  }
+  return true;
+}
+
+void VcardReader::NoteOutside(const std::string& note) {
+  if (++outside_count_ <= kOutsideShown) outside_.push_back(note);
+}
+
+std::vector<std::string> VcardReader::OutsideNotes() const {
+  std::vector<std::string> out = outside_;
+  if (outside_count_ > kOutsideShown)
+    out.push_back(std::to_string(outside_count_ - kOutsideShown) +
+                  " more lines outside BEGIN:VCARD and END:VCARD, ignored");
+  return out;
+}
+
+bool VcardReader::Next(VcardEntry& entry) {
+  entry = VcardEntry{};
+  std::string line;
+  bool too_long = false;
+  long line_no = 0;
+  // Find the start of the next card.
+  if (begin_pending_) {
+    begin_pending_ = false;
+    entry.first_line = begin_line_;
+  } else {
+    for (;;) {
+      if (!ReadLogical(line, too_long, line_no)) return false;
+      if (Trim(line).empty()) continue;
+      VcardProperty p;
+      if (!too_long && ParseContentLine(line, p) && p.name == "BEGIN" &&
+          EqualNoCase(Trim(p.value), "VCARD")) {
+        entry.first_line = line_no;
+        break;
+      }
+      NoteOutside("line " + std::to_string(line_no) +
+                  ": outside BEGIN:VCARD and END:VCARD, ignored");
+    }
+  }
+  size_t bytes = 0;
+  bool full = false;
+  for (;;) {
+    if (!ReadLogical(line, too_long, line_no)) {
+      entry.notes.push_back("no END:VCARD before the end of the file");
+      return true;
+    }
+    if (Trim(line).empty()) continue;
+    VcardProperty p;
+    if (!ParseContentLine(line, p)) {
+      entry.notes.push_back("line " + std::to_string(line_no) + ": not a property, ignored");
+      continue;
+    }
+    p.line = line_no;
+    if (too_long) {
+      entry.notes.push_back("line " + std::to_string(line_no) + ": " + p.Label() +
+                            " longer than " + std::to_string(kMaxLine) +
+                            " bytes, not read");
+      continue;
+    }
+    if (p.name == "END" && EqualNoCase(Trim(p.value), "VCARD")) return true;
+    if (p.name == "BEGIN" && EqualNoCase(Trim(p.value), "VCARD")) {
+      entry.notes.push_back("no END:VCARD before the next BEGIN:VCARD (line " +
+                            std::to_string(line_no) + ")");
+      begin_pending_ = true;
+      begin_line_ = line_no;
+      return true;
+    }
+    if (p.name == "VERSION") {
+      entry.version = std::string(Trim(p.value));
+      continue;
+    }
+    if (full) continue;
+    if (entry.properties.size() >= kMaxProperties || bytes + p.value.size() > kMaxCardBytes) {
+      entry.notes.push_back("line " + std::to_string(line_no) +
+                            ": the card is too large; the rest of it is not read");
+      full = true;
+      continue;
+    }
+    bytes += p.value.size();
+    entry.properties.push_back(std::move(p));
+  }
+}
+
+bool ParseContentLine(std::string_view line, VcardProperty& out) {
+  out = VcardProperty{};
+  size_t i = 0;
+  while (i < line.size() && line[i] != ';' && line[i] != ':') ++i;
+  if (i == line.size()) return false;
+  std::string_view name = Trim(line.substr(0, i));
+  if (name.empty()) return false;
+  size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) {
+    out.group = std::string(name.substr(0, dot));
+    name = name.substr(dot + 1);
+  }
+  out.name = Upper(name);
+  for (char c : out.name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  if (out.name.empty()) return false;
+  while (line[i] == ';') {
+    ++i;
+    // One parameter: NAME=VALUE[,VALUE] or a bare 2.1 value.
+    size_t start = i;
+    std::string pname;
+    std::vector<std::string> values;
+    std::string cur;
+    bool has_eq = false;
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+      char c = line[i];
+      if (quoted) {
+        if (c == '"') quoted = false;
+        else cur.push_back(c);
+        continue;
+      }
+      if (c == '"') { quoted = true; continue; }
+      if (c == ';' || c == ':') break;
+      if (c == '=' && !has_eq) {
+        has_eq = true;
+        pname = Upper(Trim(line.substr(start, i - start)));
+        cur.clear();
+        continue;
+      }
+      if (c == ',' && has_eq) {
+        values.push_back(cur);
+        cur.clear();
+        continue;
+      }
+      cur.push_back(c);
+    }
+    if (i >= line.size()) return false;  // no colon: a damaged line
+    VcardParam param;
+    if (has_eq) {
+      values.push_back(cur);
+      param.name = pname;
+      param.values = std::move(values);
+    } else {
+      std::string bare = Upper(Trim(cur));
+      if (bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT")
+        param.name = "ENCODING";
+      else
+        param.name = "TYPE";
+      param.values.push_back(bare);
+    }
+    if (param.name == "TYPE") {
+      // TYPE="home,voice" lists inside the quotes too.
+      std::vector<std::string> split;
+      for (const std::string& v : param.values) {
+        size_t a = 0;
+        for (size_t b; (b = v.find(',', a)) != std::string::npos; a = b + 1)
+          split.push_back(v.substr(a, b - a));
+        split.push_back(v.substr(a));
+      }
+      param.values = std::move(split);
+    }
+    out.params.push_back(std::move(param));
+  }
+  if (i >= line.size() || line[i] != ':') return false;
+  out.value = std::string(line.substr(i + 1));
+  return true;
+}
+
+std::vector<std::string> SplitComponents(std::string_view raw) {
+  std::vector<std::string> out(1);
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (c == '\\' && i + 1 < raw.size()) {
+      out.back().push_back(c);
+      out.back().push_back(raw[++i]);
+    } else if (c == ';') {
+      out.emplace_back();
+    } else {
+      out.back().push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string DecodeQuotedPrintable(std::string_view raw) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '=' && i + 2 < raw.size() && hex(raw[i + 1]) >= 0 && hex(raw[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex(raw[i + 1]) * 16 + hex(raw[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(raw[i]);
+    }
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size()) {
+      char n = raw[++i];
+      if (n == 'n' || n == 'N') out.push_back('\n');
+      else if (n == ',' || n == ';' || n == '\\' || n == ':') out.push_back(n);
+      else { out.push_back('\\'); out.push_back(n); }
+    } else {
+      out.push_back(raw[i]);
+    }
+  }
+  return out;
+}
+
+DecodedText DecodeText(const VcardProperty& p, std::string_view raw) {
+  DecodedText d;
+  std::string bytes(raw);
+  if (const VcardParam* enc = p.Param("ENCODING"))
+    for (const std::string& v : enc->values)
+      if (EqualNoCase(v, "QUOTED-PRINTABLE")) bytes = DecodeQuotedPrintable(bytes);
+  if (const VcardParam* cs = p.Param("CHARSET"); cs && !cs->values.empty()) {
+    std::string name = Upper(Trim(cs->values.front()));
+    if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "LATIN1")
+      bytes = Latin1ToUtf8(bytes);
+    else if (name == "WINDOWS-1252" || name == "CP1252")
+      bytes = Windows1252ToUtf8(bytes);
+    else if (name != "UTF-8" && name != "UTF8" && name != "US-ASCII" && name != "ASCII")
+      d.charset_note = "unknown CHARSET=" + std::string(Trim(cs->values.front())) + ", read as UTF-8";
+  }
+  d.utf8 = Unescape(bytes);
+  return d;
+}
+
+}  // namespace orvan::exchange
