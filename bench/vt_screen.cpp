@@ -245,7 +245,8 @@ void VtScreen::Csi(char f) {
     }
     args_.push_back(v);
   }
-  if (!intermediates_.empty()) return;  // ESC [ n SP q (cursor style) and the like
+  if (intermediates_ == " " && f == 'q') cursor_style_ = std::max(0, args_[0]);
+  if (!intermediates_.empty()) return;
   auto clamp_cursor = [&] {
     row_ = std::clamp(row_, 0, rows_ - 1);
     col_ = std::clamp(col_, 0, cols_ - 1);
@@ -390,6 +391,7 @@ size_t MinimumBytes(const VtScreen& before, const VtScreen& after) {
     }
   }
   if (after.CursorVisible() != before.CursorVisible()) bytes += 6;  // ESC [ ? 2 5 h/l
+  if (after.CursorStyle() != before.CursorStyle()) bytes += 5;  // ESC [ n SP q
   if (after.CursorVisible()) bytes += MoveLength(at_r, at_c, after.CursorRow(), after.CursorCol());
   return bytes;
 }

@@ -43,6 +43,7 @@ class VtScreen {
   const Pen& pen() const { return pen_; }
   // Cursor keys in application mode (DECCKM): they send ESC O x, not ESC [ x.
   bool AppCursorKeys() const { return app_cursor_; }
+  int CursorStyle() const { return cursor_style_; }  // the last ESC [ n SP q
 
  private:
   void Print(char32_t ch);
@@ -65,6 +66,7 @@ class VtScreen {
   char32_t last_ = U' ';
   bool cursor_visible_ = true;
   bool app_cursor_ = false;
+  int cursor_style_ = 0;
   int saved_row_ = 0, saved_col_ = 0;
   Pen saved_pen_;
 
@@ -81,7 +83,7 @@ class VtScreen {
 // a relative move from where the cursor was), the characters' UTF-8 bytes,
 // one SGR wherever the pen changes along the changed cells (starting from
 // the pen `before` was left with), and the visible cursor's move and a
-// change of its visibility.
+// change of its visibility or shape.
 size_t MinimumBytes(const VtScreen& before, const VtScreen& after);
 size_t ChangedCells(const VtScreen& before, const VtScreen& after);
 

@@ -60,7 +60,15 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
 }
 
 void WriteCardCounter(const Folder& folder, long n) {
-  folder.WriteText(kCounterFileName, NumberLine(n));
+  const std::string line = NumberLine(n);
+  // A counter that already holds the count is left as it is: writing the
+  // same bytes again would change nothing but its time stamp.
+  try {
+    if (folder.ReadText(kCounterFileName, line.size() + 1) == line) return;
+  } catch (const IoError&) {
+    // Missing or unreadable: written anew below.
+  }
+  folder.WriteText(kCounterFileName, line);
 }
 
 long ReadCardCounter(const Folder& folder) {
