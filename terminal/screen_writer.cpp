@@ -88,6 +88,7 @@ void ScreenWriter::Clear(std::string& out) {
     // No clear: every cell is written, as nothing is known of any.
     for (auto& row : shown_) row.fill(Shown{U'\uFFFF', Pen{}});
   }
+  cells_known_ = false;
   row_ = col_ = -1;
   if (!caps_.clear.empty()) row_ = col_ = 0;
   cursor_mode_ = -1;
@@ -180,11 +181,16 @@ void ScreenWriter::ShowCursor(const CursorState& c, std::string& out) {
 void ScreenWriter::Render(const Screen& screen, std::string& out) {
   if (!valid_) Clear(out);
   for (int r = 0; r < kRows; ++r) {
+    auto& cells = cells_[static_cast<size_t>(r)];
     for (int c = 0; c < kCols; ++c) {
-      const Shown s = ShownFor(screen.At(r + 1, c + 1));
+      const Cell& cell = screen.At(r + 1, c + 1);
+      if (cells_known_ && cells[static_cast<size_t>(c)] == cell) continue;
+      cells[static_cast<size_t>(c)] = cell;
+      const Shown s = ShownFor(cell);
       if (!(shown_[static_cast<size_t>(r)][static_cast<size_t>(c)] == s)) Put(r, c, s, out);
     }
   }
+  cells_known_ = true;
   ShowCursor(screen.Cursor(), out);
 }
 

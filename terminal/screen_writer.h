@@ -68,6 +68,9 @@ class ScreenWriter {
   TerminalCaps caps_;
   bool valid_ = false;
   std::array<std::array<Shown, kCols>, kRows> shown_{};
+  // The cells `shown_` was made from: a row equal to them needs no look.
+  std::array<std::array<Cell, kCols>, kRows> cells_{};
+  bool cells_known_ = false;
   Pen pen_;
   bool pen_known_ = false;
   int row_ = -1, col_ = -1;  // where the terminal's cursor is; -1 unknown

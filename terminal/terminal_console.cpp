@@ -8,12 +8,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <memory>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "terminal/param_string.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_restore.h"
 
@@ -50,14 +54,12 @@ std::string TermName() {
 TerminalCaps CapsFromTerminfo() {
   TerminalCaps caps;
   if (const char* cup = Str("cup")) {
-    const std::string f = cup;
-    caps.move = [f](int r, int c) { return std::string(tiparm(f.c_str(), r, c)); };
+    caps.move = [f = terminal::ParamString(cup)](int r, int c) { return f(r, c); };
   }
   auto by_n = [](const char* name) -> std::function<std::string(int)> {
     const char* s = Str(name);
     if (s == nullptr) return {};
-    const std::string f = s;
-    return [f](int n) { return std::string(tiparm(f.c_str(), n)); };
+    return [f = terminal::ParamString(s)](int n) { return f(n); };
   };
   caps.right = by_n("cuf");
   caps.left = by_n("cub");
@@ -82,9 +84,17 @@ TerminalCaps CapsFromTerminfo() {
   if (setaf != nullptr && setab != nullptr && colours >= 8) {
     caps.colours16 = colours >= 16 && pairs >= 128;
     caps.use_pairs = pairs >= (caps.colours16 ? 128 : 64);
-    const std::string f = setaf, b = setab;
-    caps.fg = [f](int c) { return std::string(tiparm(f.c_str(), c)); };
-    caps.bg = [b](int c) { return std::string(tiparm(b.c_str(), c)); };
+    // The sixteen colours' strings, made once each.
+    auto cached = [](const char* format) {
+      return [f = terminal::ParamString(format), cache = std::make_shared<std::array<std::string, 16>>()](int c) {
+        if (c < 0 || c >= 16) return f(c);
+        std::string& s = (*cache)[static_cast<size_t>(c)];
+        if (s.empty()) s = f(c);
+        return s;
+      };
+    };
+    caps.fg = cached(setaf);
+    caps.bg = cached(setab);
   }
   caps.last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   caps.margins_off = Capability("rmam");
@@ -102,7 +112,7 @@ void EnterRawMode() {
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &t);  // nothing written yet: no drain
 }
 
 }  // namespace
