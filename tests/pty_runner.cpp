@@ -39,9 +39,15 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const PtyOptions& o
   args.insert(args.end(), argv.begin(), argv.end());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.emplace_back("TERM=xterm-256color");
-  env.emplace_back("ESCDELAY=25");
-  env.insert(env.end(), options.env.begin(), options.env.end());
+  // A later NAME=value replaces an earlier one: getenv finds the first.
+  auto set = [&env](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    env.push_back(entry);
+  };
+  set("TERM=xterm-256color");
+  set("ESCDELAY=25");
+  for (const std::string& e : options.env) set(e);
   std::vector<char*> cargs = CStrings(args), cenv = CStrings(env);
 
   int err_pipe[2];
