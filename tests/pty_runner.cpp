@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -73,6 +74,23 @@ PtyProcess::~PtyProcess() {
   if (!status_) Kill();
   if (master_ >= 0) ::close(master_);
   if (err_ >= 0) ::close(err_);
+}
+
+bool PtyProcess::WaitUntilRead(std::chrono::milliseconds limit) {
+  char name[128];
+  if (::ptsname_r(master_, name, sizeof name) != 0) return false;
+  // The terminal's own side tells how much input waits for the program.
+  const int slave = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) return false;
+  const auto deadline = Clock::now() + limit;
+  bool taken = false;
+  while (!taken && Clock::now() < deadline) {
+    int pending = 0;
+    taken = ::ioctl(slave, FIONREAD, &pending) == 0 && pending == 0;
+    if (!taken) Pump(std::chrono::milliseconds(2));
+  }
+  ::close(slave);
+  return taken;
 }
 
 void PtyProcess::Send(std::string_view bytes) {
