@@ -496,6 +496,8 @@ int main(int argc, char** argv) {
   }
   WriteFile(work / "frame", o.start.frame);
   const StartUp limit = MeasureStartUp({"limit", {writer, (work / "frame").string()}, work.string()}, env);
+  const StartUp staying =
+      MeasureStartUp({"limit, staying", {writer, "--wait", (work / "frame").string()}, work.string()}, env);
   const KeyFigures cat = MeasureCat(env, work.string());
 
   Run abook, rolo;
@@ -520,6 +522,8 @@ int main(int argc, char** argv) {
               o.start.frame.size(), kStarts, Fmt(o.start.ms, 2).c_str(), Fmt(limit.ms, 2).c_str(),
               Ratio(o.start.ms, limit.ms).c_str(), peer(abook, Fmt(abook.start.ms, 2)).c_str(),
               peer(rolo, Fmt(rolo.start.ms, 2)).c_str());
+  std::printf("| start-up against a static writer that then waits for a key | %s ms | %s ms (static writer, waiting) | %s | - | - | - |\n",
+              Fmt(o.start.ms, 2).c_str(), Fmt(staying.ms, 2).c_str(), Ratio(o.start.ms, staying.ms).c_str());
   const double floor = Median(cat.ms);
   auto key_row = [&](const char* what, const KeyFigures& f, bool peers) {
     std::printf("| key response, %s (%zu keys), median | %s ms | %s ms (cat) | %s | <= 1.3 x%s | %s | %s |\n", what,

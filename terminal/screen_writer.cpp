@@ -1,6 +1,6 @@
 #include "terminal/screen_writer.h"
 
-#include "text/cp437.h"
+#include <algorithm>
 
 namespace orvan {
 
@@ -42,11 +42,23 @@ void AppendUtf8(std::string& out, char32_t c) {
   out.append(b, n);
 }
 
-ScreenWriter::Shown ScreenWriter::ShownFor(const Cell& cell) const {
+ScreenWriter::ScreenWriter(TerminalCaps caps) : caps_(std::move(caps)) {
+  for (int fg = 0; fg < 32; ++fg)
+    for (int bg = 0; bg < 8; ++bg)
+      pens_[static_cast<size_t>(fg * 8 + bg)] = PenFor(Colour{static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)});
+  for (int b = 0; b < 256; ++b) {
+    std::string bytes;
+    AppendUtf8(bytes, Cp437ToUnicode(static_cast<uint8_t>(b)));
+    auto& u = utf8_[static_cast<size_t>(b)];
+    std::copy(bytes.begin(), bytes.end(), u.begin());
+    u[3] = static_cast<char>(bytes.size());
+  }
+}
+
+ScreenWriter::Pen ScreenWriter::PenFor(Colour colour) const {
   Shown s;
-  s.ch = Cp437ToUnicode(cell.ch);
-  const int fg = cell.colour.fg & 15, bg = cell.colour.bg & 7;
-  s.pen.blink = cell.colour.fg >= 16;
+  const int fg = colour.fg & 15, bg = colour.bg & 7;
+  s.pen.blink = colour.fg >= 16;
   if (caps_.use_pairs) {
     // Black on black is the terminal's own colours, as colour pair 0 is.
     const bool pair0 = (caps_.colours16 ? fg : fg & 7) == 0 && bg == 0;
@@ -59,7 +71,7 @@ ScreenWriter::Shown ScreenWriter::ShownFor(const Cell& cell) const {
     s.pen.bold = fg >= 8;
     s.pen.reverse = bg != 0;
   }
-  return s;
+  return s.pen;
 }
 
 void ScreenWriter::SetPen(const Pen& to, std::string& out) {
@@ -196,7 +208,17 @@ void ScreenWriter::Render(const Screen& screen, std::string& out) {
       if (cells_known_ && cells[static_cast<size_t>(c)] == cell) continue;
       cells[static_cast<size_t>(c)] = cell;
       const Shown s = ShownFor(cell);
-      if (!(shown_[static_cast<size_t>(r)][static_cast<size_t>(c)] == s)) Put(r, c, s, out);
+      Shown& shown = shown_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      if (shown == s) continue;
+      if (row_ == r && col_ == c && c + 1 < kCols && pen_known_ && pen_ == s.pen) {
+        // The cursor is there and the colour is set: only the character.
+        const auto& u = utf8_[cell.ch];
+        out.append(u.data(), static_cast<size_t>(u[3]));
+        shown = s;
+        ++col_;
+        continue;
+      }
+      Put(r, c, s, out);
     }
   }
   cells_known_ = true;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "terminal/screen.h"
+#include "text/cp437.h"
 
 namespace orvan {
 
@@ -36,7 +37,7 @@ struct TerminalCaps {
 
 class ScreenWriter {
  public:
-  explicit ScreenWriter(TerminalCaps caps) : caps_(std::move(caps)) {}
+  explicit ScreenWriter(TerminalCaps caps);
 
   // Appends what makes the terminal show `screen` and its cursor.
   void Render(const Screen& screen, std::string& out);
@@ -58,7 +59,10 @@ class ScreenWriter {
     Pen pen;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
-  Shown ShownFor(const Cell& cell) const;
+  Shown ShownFor(const Cell& cell) const {
+    return Shown{Cp437ToUnicode(cell.ch), pens_[static_cast<size_t>((cell.colour.fg & 31) * 8 + (cell.colour.bg & 7))]};
+  }
+  Pen PenFor(Colour colour) const;
   void Clear(std::string& out);
   void SetPen(const Pen& pen, std::string& out);
   void MoveTo(int r, int c, std::string& out);
@@ -66,6 +70,10 @@ class ScreenWriter {
   void ShowCursor(const CursorState& c, std::string& out);
 
   TerminalCaps caps_;
+  // By colour (foreground * 8 + background) and by character: what a cell
+  // shows, worked out once.
+  std::array<Pen, 256> pens_{};
+  std::array<std::array<char, 4>, 256> utf8_{};  // the bytes, then their count
   bool valid_ = false;
   std::array<std::array<Shown, kCols>, kRows> shown_{};
   // The cells `shown_` was made from: a row equal to them needs no look.

@@ -34,13 +34,12 @@ void WriteOut(std::string_view bytes) {
   }
 }
 
-const char* Str(const char* name) {
-  const char* s = tigetstr(name);
-  return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
-}
+// A string capability of the terminal loaded by setupterm (term.h names
+// each one), or null when it has none.
+const char* Str(const char* s) { return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s; }
 
-std::string Capability(const char* name) {
-  const char* s = Str(name);
+std::string Capability(const char* s) {
+  s = Str(s);
   return s != nullptr ? s : "";
 }
 
@@ -53,34 +52,34 @@ std::string TermName() {
 // address the cursor.
 TerminalCaps CapsFromTerminfo() {
   TerminalCaps caps;
-  if (const char* cup = Str("cup")) {
+  if (const char* cup = Str(cursor_address)) {
     caps.move = [f = terminal::ParamString(cup)](int r, int c) { return f(r, c); };
   }
-  auto by_n = [](const char* name) -> std::function<std::string(int)> {
-    const char* s = Str(name);
+  auto by_n = [](const char* cap) -> std::function<std::string(int)> {
+    const char* s = Str(cap);
     if (s == nullptr) return {};
     return [f = terminal::ParamString(s)](int n) { return f(n); };
   };
-  caps.right = by_n("cuf");
-  caps.left = by_n("cub");
-  caps.up = by_n("cuu");
-  caps.down = by_n("cud");
-  caps.right1 = Capability("cuf1");
-  caps.left1 = Capability("cub1");
-  caps.line_start = Capability("cr");
-  caps.clear = Capability("clear");
-  caps.sgr0 = Capability("sgr0");
-  caps.bold = Capability("bold");
-  caps.blink = Capability("blink");
-  caps.reverse = Capability("rev");
-  caps.default_colours = Capability("op");
-  caps.hide_cursor = Capability("civis");
-  caps.show_cursor = Capability("cnorm");
-  caps.block_cursor = Capability("cvvis");
+  caps.right = by_n(parm_right_cursor);
+  caps.left = by_n(parm_left_cursor);
+  caps.up = by_n(parm_up_cursor);
+  caps.down = by_n(parm_down_cursor);
+  caps.right1 = Capability(cursor_right);
+  caps.left1 = Capability(cursor_left);
+  caps.line_start = Capability(carriage_return);
+  caps.clear = Capability(clear_screen);
+  caps.sgr0 = Capability(exit_attribute_mode);
+  caps.bold = Capability(enter_bold_mode);
+  caps.blink = Capability(enter_blink_mode);
+  caps.reverse = Capability(enter_reverse_mode);
+  caps.default_colours = Capability(orig_pair);
+  caps.hide_cursor = Capability(cursor_invisible);
+  caps.show_cursor = Capability(cursor_normal);
+  caps.block_cursor = Capability(cursor_visible);
   caps.linux_console = TermName() == "linux";
-  const char* setaf = Str("setaf");
-  const char* setab = Str("setab");
-  const int colours = tigetnum("colors"), pairs = tigetnum("pairs");
+  const char* setaf = Str(set_a_foreground);
+  const char* setab = Str(set_a_background);
+  const int colours = max_colors, pairs = max_pairs;
   if (setaf != nullptr && setab != nullptr && colours >= 8) {
     caps.colours16 = colours >= 16 && pairs >= 128;
     caps.use_pairs = pairs >= (caps.colours16 ? 128 : 64);
@@ -96,9 +95,9 @@ TerminalCaps CapsFromTerminfo() {
     caps.fg = cached(setaf);
     caps.bg = cached(setab);
   }
-  caps.last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
-  caps.margins_off = Capability("rmam");
-  caps.margins_on = Capability("smam");
+  caps.last_cell_scrolls = auto_right_margin && !eat_newline_glitch;
+  caps.margins_off = Capability(exit_am_mode);
+  caps.margins_on = Capability(enter_am_mode);
   return caps;
 }
 
@@ -144,11 +143,11 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   terminal::WatchResize();
   // The alternate screen, and the keypad sending its keys (the sequences
   // terminfo names).
-  con->out_ = Capability("smcup") + Capability("smkx");
+  con->out_ = Capability(enter_ca_mode) + Capability(keypad_xmit);
   // Written on every way out, the crash signals included.
-  const std::string bottom = tiparm(Str("cup"), con->rows_ - 1, 0);
-  const std::string restore = bottom + Capability("sgr0") + Capability("cnorm") + Capability("rmkx") +
-                              Capability("rmcup") +
+  const std::string bottom = tiparm(Str(cursor_address), con->rows_ - 1, 0);
+  const std::string restore = bottom + Capability(exit_attribute_mode) + Capability(cursor_normal) + Capability(keypad_local) +
+                              Capability(exit_ca_mode) +
                               // ESC [ 0 SP q gives the terminal its configured cursor.
                               (linux_console ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
   terminal::SetRestoreStrings("", restore);

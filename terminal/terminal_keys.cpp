@@ -8,23 +8,8 @@ namespace orvan::terminal {
 namespace {
 
 struct Named {
-  const char* name;  // a terminfo capability, or the bytes themselves
+  const char* name;  // the bytes of the sequence
   NamedKey key;
-};
-
-// Terminfo's key capabilities; the keypad's corners, and the VT220 names of
-// Home and End (Find, Select), count as those keys.
-constexpr Named kCapabilities[] = {
-    {"kcuu1", NamedKey::kUp},    {"kcud1", NamedKey::kDown},  {"kcub1", NamedKey::kLeft},
-    {"kcuf1", NamedKey::kRight}, {"kpp", NamedKey::kPgUp},    {"knp", NamedKey::kPgDn},
-    {"khome", NamedKey::kHome},  {"kend", NamedKey::kEnd},    {"kich1", NamedKey::kIns},
-    {"kdch1", NamedKey::kDel},   {"kf1", NamedKey::kF1},      {"kf2", NamedKey::kF2},
-    {"kf3", NamedKey::kF3},      {"kf4", NamedKey::kF4},      {"kf5", NamedKey::kF5},
-    {"kf6", NamedKey::kF6},      {"kf7", NamedKey::kF7},      {"kf8", NamedKey::kF8},
-    {"kf9", NamedKey::kF9},      {"kf10", NamedKey::kF10},    {"kcbt", NamedKey::kShiftTab},
-    {"kent", NamedKey::kEnter},  {"ka1", NamedKey::kHome},    {"ka3", NamedKey::kPgUp},
-    {"kc1", NamedKey::kEnd},     {"kc3", NamedKey::kPgDn},    {"kfnd", NamedKey::kHome},
-    {"kslt", NamedKey::kEnd},
 };
 
 constexpr Named kCommonSequences[] = {
@@ -47,9 +32,24 @@ constexpr Named kCommonSequences[] = {
 }  // namespace
 
 std::vector<KeySequence> KeySequences() {
+  // Terminfo's key capabilities (term.h names them, without a look-up by
+  // name); the keypad's corners, and the VT220 names of Home and End (Find,
+  // Select), count as those keys.
+  const Named capabilities[] = {
+      {key_up, NamedKey::kUp},      {key_down, NamedKey::kDown},  {key_left, NamedKey::kLeft},
+      {key_right, NamedKey::kRight}, {key_ppage, NamedKey::kPgUp}, {key_npage, NamedKey::kPgDn},
+      {key_home, NamedKey::kHome},  {key_end, NamedKey::kEnd},    {key_ic, NamedKey::kIns},
+      {key_dc, NamedKey::kDel},     {key_f1, NamedKey::kF1},      {key_f2, NamedKey::kF2},
+      {key_f3, NamedKey::kF3},      {key_f4, NamedKey::kF4},      {key_f5, NamedKey::kF5},
+      {key_f6, NamedKey::kF6},      {key_f7, NamedKey::kF7},      {key_f8, NamedKey::kF8},
+      {key_f9, NamedKey::kF9},      {key_f10, NamedKey::kF10},    {key_btab, NamedKey::kShiftTab},
+      {key_enter, NamedKey::kEnter}, {key_a1, NamedKey::kHome},   {key_a3, NamedKey::kPgUp},
+      {key_c1, NamedKey::kEnd},     {key_c3, NamedKey::kPgDn},    {key_find, NamedKey::kHome},
+      {key_select, NamedKey::kEnd},
+  };
   std::vector<KeySequence> out;
-  for (const Named& c : kCapabilities) {
-    const char* s = tigetstr(c.name);
+  for (const Named& c : capabilities) {
+    const char* s = c.name;
     // Single bytes (Backspace as DEL or Ctrl-H) are typed characters.
     if (s == nullptr || s == reinterpret_cast<const char*>(-1) || s[0] != '\033' || s[1] == '\0') continue;
     out.emplace_back(s, c.key);

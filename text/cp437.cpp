@@ -39,12 +39,22 @@ constexpr std::array<Reverse, 128> kFromUnicode = [] {
   return r;
 }();
 
+// The box drawings and blocks, U+2500-U+25FF, most of the form's text, by
+// direct look-up (0: not in code page 437).
+constexpr std::array<uint8_t, 256> kBoxes = [] {
+  std::array<uint8_t, 256> r{};
+  for (size_t i = 128; i < 256; ++i)
+    if (kToUnicode[i] >= 0x2500 && kToUnicode[i] < 0x2600) r[kToUnicode[i] - 0x2500] = static_cast<uint8_t>(i);
+  return r;
+}();
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kToUnicode[byte]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);
+  if (ch >= 0x2500 && ch < 0x2600 && kBoxes[ch - 0x2500] != 0) return kBoxes[ch - 0x2500];
   const auto it = std::lower_bound(kFromUnicode.begin(), kFromUnicode.end(), ch,
                                    [](Reverse r, char32_t c) { return r.ch < c; });
   if (it != kFromUnicode.end() && it->ch == ch) return it->byte;
