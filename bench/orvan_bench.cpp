@@ -1,10 +1,12 @@
-// Timings of the work a user waits for: sorting a full card table, painting
-// a card, and a whole start-up to the card screen with the exit rewrite.
+// Timings of the work a user waits for: sorting a full card table, the
+// locate scan over it, painting a card, and a whole start-up to the card
+// screen with the exit rewrite.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 #include "cards/card_table.h"
+#include "locate/search_card.h"
 #include "sort/sort_cards.h"
 #include "ui/card_screen.h"
 #include "tests/harness.h"
@@ -36,6 +38,18 @@ void BM_SortFullTableByLastName(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SortFullTableByLastName)->Unit(benchmark::kMicrosecond);
+
+// A scan that matches nothing: every card of a full table is tested once.
+void BM_LocateScanFullTableNoMatch(benchmark::State& state) {
+  const auto cards = RandomCards(226);
+  CardTable table = AllocateCards(126);
+  for (int i = 0; i < 226; ++i) table(i + 1) = cards[static_cast<size_t>(i)];
+  CardRecord criteria = CardRecord::Blank();
+  criteria.SetText(kLastName, "NOBODY");
+  criteria.SetText(kHomeCity, "NOWHERE");
+  for (auto _ : state) benchmark::DoNotOptimize(ScanCards(table, criteria, 1, 226));
+}
+BENCHMARK(BM_LocateScanFullTableNoMatch)->Unit(benchmark::kMicrosecond);
 
 void BM_ShowCard(benchmark::State& state) {
   Screen s;

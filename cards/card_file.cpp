@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "files/io_error.h"
 #include "text/text_format.h"
@@ -28,8 +29,11 @@ int64_t CardFile::RecordCount() const {
 }
 
 void CardFile::LoadCards(CardTable& cards, int card_count) {
+  if (card_count < 1) return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(card_count) * kRecordSize);
+  file_.ReadRecords(1, card_count, bytes.data());
   for (int n = 1; n <= card_count; ++n) {
-    file_.Read(n, cards(n).bytes.data());
+    std::copy_n(bytes.data() + static_cast<size_t>(n - 1) * kRecordSize, kRecordSize, cards(n).bytes.data());
     cards(n).SetRecNo(static_cast<int16_t>(n));
   }
 }
@@ -65,7 +69,15 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
 }
 
 void WriteCardCounter(const Folder& folder, long n) {
-  folder.WriteText(kCounterFileName, NumberLine(n));
+  const std::string line = NumberLine(n);
+  // A counter that already holds the count is left as it is: writing the
+  // same bytes again would change nothing but its time stamp.
+  try {
+    if (folder.ReadText(kCounterFileName, line.size() + 1) == line) return;
+  } catch (const IoError&) {
+    // Missing or unreadable: written anew below.
+  }
+  folder.WriteText(kCounterFileName, line);
 }
 
 long ReadCardCounter(const Folder& folder) {

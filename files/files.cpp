@@ -275,13 +275,16 @@ uint64_t RecordFile::Length() const {
   return static_cast<uint64_t>(st.st_size);
 }
 
-void RecordFile::Read(int64_t n, uint8_t* out) const {
-  std::memset(out, 0, size_);
-  off_t offset = static_cast<off_t>((n - 1) * static_cast<int64_t>(size_));
+void RecordFile::Read(int64_t n, uint8_t* out) const { ReadRecords(n, 1, out); }
+
+void RecordFile::ReadRecords(int64_t first, int64_t count, uint8_t* out) const {
+  const size_t bytes = static_cast<size_t>(count) * size_;
+  std::memset(out, 0, bytes);
+  off_t offset = static_cast<off_t>((first - 1) * static_cast<int64_t>(size_));
   size_t done = 0;
-  while (done < size_) {
+  while (done < bytes) {
     if (Injected(SysOp::Read, name_)) ThrowErrno("read", name_);
-    ssize_t got = ::pread(fd_, out + done, size_ - done, offset + static_cast<off_t>(done));
+    ssize_t got = ::pread(fd_, out + done, bytes - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowErrno("read", name_);

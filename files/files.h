@@ -80,6 +80,8 @@ class RecordFile {
   uint64_t Length() const;
   // Reads record n; a record partly past the end reads as zero bytes there.
   void Read(int64_t n, uint8_t* out) const;
+  // Reads `count` records from record `first` on, in one go where it can.
+  void ReadRecords(int64_t first, int64_t count, uint8_t* out) const;
   // Writes record n and makes it durable before returning.
   void Write(int64_t n, const uint8_t* data);
   // The file's permission bits, for a replacement to copy.

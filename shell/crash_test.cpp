@@ -191,8 +191,12 @@ TEST(CrashTest, TheProgramKilledOnATerminalLosesNoWrittenCard) {
       }
       for (; next < steps.size() && steps[next].segment == s; ++next) {
         run.Send(TerminalBytes(steps[next].key));
-        // A lone ESC needs a pause longer than the terminal's ESC delay.
-        if (steps[next].key.IsChar(27)) std::this_thread::sleep_for(80ms);
+        // A lone ESC: read on its own, then a pause longer than the
+        // terminal's ESC delay.
+        if (steps[next].key.IsChar(27)) {
+          run.WaitUntilRead(10s);
+          std::this_thread::sleep_for(80ms);
+        }
         if (next == kill_after) {
           std::this_thread::sleep_for(delay);
           run.Kill();

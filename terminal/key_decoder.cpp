@@ -21,15 +21,17 @@ constexpr std::array<uint8_t, 26> kLetterScan = {
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
 };
 
+// Longer sequences are no key anyone has: they are read to their end and
+// refused, without being kept.
+constexpr size_t kMaxSequence = 32;
+
+}  // namespace
+
 Key DecodeNamed(NamedKey k) {
   const auto i = static_cast<size_t>(k);
   if (i < kNamedScan.size()) return Key::Ext(kNamedScan[i]);
-  switch (k) {
-    case NamedKey::kEnter: return Key::Char(keys::kEnter);
-    case NamedKey::kBackspace: return Key::Char(keys::kBackspace);
-    case NamedKey::kSuspend: return Key::Char(26);
-    default: return kRefusedKey;
-  }
+  if (k == NamedKey::kEnter) return Key::Char(keys::kEnter);
+  return kRefusedKey;
 }
 
 Key DecodeChar(char32_t ch) {
@@ -41,10 +43,6 @@ Key DecodeChar(char32_t ch) {
   return kRefusedKey;
 }
 
-}  // namespace
-
-Key DecodeInput(TermInput in) { return in.named ? DecodeNamed(in.key) : DecodeChar(in.ch); }
-
 std::optional<Key> AltKey(char32_t ch) {
   if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
   if (ch >= 'A' && ch <= 'Z') return Key::Ext(kLetterScan[ch - 'A']);
@@ -53,28 +51,129 @@ std::optional<Key> AltKey(char32_t ch) {
   return std::nullopt;
 }
 
-void KeyDecoder::Feed(TermInput in) {
-  if (held_esc_) {
-    held_esc_ = false;
-    if (!in.named) {
-      if (auto alt = AltKey(in.ch)) {
-        ready_.push_back(*alt);
+KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) : sequences_(std::move(sequences)) {}
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  for (char c : bytes) Byte(static_cast<uint8_t>(c));
+}
+
+void KeyDecoder::Finish(Key k) {
+  ready_.push_back(alt_ ? kRefusedKey : k);
+  state_ = State::kGround;
+  seq_.clear();
+  overlong_ = false;
+  alt_ = false;
+}
+
+Key KeyDecoder::Lookup() const {
+  if (overlong_) return kRefusedKey;
+  for (const auto& [bytes, key] : sequences_)
+    if (bytes == seq_) return DecodeNamed(key);
+  return kRefusedKey;
+}
+
+void KeyDecoder::Byte(uint8_t b) {
+  if (state_ != State::kGround && state_ != State::kUtf8) {
+    if (seq_.size() < kMaxSequence) {
+      seq_.push_back(static_cast<char>(b));
+    } else {
+      overlong_ = true;
+    }
+  }
+  switch (state_) {
+    case State::kGround:
+      if (b == keys::kEsc) {
+        state_ = State::kEsc;
+        seq_.assign(1, static_cast<char>(b));
+      } else if (b < 0x80) {
+        ready_.push_back(DecodeChar(b));
+      } else if (b >= 0xC2 && b <= 0xF4) {
+        state_ = State::kUtf8;
+        utf8_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        utf8_ = b & (0x3F >> utf8_left_);
+      } else {
+        ready_.push_back(kRefusedKey);  // a byte no UTF-8 character starts with
+      }
+      return;
+    case State::kUtf8:
+      if ((b & 0xC0) != 0x80) {
+        // The character was cut off: it is refused, and this byte starts anew.
+        Finish(kRefusedKey);
+        Byte(b);
         return;
       }
-    }
-    ready_.push_back(Key::Char(keys::kEsc));
+      utf8_ = (utf8_ << 6) | (b & 0x3F);
+      if (--utf8_left_ == 0) Finish(utf8_ > 0x10FFFF ? kRefusedKey : DecodeChar(utf8_));
+      return;
+    case State::kEsc:
+      if (b == keys::kEsc) {
+        // ESC ESC ...: Alt with a key sequence, which no screen uses.
+        alt_ = true;
+        seq_.assign(1, static_cast<char>(b));
+      } else if (b == '[') {
+        state_ = State::kCsi;
+      } else if (b == 'O') {
+        state_ = State::kSs3;
+      } else if (b == ']') {
+        state_ = State::kString;
+      } else if (b >= 0xC2 && b <= 0xF4) {
+        // Alt with a character beyond ASCII.
+        alt_ = true;
+        state_ = State::kUtf8;
+        utf8_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        utf8_ = 0;
+      } else {
+        const std::optional<Key> k = AltKey(b);
+        Finish(k ? *k : kRefusedKey);
+      }
+      return;
+    case State::kCsi:
+      // ESC [ [ A-E: the Linux console's F1-F5.
+      if (b == '[' && seq_.size() == 3) {
+        state_ = State::kCsiLinux;
+      } else if (b >= 0x40 && b <= 0x7E) {
+        Finish(Lookup());
+      } else if (b < 0x20 || b > 0x7E) {
+        // Not part of a sequence: what came so far is refused, the byte
+        // starts anew.
+        Finish(kRefusedKey);
+        Byte(b);
+      }
+      return;
+    case State::kCsiLinux:
+      Finish(Lookup());
+      return;
+    case State::kSs3:
+      if (b >= 0x40 && b <= 0x7E) {
+        Finish(Lookup());
+      } else if (b < 0x20 || b > 0x7E) {
+        Finish(kRefusedKey);
+        Byte(b);
+      }
+      return;
+    case State::kString:
+      if (b == 0x07) Finish(kRefusedKey);
+      if (b == keys::kEsc) state_ = State::kStringEsc;
+      return;
+    case State::kStringEsc:
+      // ESC \ ends the string; any other ESC ends it too and starts anew.
+      Finish(kRefusedKey);
+      if (b != '\\') {
+        Byte(keys::kEsc);
+        Byte(b);
+      }
+      return;
   }
-  if (!in.named && in.ch == keys::kEsc) {
-    held_esc_ = true;
-    return;
-  }
-  ready_.push_back(DecodeInput(in));
 }
 
 void KeyDecoder::EndOfBurst() {
-  if (held_esc_) {
-    held_esc_ = false;
-    ready_.push_back(Key::Char(keys::kEsc));
+  if (state_ == State::kGround) return;
+  if (state_ == State::kEsc && !alt_) {
+    Finish(Key::Char(keys::kEsc));  // a lone ESC
+  } else if (state_ == State::kSs3 && seq_ == "\033O") {
+    Finish(*AltKey('O'));  // Alt+Shift+O, not the start of a key
+  } else {
+    Finish(kRefusedKey);
   }
 }
 

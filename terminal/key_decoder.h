@@ -1,10 +1,20 @@
 #pragma once
-// Turns what the terminal backend reads into the program's keys. It knows
-// nothing of ncurses: the backend names the keys it recognised and passes
-// typed characters through as Unicode.
+// Turns the bytes a terminal sends into the program's keys. It knows nothing
+// of terminfo: the backend gives it the key sequences it knows by name.
+//
+// A key sequence that arrives as one burst is one key: ESC [ ... and ESC O x
+// are read to their final byte, an OSC string to its end, and what is not a
+// known key is the refused key (as is Alt with anything but a letter or a
+// digit). Only an ESC with nothing after it is ESC: while a sequence is
+// unfinished the decoder waits (NeedsMore), and when nothing more came
+// within the ESC delay the backend says so (EndOfBurst).
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "terminal/console.h"
 
@@ -19,39 +29,48 @@ constexpr Key kRefusedKey = Key::Ext(0xFF);
 enum class NamedKey : uint8_t {
   kUp, kDown, kLeft, kRight, kPgUp, kPgDn, kHome, kEnd, kIns, kDel,
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
-  kShiftTab, kEnter, kBackspace, kSuspend,  // Ctrl-Z on the Linux console
-  kOther,                                   // any other function key
+  kShiftTab, kEnter,
+  kOther,  // any other function key
 };
 
-// One input from the terminal: a typed character or a named key.
-struct TermInput {
-  bool named = false;
-  char32_t ch = 0;
-  NamedKey key = NamedKey::kOther;
+// A key sequence (starting with ESC) and the key it names.
+using KeySequence = std::pair<std::string, NamedKey>;
 
-  static constexpr TermInput Char(char32_t c) { return TermInput{false, c, NamedKey::kOther}; }
-  static constexpr TermInput Named(NamedKey k) { return TermInput{true, 0, k}; }
-};
-
-// Alt with a letter or digit reaches a terminal program as ESC followed by
-// the key. The decoder holds an ESC back until the backend says whether
-// anything followed it at once (Feed) or not (EndOfBurst).
 class KeyDecoder {
  public:
-  void Feed(TermInput in);
-  // Nothing more arrived right after the inputs fed so far.
+  // The first entry for a sequence wins.
+  explicit KeyDecoder(std::vector<KeySequence> sequences = {});
+
+  // Bytes as they arrived.
+  void Feed(std::string_view bytes);
+  // Nothing more arrived within the ESC delay: an unfinished sequence ends
+  // here (a lone ESC is ESC, anything longer the refused key).
   void EndOfBurst();
-  // True while an ESC waits to learn whether it starts an Alt key.
-  bool HoldsEsc() const { return held_esc_; }
+  // True while a sequence waits for the rest of its bytes.
+  bool NeedsMore() const { return state_ != State::kGround; }
   std::optional<Key> Next();
+  // Forgets the keys decoded and not yet taken.
+  void DropReady() { ready_.clear(); }
 
  private:
+  enum class State { kGround, kUtf8, kEsc, kCsi, kCsiLinux, kSs3, kString, kStringEsc };
+  void Byte(uint8_t b);
+  void Finish(Key k);  // a sequence ended as `k`
+  Key Lookup() const;
+
+  std::vector<KeySequence> sequences_;
   std::deque<Key> ready_;
-  bool held_esc_ = false;
+  State state_ = State::kGround;
+  std::string seq_;       // the sequence so far, up to kMaxSequence bytes
+  bool overlong_ = false;
+  bool alt_ = false;      // an ESC came before this sequence
+  char32_t utf8_ = 0;
+  int utf8_left_ = 0;
 };
 
-// The key for one input on its own (an ESC decodes as ESC).
-Key DecodeInput(TermInput in);
+// The key for a named key and for a typed character on its own.
+Key DecodeNamed(NamedKey k);
+Key DecodeChar(char32_t ch);
 // The extended key of Alt with this character, for letters and digits.
 std::optional<Key> AltKey(char32_t ch);
 

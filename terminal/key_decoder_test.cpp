@@ -10,19 +10,25 @@ namespace orvan {
 namespace {
 
 using N = NamedKey;
-constexpr TermInput C(char32_t c) { return TermInput::Char(c); }
-constexpr TermInput K(NamedKey k) { return TermInput::Named(k); }
+
+// The sequences a backend passes in (a few of the common ones).
+std::vector<KeySequence> Sequences() {
+  return {{"\033[A", N::kUp},    {"\033OA", N::kUp},    {"\033[B", N::kDown}, {"\033[D", N::kLeft},
+          {"\033[C", N::kRight}, {"\033[5~", N::kPgUp}, {"\033[6~", N::kPgDn}, {"\033[H", N::kHome},
+          {"\033[4~", N::kEnd},  {"\033[2~", N::kIns},  {"\033[3~", N::kDel}, {"\033OP", N::kF1},
+          {"\033[[E", N::kF5},   {"\033[21~", N::kF10}, {"\033[Z", N::kShiftTab}, {"\033OM", N::kEnter}};
+}
 
 // One burst of input (what arrived together) and the keys it must give.
 struct Case {
   const char* name;
-  std::vector<TermInput> burst;
+  std::string burst;
   std::vector<Key> keys;
 };
 
-std::vector<Key> Decode(const std::vector<TermInput>& burst) {
-  KeyDecoder d;
-  for (TermInput in : burst) d.Feed(in);
+std::vector<Key> Decode(const std::string& burst) {
+  KeyDecoder d(Sequences());
+  d.Feed(burst);
   d.EndOfBurst();
   std::vector<Key> out;
   while (auto k = d.Next()) out.push_back(*k);
@@ -31,89 +37,106 @@ std::vector<Key> Decode(const std::vector<TermInput>& burst) {
 
 const Key E(uint8_t scan) { return Key::Ext(scan); }
 const Key Ch(uint8_t c) { return Key::Char(c); }
+const Key R = kRefusedKey;
 
-TEST(KeyDecoder, MapsEveryKeyOfTheTable) {
+TEST(KeyDecoder, MapsEveryKindOfKey) {
   const std::vector<Case> cases = {
-      {"up", {K(N::kUp)}, {E(72)}},
-      {"down", {K(N::kDown)}, {E(80)}},
-      {"left", {K(N::kLeft)}, {E(75)}},
-      {"right", {K(N::kRight)}, {E(77)}},
-      {"pgup", {K(N::kPgUp)}, {E(73)}},
-      {"pgdn", {K(N::kPgDn)}, {E(81)}},
-      {"home", {K(N::kHome)}, {E(71)}},
-      {"end", {K(N::kEnd)}, {E(79)}},
-      {"ins", {K(N::kIns)}, {E(82)}},
-      {"del", {K(N::kDel)}, {E(83)}},
-      {"f1", {K(N::kF1)}, {E(59)}},
-      {"f5", {K(N::kF5)}, {E(63)}},
-      {"f10", {K(N::kF10)}, {E(68)}},
-      {"shift-tab", {K(N::kShiftTab)}, {E(15)}},
-      {"enter", {C(13)}, {Ch(13)}},
-      {"keypad enter", {K(N::kEnter)}, {Ch(13)}},
-      {"ctrl-j stays 10", {C(10)}, {Ch(10)}},
-      {"tab", {C(9)}, {Ch(9)}},
-      {"ctrl-h", {C(8)}, {Ch(8)}},
-      {"del byte 127", {C(127)}, {Ch(8)}},
-      {"backspace key", {K(N::kBackspace)}, {Ch(8)}},
-      {"ctrl-a", {C(1)}, {Ch(1)}},
-      {"ctrl-c", {C(3)}, {Ch(3)}},
-      {"ctrl-q", {C(17)}, {Ch(17)}},
-      {"ctrl-s", {C(19)}, {Ch(19)}},
-      {"ctrl-v", {C(22)}, {Ch(22)}},
-      {"ctrl-z", {C(26)}, {Ch(26)}},
-      {"ctrl-z as suspend key", {K(N::kSuspend)}, {Ch(26)}},
-      {"ctrl-backslash", {C(28)}, {Ch(28)}},
-      {"ctrl-space is refused, not an extended prefix", {C(0)}, {kRefusedKey}},
-      {"letter", {C('a')}, {Ch('a')}},
-      {"space", {C(' ')}, {Ch(' ')}},
-      {"tilde", {C('~')}, {Ch('~')}},
-      {"e acute", {C(U'\u00E9')}, {Ch(0x82)}},
-      {"box corner", {C(U'\u2554')}, {Ch(0xC9)}},
-      {"beta look-alike", {C(U'\u03B2')}, {Ch(0xE1)}},
-      {"smiley is not ctrl-a", {C(U'\u263A')}, {kRefusedKey}},
-      {"euro sign", {C(U'\u20AC')}, {kRefusedKey}},
-      {"cjk", {C(U'\u4E2D')}, {kRefusedKey}},
-      {"unknown function key", {K(N::kOther)}, {kRefusedKey}},
-      {"lone esc", {C(27)}, {Ch(27)}},
-      {"alt-q", {C(27), C('q')}, {E(16)}},
-      {"alt-p", {C(27), C('p')}, {E(25)}},
-      {"alt-a", {C(27), C('a')}, {E(30)}},
-      {"alt-l", {C(27), C('l')}, {E(38)}},
-      {"alt-z", {C(27), C('z')}, {E(44)}},
-      {"alt-m", {C(27), C('m')}, {E(50)}},
-      {"alt-x", {C(27), C('x')}, {E(45)}},
-      {"alt-shift-x", {C(27), C('X')}, {E(45)}},
-      {"alt-1", {C(27), C('1')}, {E(120)}},
-      {"alt-9", {C(27), C('9')}, {E(128)}},
-      {"alt-0", {C(27), C('0')}, {E(129)}},
-      {"esc then punctuation", {C(27), C('.')}, {Ch(27), Ch('.')}},
-      {"esc then arrow", {C(27), K(N::kUp)}, {Ch(27), E(72)}},
-      {"esc esc", {C(27), C(27)}, {Ch(27), Ch(27)}},
-      {"esc esc letter", {C(27), C(27), C('x')}, {Ch(27), E(45)}},
-      {"typed text", {C('h'), C('i')}, {Ch('h'), Ch('i')}},
+      {"up", "\033[A", {E(72)}},
+      {"up in keypad mode", "\033OA", {E(72)}},
+      {"down", "\033[B", {E(80)}},
+      {"pgup", "\033[5~", {E(73)}},
+      {"pgdn", "\033[6~", {E(81)}},
+      {"end", "\033[4~", {E(79)}},
+      {"del", "\033[3~", {E(83)}},
+      {"f1", "\033OP", {E(59)}},
+      {"f5 of the linux console", "\033[[E", {E(63)}},
+      {"f10", "\033[21~", {E(68)}},
+      {"shift-tab", "\033[Z", {E(15)}},
+      {"keypad enter", "\033OM", {Ch(13)}},
+      {"enter", "\r", {Ch(13)}},
+      {"ctrl-j stays 10", "\n", {Ch(10)}},
+      {"tab", "\t", {Ch(9)}},
+      {"ctrl-h", "\b", {Ch(8)}},
+      {"del byte 127", "\x7f", {Ch(8)}},
+      {"ctrl-c, ctrl-q, ctrl-s, ctrl-z, ctrl-backslash", "\x03\x11\x13\x1a\x1c",
+       {Ch(3), Ch(17), Ch(19), Ch(26), Ch(28)}},
+      {"ctrl-space is refused, not an extended prefix", std::string(1, '\0'), {R}},
+      {"typed text", "hi ~", {Ch('h'), Ch('i'), Ch(' '), Ch('~')}},
+      {"e acute", "\xc3\xa9", {Ch(0x82)}},
+      {"box corner", "\xe2\x95\x94", {Ch(0xC9)}},
+      {"beta look-alike", "\xce\xb2", {Ch(0xE1)}},
+      {"smiley is not ctrl-a", "\xe2\x98\xba", {R}},
+      {"euro sign", "\xe2\x82\xac", {R}},
+      {"four-byte character", "\xf0\x9f\x98\x80", {R}},
+      {"stray continuation byte", "\x80x", {R, Ch('x')}},
+      {"cut-off character, then a letter", "\xc3x", {R, Ch('x')}},
+      {"lone esc", "\033", {Ch(27)}},
+      {"alt-q", "\033q", {E(16)}},
+      {"alt-p", "\033p", {E(25)}},
+      {"alt-a", "\033a", {E(30)}},
+      {"alt-x", "\033x", {E(45)}},
+      {"alt-shift-x", "\033X", {E(45)}},
+      {"alt-shift-o alone", "\033O", {E(24)}},
+      {"alt-1", "\0331", {E(120)}},
+      {"alt-0", "\0330", {E(129)}},
+      {"keys in one burst", "\033[Aa\033[B", {E(72), Ch('a'), E(80)}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.burst), c.keys) << c.name;
 }
 
-TEST(KeyDecoder, HoldsAnEscUntilTheBurstEnds) {
-  KeyDecoder d;
-  d.Feed(C(27));
-  EXPECT_TRUE(d.HoldsEsc());
+// What arrives in one burst is one key: never an ESC followed by the rest.
+TEST(KeyDecoder, ABurstAfterEscIsOneRefusedKey) {
+  const std::vector<Case> cases = {
+      {"alt-enter", "\033\r", {R}},
+      {"alt-tab", "\033\t", {R}},
+      {"alt-backspace", "\033\x7f", {R}},
+      {"alt-punctuation", "\033.", {R}},
+      {"alt-e-acute", "\033\xc3\xa9", {R}},
+      {"esc esc", "\033\033", {R}},
+      {"alt-up as esc esc [ A", "\033\033[A", {R}},
+      {"unknown csi (ctrl-up)", "\033[1;5A", {R}},
+      {"unfinished csi", "\033[1;5", {R}},
+      {"unfinished ss3", "\033O2", {R}},
+      {"osc string ended by bel", "\033]0;title\x07", {R}},
+      {"osc string ended by st", "\033]11;rgb:0/0/0\033\\", {R}},
+      {"osc string then a key", "\033]0;t\x07q", {R, Ch('q')}},
+      {"over-long csi", "\033[" + std::string(200, '1') + "A", {R}},
+      {"over-long csi then a key", "\033[" + std::string(200, ';') + "~x", {R, Ch('x')}},
+      {"csi cut by a control code", "\033[1\r", {R, Ch(13)}},
+      {"csi cut by an esc", "\033[1\033[B", {R, E(80)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.burst), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, WaitsForTheRestOfASequence) {
+  KeyDecoder d(Sequences());
+  d.Feed("\033");
+  EXPECT_TRUE(d.NeedsMore());
   EXPECT_EQ(d.Next(), std::nullopt);
-  d.EndOfBurst();
-  EXPECT_FALSE(d.HoldsEsc());
-  EXPECT_EQ(d.Next(), Ch(27));
+  // The rest of Up arrives before the ESC delay ends.
+  d.Feed("[");
+  EXPECT_TRUE(d.NeedsMore());
+  d.Feed("A");
+  EXPECT_FALSE(d.NeedsMore());
+  EXPECT_EQ(d.Next(), E(72));
   EXPECT_EQ(d.Next(), std::nullopt);
 }
 
 TEST(KeyDecoder, AnEscAfterAPauseIsNotAlt) {
-  // ESC, then nothing at once, then a letter typed later: two keys.
-  KeyDecoder d;
-  d.Feed(C(27));
+  // ESC, then nothing within the ESC delay, then a letter typed later.
+  KeyDecoder d(Sequences());
+  d.Feed("\033");
   d.EndOfBurst();
-  d.Feed(C('x'));
+  EXPECT_FALSE(d.NeedsMore());
+  d.Feed("x");
   EXPECT_EQ(d.Next(), Ch(27));
   EXPECT_EQ(d.Next(), Ch('x'));
+}
+
+TEST(KeyDecoder, TheFirstSequenceOfTheTableWins) {
+  KeyDecoder d({{"\033[1~", N::kHome}, {"\033[1~", N::kEnd}});
+  d.Feed("\033[1~");
+  EXPECT_EQ(d.Next(), E(71));
 }
 
 TEST(KeyDecoder, AltKeysCoverExactlyLettersAndDigits) {

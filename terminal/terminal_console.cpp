@@ -1,21 +1,23 @@
 #include "terminal/terminal_console.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
-#include <clocale>
+#include <cerrno>
+#include <memory>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "text/cp437.h"
+#include "terminal/param_string.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_restore.h"
 
@@ -23,32 +25,22 @@ namespace orvan {
 
 namespace {
 
-// The text-mode colour numbers 0-7 (black, blue, green, cyan, red, magenta,
-// brown, white) as curses colours.
-constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// A cursor shape that starts in the lower half of the cell is an underline.
-bool IsBlock(const CursorState& c) { return c.first_line < 4; }
-
 void WriteOut(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
 
-std::string Capability(const char* name) {
-  const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-  return s;
-}
+// A string capability of the terminal loaded by setupterm (term.h names
+// each one), or null when it has none.
+const char* Str(const char* s) { return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s; }
 
-void UseUtf8Locale() {
-  if (std::setlocale(LC_ALL, "") == nullptr) std::setlocale(LC_ALL, "C");
-  // In a locale without UTF-8 ncurses draws every non-ASCII cell blank.
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+std::string Capability(const char* s) {
+  s = Str(s);
+  return s != nullptr ? s : "";
 }
 
 std::string TermName() {
@@ -56,53 +48,109 @@ std::string TermName() {
   return t != nullptr ? t : "";
 }
 
+// The terminal's capabilities for the writer; empty `move` when it cannot
+// address the cursor.
+TerminalCaps CapsFromTerminfo() {
+  TerminalCaps caps;
+  if (const char* cup = Str(cursor_address)) {
+    caps.move = [f = terminal::ParamString(cup)](int r, int c) { return f(r, c); };
+  }
+  auto by_n = [](const char* cap) -> std::function<std::string(int)> {
+    const char* s = Str(cap);
+    if (s == nullptr) return {};
+    return [f = terminal::ParamString(s)](int n) { return f(n); };
+  };
+  caps.right = by_n(parm_right_cursor);
+  caps.left = by_n(parm_left_cursor);
+  caps.up = by_n(parm_up_cursor);
+  caps.down = by_n(parm_down_cursor);
+  caps.right1 = Capability(cursor_right);
+  caps.left1 = Capability(cursor_left);
+  caps.line_start = Capability(carriage_return);
+  caps.clear = Capability(clear_screen);
+  caps.sgr0 = Capability(exit_attribute_mode);
+  caps.bold = Capability(enter_bold_mode);
+  caps.blink = Capability(enter_blink_mode);
+  caps.reverse = Capability(enter_reverse_mode);
+  caps.default_colours = Capability(orig_pair);
+  caps.hide_cursor = Capability(cursor_invisible);
+  caps.show_cursor = Capability(cursor_normal);
+  caps.block_cursor = Capability(cursor_visible);
+  caps.linux_console = TermName() == "linux";
+  const char* setaf = Str(set_a_foreground);
+  const char* setab = Str(set_a_background);
+  const int colours = max_colors, pairs = max_pairs;
+  if (setaf != nullptr && setab != nullptr && colours >= 8) {
+    caps.colours16 = colours >= 16 && pairs >= 128;
+    caps.use_pairs = pairs >= (caps.colours16 ? 128 : 64);
+    // The sixteen colours' strings, made once each.
+    auto cached = [](const char* format) {
+      return [f = terminal::ParamString(format), cache = std::make_shared<std::array<std::string, 16>>()](int c) {
+        if (c < 0 || c >= 16) return f(c);
+        std::string& s = (*cache)[static_cast<size_t>(c)];
+        if (s.empty()) s = f(c);
+        return s;
+      };
+    };
+    caps.fg = cached(setaf);
+    caps.bg = cached(setab);
+  }
+  caps.last_cell_scrolls = auto_right_margin && !eat_newline_glitch;
+  caps.margins_off = Capability(exit_am_mode);
+  caps.margins_on = Capability(enter_am_mode);
+  return caps;
+}
+
+// Raw mode: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ arrive as keys, Enter
+// as 13, every byte as it is typed.
+void EnterRawMode() {
+  termios t{};
+  if (::tcgetattr(STDIN_FILENO, &t) != 0) return;
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &t);  // nothing written yet: no drain
+}
+
 }  // namespace
 
-TerminalConsole::TerminalConsole()
-    : speaker_(SpeakerKindFor(std::getenv("ORVAN_SOUND"), std::getenv("TERM")), WriteOut,
+TerminalConsole::TerminalConsole(TerminalCaps caps, std::vector<KeySequence> sequences)
+    : decoder_(std::move(sequences)),
+      writer_(std::move(caps)),
+      speaker_(SpeakerKindFor(std::getenv("ORVAN_SOUND"), std::getenv("TERM")), WriteOut,
                [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }) {}
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
-  std::unique_ptr<TerminalConsole> con(new TerminalConsole());
   terminal::TakeOver();
-  UseUtf8Locale();
-  // The user's ESCDELAY stands; otherwise a lone ESC takes 25 ms, not 1 s.
-  const bool user_escdelay = std::getenv("ESCDELAY") != nullptr;
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
+  int err = 0;
+  TerminalCaps caps;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) caps = CapsFromTerminfo();
+  // A terminal that cannot address the cursor (TERM=dumb) cannot show the screen.
+  if (!caps.move) {
     terminal::GiveBack();
     throw std::runtime_error("cannot drive this terminal (TERM=" + TermName() + ")");
   }
-  if (!user_escdelay) set_escdelay(25);
-  // Raw mode: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ arrive as keys.
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  terminal::DefineMissingKeys();
-  terminal::WatchResize();
-
-  con->linux_console_ = TermName() == "linux";
-  if (has_colors() && start_color() == OK) {
-    con->colours16_ = COLORS >= 16 && COLOR_PAIRS >= 128;
-    const int pairs = con->colours16_ ? 128 : 64;
-    if (COLOR_PAIRS >= pairs) {
-      con->use_pairs_ = true;
-      // Pair number = foreground * 8 + background; pair 0 is black on black.
-      assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-      for (int p = 1; p < pairs; ++p) {
-        const int fg = p / 8, bg = p % 8;
-        const short cfg = static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(p), cfg, kCursesColour[static_cast<size_t>(bg)]);
-      }
-    }
+  const bool linux_console = caps.linux_console;
+  std::unique_ptr<TerminalConsole> con(new TerminalConsole(std::move(caps), terminal::KeySequences()));
+  // The user's ESCDELAY stands; otherwise a lone ESC takes 25 ms.
+  if (const char* d = std::getenv("ESCDELAY"); d != nullptr && *d != '\0') {
+    con->esc_delay_ms_ = std::max(0, std::atoi(d));
   }
-  const std::string screen_modes =
-      Capability("sgr0") + Capability("cnorm") + Capability("rmkx") + Capability("rmcup");
-  // ESC [ 0 SP q gives the terminal its configured cursor; Se often means a block.
-  const std::string extra = (con->linux_console_ ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
-  terminal::SetRestoreStrings(screen_modes, extra);
+  con->ReadSize();
+  EnterRawMode();
+  terminal::WatchResize();
+  // The alternate screen, and the keypad sending its keys (the sequences
+  // terminfo names).
+  con->out_ = Capability(enter_ca_mode) + Capability(keypad_xmit);
+  // Written on every way out, the crash signals included.
+  const std::string bottom = tiparm(Str(cursor_address), con->rows_ - 1, 0);
+  const std::string restore = bottom + Capability(exit_attribute_mode) + Capability(cursor_normal) + Capability(keypad_local) +
+                              Capability(exit_ca_mode) +
+                              // ESC [ 0 SP q gives the terminal its configured cursor.
+                              (linux_console ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
+  terminal::SetRestoreStrings("", restore);
   return con;
 }
 
@@ -112,47 +160,60 @@ void TerminalConsole::ThrowIfSignalled() {
   if (int sig = terminal::PendingSignal()) throw TerminationRequest{sig};
 }
 
-bool TerminalConsole::ReadPending() {
-  wtimeout(stdscr, 0);
-  wint_t ch = 0;
-  const int r = wget_wch(stdscr, &ch);
-  if (r == ERR) {
-    // ncurses already waited the ESC delay: an ESC with nothing after it
-    // is a lone ESC.
-    if (!decoder_.HoldsEsc()) return false;
-    decoder_.EndOfBurst();
-    return true;
+void TerminalConsole::ReadSize() {
+  winsize ws{};
+  int rows = kRows, cols = kCols;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  } else {
+    if (tigetnum("lines") > 0) rows = tigetnum("lines");
+    if (tigetnum("cols") > 0) cols = tigetnum("cols");
   }
-  if (r == KEY_CODE_YES) {
-    if (ch == KEY_RESIZE) {
-      full_repaint_ = true;
-    } else {
-      decoder_.Feed(TermInput::Named(terminal::NamedKeyFor(static_cast<int>(ch))));
-    }
-    return true;
+  if (rows != rows_ || cols != cols_) {
+    rows_ = rows;
+    cols_ = cols;
+    // The terminal may have redrawn, cut or moved what it showed.
+    writer_.Invalidate();
+    notice_shown_ = false;
   }
-  decoder_.Feed(TermInput::Char(static_cast<char32_t>(ch)));
-  return true;
 }
 
-void TerminalConsole::Block() {
+bool TerminalConsole::WaitInput(int timeout_ms) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
-  const int n = ::poll(fds, terminal::WakeFd() >= 0 ? 2 : 1, -1);
-  terminal::ClearWake();
-  if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !ReadPending()) {
-    // The terminal went away and nothing is left to read: waiting on would
-    // spin, and nobody is left to press a key.
-    throw TerminationRequest{SIGHUP};
+  const int n = ::poll(fds, terminal::WakeFd() >= 0 ? 2 : 1, timeout_ms);
+  if (n <= 0) return false;
+  if (fds[1].revents & POLLIN) {
+    terminal::ClearWake();
+    ReadSize();
   }
+  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
+  char buf[4096];
+  const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+  if (got > 0) {
+    decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
+    return true;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  // The terminal went away: nobody is left to press a key.
+  throw TerminationRequest{SIGHUP};
 }
 
 Key TerminalConsole::WaitKey() {
   for (;;) {
-    if (auto k = decoder_.Next()) return *k;
+    // Keys typed under the size notice are dropped: nothing acts unseen.
+    if (TooSmall()) {
+      decoder_.DropReady();
+    } else if (auto k = decoder_.Next()) {
+      return *k;
+    }
     ThrowIfSignalled();
-    if (ReadPending()) continue;
+    if (decoder_.NeedsMore()) {
+      if (!WaitInput(esc_delay_ms_)) decoder_.EndOfBurst();
+      continue;
+    }
     Present();
-    Block();
+    WaitInput(-1);
   }
 }
 
@@ -166,79 +227,23 @@ void TerminalConsole::Beep() {
   speaker_.Beep();
 }
 
-void TerminalConsole::ShowSizeNotice() {
-  if (notice_shown_ && !full_repaint_) return;
-  full_repaint_ = false;
-  notice_shown_ = true;
-  shown_cursor_.reset();
-  attrset(A_NORMAL);
-  erase();
-  const std::string size = "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
-  mvaddstr(0, 0, "ORVAN needs a terminal of 80 x 25 or more.");
-  mvaddstr(1, 0, size.c_str());
-  curs_set(0);
-  refresh();
+void TerminalConsole::Flush() {
+  WriteOut(out_);
+  out_.clear();
 }
 
 void TerminalConsole::Present() {
-  if (LINES < kRows || COLS < kCols) {
-    ShowSizeNotice();
-    return;
-  }
-  if (notice_shown_ || full_repaint_) {
-    notice_shown_ = full_repaint_ = false;
-    erase();
-    clearok(curscr, TRUE);
-    shown_version_.reset();
-    shown_cursor_.reset();
-  }
-  if (shown_version_ != screen_.Version()) {
-    std::array<cchar_t, kCols> row{};
-    for (int r = 1; r <= kRows; ++r) {
-      for (int c = 1; c <= kCols; ++c) {
-        const Cell& cell = screen_.At(r, c);
-        const int fg = cell.colour.fg & 15, bg = cell.colour.bg & 7;
-        attr_t attr = cell.colour.fg >= 16 ? A_BLINK : A_NORMAL;
-        int pair = 0;
-        if (use_pairs_) {
-          pair = (colours16_ ? fg : fg & 7) * 8 + bg;
-          if (fg >= 8 && !colours16_) attr |= A_BOLD;
-        } else {
-          if (fg >= 8) attr |= A_BOLD;
-          if (bg != 0) attr |= A_REVERSE;
-        }
-        const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-        setcchar(&row[static_cast<size_t>(c - 1)], text, attr, static_cast<short>(pair), nullptr);
-      }
-      mvadd_wchnstr(r - 1, 0, row.data(), kCols);
+  if (TooSmall()) {
+    if (!notice_shown_) {
+      const std::string size = "This one is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ".";
+      writer_.ShowNotice({"ORVAN needs a terminal of 80 x 25 or more.", size}, out_);
+      notice_shown_ = true;
     }
-    shown_version_ = screen_.Version();
-  }
-  PresentCursor();
-}
-
-void TerminalConsole::PresentCursor() {
-  const CursorState c = screen_.Cursor();
-  const bool was_visible = shown_cursor_ && shown_cursor_->visible;
-  move(c.row - 1, c.col - 1);
-  if (linux_console_) {
-    // The Linux console has no cursor-style sequence; its cursor modes are a
-    // block (2) and an underline (1).
-    curs_set(c.visible ? (IsBlock(c) ? 2 : 1) : 0);
   } else {
-    curs_set(c.visible ? 1 : 0);
+    notice_shown_ = false;
+    writer_.Render(screen_, out_);
   }
-  refresh();
-  if (!linux_console_ && c.visible) {
-    // Steady block 2, steady underline 4. Sent after curs_set, whose cnorm
-    // may reset the cursor's blinking.
-    const int style = IsBlock(c) ? 2 : 4;
-    if (style != shown_style_ || !was_visible) {
-      WriteOut("\033[" + std::to_string(style) + " q");
-      shown_style_ = style;
-    }
-  }
-  shown_cursor_ = c;
+  Flush();
 }
 
 }  // namespace orvan

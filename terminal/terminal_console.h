@@ -1,13 +1,17 @@
 #pragma once
-// The console in a real terminal, through ncursesw. The screen value shows
-// in the terminal's top-left corner; it is sent when the program waits for a
-// key, and only when it changed (ncurses sends only the cells that differ).
+// The console in a real terminal. The terminal is described by its terminfo
+// entry; the screen value shows in its top-left corner, sent when the
+// program waits for a key and only where it changed (ScreenWriter), in one
+// write. Keys are read as they arrive, a burst at a time, and decoded by the
+// KeyDecoder.
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "terminal/console.h"
 #include "terminal/key_decoder.h"
+#include "terminal/screen_writer.h"
 #include "terminal/speaker.h"
 
 namespace orvan {
@@ -20,7 +24,9 @@ struct TerminationRequest {
 
 class TerminalConsole : public Console {
  public:
-  // Takes over the terminal; the destructor gives it back as it was.
+  // Takes over the terminal; the destructor gives it back as it was. Throws
+  // std::runtime_error for a terminal it cannot drive (unknown TERM, or one
+  // that cannot address the cursor).
   static std::unique_ptr<TerminalConsole> Open();
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
@@ -31,27 +37,24 @@ class TerminalConsole : public Console {
   void Beep() override;
 
  private:
-  TerminalConsole();
-  // Reads what ncurses has without waiting; false when it had nothing.
-  bool ReadPending();
-  // Blocks until the terminal or a signal has something for us.
-  void Block();
+  TerminalConsole(TerminalCaps caps, std::vector<KeySequence> sequences);
+  // Waits up to `timeout_ms` (-1: for ever) for input, a signal or a
+  // resize; true when input was read and fed to the decoder.
+  bool WaitInput(int timeout_ms);
+  void ReadSize();
+  bool TooSmall() const { return rows_ < kRows || cols_ < kCols; }
   void ThrowIfSignalled();
-  // Shows the screen value if it changed (or after a resize).
+  // Shows the screen value where it changed (or the size notice).
   void Present();
-  void PresentCursor();
-  void ShowSizeNotice();
+  void Flush();
 
   KeyDecoder decoder_;
+  ScreenWriter writer_;
   Speaker speaker_;
-  bool linux_console_ = false;
-  bool colours16_ = false;  // bright colours as colours, not as bold
-  bool use_pairs_ = false;
-  std::optional<uint64_t> shown_version_;
-  bool full_repaint_ = true;
+  std::string out_;
+  int esc_delay_ms_ = 25;
+  int rows_ = kRows, cols_ = kCols;
   bool notice_shown_ = false;
-  std::optional<CursorState> shown_cursor_;
-  int shown_style_ = -1;  // the cursor-style parameter last sent
 };
 
 }  // namespace orvan

@@ -1,13 +1,14 @@
 #pragma once
-// The ncurses side of the keyboard: which key codes mean which named key.
+// The key sequences of the terminal in use: the ones its terminfo entry
+// names, then the common sequences of xterm, the VT220 family and the Linux
+// console, so that keys still arrive when TERM does not quite match the
+// terminal. Needs the terminfo entry loaded (setupterm).
+#include <vector>
+
 #include "terminal/key_decoder.h"
 
 namespace orvan::terminal {
 
-// Teaches ncurses the common sequences that the terminfo entry lacks, so
-// that keys still arrive when TERM does not quite match the terminal.
-void DefineMissingKeys();
-// The named key for an ncurses key code (wget_wch returned KEY_CODE_YES).
-NamedKey NamedKeyFor(int code);
+std::vector<KeySequence> KeySequences();
 
 }  // namespace orvan::terminal

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,9 +40,15 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const PtyOptions& o
   args.insert(args.end(), argv.begin(), argv.end());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.emplace_back("TERM=xterm-256color");
-  env.emplace_back("ESCDELAY=25");
-  env.insert(env.end(), options.env.begin(), options.env.end());
+  // A later NAME=value replaces an earlier one: getenv finds the first.
+  auto set = [&env](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    env.push_back(entry);
+  };
+  set("TERM=xterm-256color");
+  set("ESCDELAY=25");
+  for (const std::string& e : options.env) set(e);
   std::vector<char*> cargs = CStrings(args), cenv = CStrings(env);
 
   int err_pipe[2];
@@ -67,6 +74,23 @@ PtyProcess::~PtyProcess() {
   if (!status_) Kill();
   if (master_ >= 0) ::close(master_);
   if (err_ >= 0) ::close(err_);
+}
+
+bool PtyProcess::WaitUntilRead(std::chrono::milliseconds limit) {
+  char name[128];
+  if (::ptsname_r(master_, name, sizeof name) != 0) return false;
+  // The terminal's own side tells how much input waits for the program.
+  const int slave = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) return false;
+  const auto deadline = Clock::now() + limit;
+  bool taken = false;
+  while (!taken && Clock::now() < deadline) {
+    int pending = 0;
+    taken = ::ioctl(slave, FIONREAD, &pending) == 0 && pending == 0;
+    if (!taken) Pump(std::chrono::milliseconds(2));
+  }
+  ::close(slave);
+  return taken;
 }
 
 void PtyProcess::Send(std::string_view bytes) {

@@ -28,6 +28,10 @@ class PtyProcess {
 
   pid_t pid() const { return pid_; }
   void Send(std::string_view bytes);
+  // Waits until the program has read everything sent so far (true), or the
+  // time is up. A lone ESC must be read before the next key is sent: ESC
+  // and a key that arrive together are one key.
+  bool WaitUntilRead(std::chrono::milliseconds limit);
   // Reads output until `text` has appeared in it (true) or the time is up.
   bool WaitForOutput(std::string_view text, std::chrono::milliseconds limit);
   // Waits for the end; the exit status (128 + n for signal n), or nullopt

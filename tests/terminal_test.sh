@@ -66,7 +66,11 @@ display() { T display -p -t orvan:0 "$1"; }
 # the keys sent, bad the ones that came wrong.
 send_and_check() {  # MODE KEY EXPECTED
   n=$((n + 1))
-  if [ "$1" = literal ]; then T send-keys -t orvan:0 -l "$2"; else T send-keys -t orvan:0 "$2"; fi
+  case $1 in
+    literal) T send-keys -t orvan:0 -l "$2" ;;
+    hex) T send-keys -t orvan:0 -H $2 ;;  # raw bytes, in one burst
+    *) T send-keys -t orvan:0 "$2" ;;
+  esac
   if ! wait_until "first_row_is 'KEY $n $3'" 3; then
     fail "$term: key $2 should give $3; screen: $(screen_text | head -1)"
     bad=$((bad + 1))
@@ -169,9 +173,13 @@ expect_screen "TO SELECT A CARD:" "card screen menu"
 card=$(settled_screen)
 T resize-window -t orvan:0 -x 60 -y 20
 expect_screen "needs a terminal of 80 x 25" "size notice"
+# Keys typed under the notice are dropped: D and Y delete nothing, A adds
+# nothing, and the card screen comes back as it was.
+for key in D Y A; do T send-keys -t orvan:0 -l "$key"; done
+sleep 0.3 # nothing to wait for: the keys must simply have no effect
 T resize-window -t orvan:0 -x 80 -y 25
 wait_until "! screen_has 'needs a terminal'" || fail "size notice stays after resizing back"
-[ "$(settled_screen)" = "$card" ] && pass "card screen back after resize" ||
+[ "$(settled_screen)" = "$card" ] && pass "card screen back after resize, keys under the notice dropped" ||
   fail "card screen differs after resize"
 
 # Alt+X is an extended key, not ESC: the program stays on the card screen.
@@ -255,6 +263,12 @@ KEYS=(
 )
 # Literal text: characters of code page 437 and one that is not.
 LITERALS=("é:CHAR 130" "Ä:CHAR 142" "½:CHAR 171" "€:EXT 255")
+# What arrives in one burst after ESC is one key, the refused one, never ESC:
+# Alt with Enter, Tab, Backspace; ESC ESC [ A; an unfinished CSI; an OSC
+# string; an over-long CSI.
+BURSTS=("M-Enter:EXT 255" "M-Tab:EXT 255" "M-BSpace:EXT 255")
+HEX=("1b 1b 5b 41:EXT 255" "1b 5b 31 3b 35:EXT 255" "1b 5d 30 3b 74 07:EXT 255"
+  "1b 5b $(printf '31 %.0s' $(seq 60))41:EXT 255")
 
 for term in tmux-256color screen; do
   start_run "$term" ORVAN_KEYTEST=1
@@ -275,6 +289,8 @@ for term in tmux-256color screen; do
   bad=0
   for entry in "${KEYS[@]}"; do send_and_check key "${entry%%:*}" "${entry#*:}"; done
   for entry in "${LITERALS[@]}"; do send_and_check literal "${entry%%:*}" "${entry#*:}"; done
+  for entry in "${BURSTS[@]}"; do send_and_check key "${entry%%:*}" "${entry#*:}"; done
+  for entry in "${HEX[@]}"; do send_and_check hex "${entry%%:*}" "${entry#*:}"; done
   [ "$bad" = 0 ] && pass "$term: all $n keys arrive with their codes"
 
   # Ins switched the cursor to a block and back: steady block 2, underline 4.
@@ -300,6 +316,18 @@ for term in tmux-256color screen; do
   T send-keys -t orvan:0 -l Q
   check_restored 0 "$term key test end"
 done
+
+# --- A terminal that cannot address the cursor ----------------------------
+start_run dumb
+check_status() {
+  wait_until "[ -s '$DIR/stty.after' ]" && [ "$(cat "$DIR/status")" = 1 ]
+}
+if check_status && screen_has "orvan: cannot drive this terminal (TERM=dumb)"; then
+  pass "TERM=dumb refused"
+else
+  fail "TERM=dumb: status $(cat "$DIR/status" 2>/dev/null), screen: $(screen_text | head -3)"
+fi
+cmp -s "$DIR/stty.before" "$DIR/stty.after" && pass "TERM=dumb: stty -a as before" || fail "TERM=dumb: stty -a changed"
 
 # --- A TERM that does not match the terminal ------------------------------
 # tmux sends its own sequences whatever TERM says; the keys must still arrive.

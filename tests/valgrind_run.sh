@@ -2,11 +2,12 @@
 # One full scripted run of the program under valgrind's memcheck, in a
 # private tmux server at 80 x 25: adds, edits, a delete, a sort, a locate, a
 # printed label and listing, the telephone screen, and the exit rewrite.
-# Needs a build without AddressSanitizer (the default preset's build/orvan).
+# Needs a build without AddressSanitizer and with the shared libc, which
+# memcheck needs to follow the heap (.ci/run builds build/valgrind/orvan).
 # Passes when memcheck reports no error and no definite or indirect leak.
-# Usage: tests/valgrind_run.sh [PATH-TO-ORVAN]   (default build/orvan)
+# Usage: tests/valgrind_run.sh [PATH-TO-ORVAN]   (default build/valgrind/orvan)
 set -euo pipefail
-ORVAN=$(realpath "${1:-$(dirname "$0")/../build/orvan}")
+ORVAN=$(realpath "${1:-$(dirname "$0")/../build/valgrind/orvan}")
 command -v valgrind >/dev/null || { echo "valgrind_run: valgrind is not installed" >&2; exit 1; }
 command -v tmux >/dev/null || { echo "valgrind_run: tmux is not installed" >&2; exit 1; }
 unset TMUX

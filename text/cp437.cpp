@@ -1,5 +1,6 @@
 #include "text/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace orvan {
@@ -26,14 +27,37 @@ constexpr std::array<char32_t, 256> kToUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The upper half, 0x80-0xFF, sorted by Unicode for a binary search.
+struct Reverse {
+  char32_t ch;
+  uint8_t byte;
+};
+constexpr std::array<Reverse, 128> kFromUnicode = [] {
+  std::array<Reverse, 128> r{};
+  for (size_t i = 0; i < 128; ++i) r[i] = {kToUnicode[i + 128], static_cast<uint8_t>(i + 128)};
+  std::sort(r.begin(), r.end(), [](Reverse a, Reverse b) { return a.ch < b.ch; });
+  return r;
+}();
+
+// The box drawings and blocks, U+2500-U+25FF, most of the form's text, by
+// direct look-up (0: not in code page 437).
+constexpr std::array<uint8_t, 256> kBoxes = [] {
+  std::array<uint8_t, 256> r{};
+  for (size_t i = 128; i < 256; ++i)
+    if (kToUnicode[i] >= 0x2500 && kToUnicode[i] < 0x2600) r[kToUnicode[i] - 0x2500] = static_cast<uint8_t>(i);
+  return r;
+}();
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kToUnicode[byte]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);
-  for (int b = 0x80; b < 0x100; ++b)
-    if (kToUnicode[static_cast<size_t>(b)] == ch) return static_cast<uint8_t>(b);
+  if (ch >= 0x2500 && ch < 0x2600 && kBoxes[ch - 0x2500] != 0) return kBoxes[ch - 0x2500];
+  const auto it = std::lower_bound(kFromUnicode.begin(), kFromUnicode.end(), ch,
+                                   [](Reverse r, char32_t c) { return r.ch < c; });
+  if (it != kFromUnicode.end() && it->ch == ch) return it->byte;
   switch (ch) {  // look-alikes that keyboards produce
     case 0x03B2: return 0xE1;  // beta for sharp s
     case 0x03BC: return 0xE6;  // mu for micro

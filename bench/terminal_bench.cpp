@@ -1,0 +1,560 @@
+// The benchmark of the real program in a terminal, side by side with its
+// references from the same run: it starts the built orvan on a
+// pseudo-terminal of 80 x 25 that it opens itself, in a folder with 126
+// cards and every file of a daily start, and measures start-up, key response,
+// bytes per key, idle CPU and peak memory; then the same for a static program
+// writing orvan's first frame (the start-up limit), cat echoing each key (the
+// key floor), and abook and rolo on the same 126 contacts. It prints one
+// table and never fails on a figure.
+//
+// Usage: orvan_terminal_bench [PATH-TO-ORVAN]
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/vt_screen.h"
+#include "cards/card_file.h"
+#include "cards/card_record.h"
+#include "files/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kRows = 25, kCols = 80;
+constexpr int kCards = 126;
+constexpr int kStarts = 15;
+constexpr int kBrowseRounds = 100;  // 6 keys each: 600 keys
+constexpr int kPeerKeys = 600;      // Down and Up in turn
+constexpr int kEditRounds = 30;
+// Output is complete once nothing more arrived for this long (not counted).
+constexpr milliseconds kFrameQuiet{60};
+constexpr milliseconds kKeyQuiet{15};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One program on a pseudo-terminal of its own.
+class Pty {
+ public:
+  Pty(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+      bool raw_slave = false)
+      : screen_(kRows, kCols) {
+    winsize ws{};
+    ws.ws_row = kRows;
+    ws.ws_col = kCols;
+    int slave = -1;
+    if (::openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) {
+      std::perror("openpty");
+      std::exit(1);
+    }
+    if (raw_slave) {
+      termios t{};
+      ::tcgetattr(slave, &t);
+      ::cfmakeraw(&t);
+      ::tcsetattr(slave, TCSANOW, &t);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    started_ = Clock::now();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::ioctl(slave, TIOCSCTTY, 0);
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::close(master_);
+      if (slave > 2) ::close(slave);
+      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+      ::execve(args[0], args.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(slave);
+  }
+  ~Pty() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(master_);
+  }
+
+  pid_t pid() const { return pid_; }
+  Clock::time_point started() const { return started_; }
+  const bench::VtScreen& screen() const { return screen_; }
+
+  // Reads until the output has been quiet for `quiet` (or `limit` passed);
+  // returns the bytes and the time of the last one.
+  std::string ReadUntilQuiet(milliseconds quiet, Clock::time_point& last, milliseconds limit = milliseconds(5000)) {
+    std::string out;
+    const auto give_up = Clock::now() + limit;
+    auto quiet_until = Clock::now() + quiet;
+    for (;;) {
+      const auto now = Clock::now();
+      if (now >= give_up) break;
+      const auto until = out.empty() ? give_up : quiet_until;
+      if (now >= until) break;
+      pollfd p{master_, POLLIN, 0};
+      const int wait = static_cast<int>(std::chrono::ceil<milliseconds>(until - now).count());
+      if (::poll(&p, 1, wait) <= 0) continue;
+      char buf[8192];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      last = Clock::now();
+      quiet_until = last + quiet;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    screen_.Feed(out);
+    return out;
+  }
+
+  void Send(std::string_view bytes, Clock::time_point& at) {
+    at = Clock::now();
+    [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size());
+  }
+
+  void Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  Clock::time_point started_;
+  bench::VtScreen screen_;
+};
+
+// --- The 126 contacts, in each program's format ---------------------------
+
+struct Contact {
+  std::string last, first, middle, home_phone, work_phone, street, city, state, zip, work_street,
+      work_city, code, note;
+};
+
+std::vector<Contact> Contacts() {
+  static const char* kLast[] = {"ANDERSEN", "BAKER", "CARLSON", "DIAZ", "EVANS", "FISCHER", "GARCIA",
+                                "HOLM", "IVERSEN", "JENSEN", "KOWALSKI", "LARSEN", "MORENO", "NIELSEN"};
+  static const char* kFirst[] = {"ANNA", "BERT", "CLARA", "DAVID", "EMMA", "FRANK", "GRETA", "HANS", "INGA"};
+  static const char* kCity[] = {"SPRINGFIELD", "RIVERTON", "LAKESIDE", "FAIRVIEW", "MILLBROOK", "OAKDALE"};
+  static const char* kState[] = {"IL", "OR", "TX", "NY", "CA", "WA"};
+  static const char* kStreet[] = {"MAIN ST", "OAK AVE", "ELM ST", "PARK RD", "HILL LN", "LAKE DR"};
+  std::vector<Contact> out;
+  for (int i = 0; i < kCards; ++i) {
+    Contact c;
+    c.last = kLast[i % 14];
+    c.first = kFirst[(i / 14) % 9];
+    c.middle = std::string(1, static_cast<char>('A' + i % 26));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(555) %03d-%04d", 100 + i, 1000 + i * 37 % 9000);
+    c.home_phone = buf;
+    std::snprintf(buf, sizeof buf, "(555) %03d-%04d", 600 + i % 300, 2000 + i * 53 % 8000);
+    c.work_phone = buf;
+    c.street = std::to_string(10 + i * 7) + " " + kStreet[i % 6];
+    c.city = kCity[i % 6];
+    c.state = kState[i % 6];
+    std::snprintf(buf, sizeof buf, "%05d", 10000 + i * 419 % 89999);
+    c.zip = buf;
+    c.work_street = std::to_string(200 + i) + " " + kStreet[(i + 3) % 6];
+    c.work_city = kCity[(i + 2) % 6];
+    c.code = "C" + std::to_string(i + 1);
+    c.note = "CONTACT NUMBER " + std::to_string(i + 1);
+    out.push_back(c);
+  }
+  return out;
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary);
+  f << bytes;
+}
+
+void WriteOrvanFolder(const fs::path& dir, const std::vector<Contact>& contacts) {
+  std::string bytes;
+  int n = 0;
+  for (const Contact& c : contacts) {
+    orvan::CardRecord r = orvan::CardRecord::Blank();
+    r.SetRecNo(static_cast<int16_t>(++n));
+    r.SetText(orvan::kHomePhone, c.home_phone);
+    r.SetText(orvan::kWorkPhone, c.work_phone);
+    r.SetText(orvan::kLastName, c.last);
+    r.SetText(orvan::kFirstName, c.first);
+    r.SetText(orvan::kMiddleInitial, c.middle);
+    r.SetDate(orvan::kBirthMonth, static_cast<int16_t>(n % 12 + 1));
+    r.SetDate(orvan::kBirthDay, static_cast<int16_t>(n % 28 + 1));
+    r.SetDate(orvan::kBirthYear, static_cast<int16_t>(40 + n % 50));
+    r.SetText(orvan::kHomeAddress, c.street);
+    r.SetText(orvan::kHomeCity, c.city);
+    r.SetText(orvan::kHomeState, c.state);
+    r.SetText(orvan::kHomeZip, c.zip);
+    r.SetText(orvan::kWorkAddress, c.work_street);
+    r.SetText(orvan::kWorkCity, c.work_city);
+    r.SetText(orvan::kWorkState, c.state);
+    r.SetText(orvan::kWorkZip, c.zip);
+    r.SetText(orvan::kCode, c.code);
+    r.SetText(orvan::kInformation, c.note);
+    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+  }
+  fs::create_directories(dir);
+  WriteFile(dir / "DBASE-01.REC", bytes);
+  // The other files of a daily start, written by the program's own code.
+  orvan::Folder folder(dir.string());
+  orvan::WriteCardCounter(folder, kCards);
+  folder.WriteText("L-MARGIN.DAT", " 5 \r\n");
+  folder.WriteText("TEL-OPT.DAT", "\"1\",\"2400\",\"ATDT\"\r\n");
+}
+
+void WriteAbookFiles(const fs::path& home, const std::vector<Contact>& contacts) {
+  fs::create_directories(home / ".abook");
+  std::ostringstream o;
+  o << "# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n\n";
+  int i = 0;
+  for (const Contact& c : contacts) {
+    o << "[" << i++ << "]\nname=" << c.first << " " << c.middle << ". " << c.last << "\n"
+      << "address=" << c.street << "\ncity=" << c.city << "\nstate=" << c.state << "\nzip=" << c.zip
+      << "\nphone=" << c.home_phone << "\nworkphone=" << c.work_phone << "\nnick=" << c.code
+      << "\nnotes=" << c.note << "\n\n";
+  }
+  WriteFile(home / ".abook" / "addressbook", o.str());
+  WriteFile(home / ".abook" / "abookrc", "");
+}
+
+void WriteRoloFile(const fs::path& home, const std::vector<Contact>& contacts) {
+  fs::create_directories(home / ".rolo");
+  std::ostringstream o;
+  for (const Contact& c : contacts) {
+    // Lines end in LF: rolo reads no further than the first card otherwise.
+    o << "BEGIN:VCARD\nVERSION:3.0\nN:" << c.last << ";" << c.first << ";" << c.middle << ";;\n"
+      << "FN:" << c.first << " " << c.middle << ". " << c.last << "\n"
+      << "TEL;TYPE=HOME:" << c.home_phone << "\nTEL;TYPE=WORK:" << c.work_phone << "\n"
+      << "ADR;TYPE=HOME:;;" << c.street << ";" << c.city << ";" << c.state << ";" << c.zip << ";\n"
+      << "NICKNAME:" << c.code << "\nNOTE:" << c.note << "\nEND:VCARD\n";
+  }
+  WriteFile(home / ".rolo" / "contacts.vcf", o.str());
+}
+
+// --- Measurements ----------------------------------------------------------
+
+struct Program {
+  std::string name;
+  std::vector<std::string> argv;
+  std::string cwd;
+};
+
+std::vector<std::string> Env(const fs::path& home) {
+  return {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + home.string(), "PATH=/usr/bin:/bin"};
+}
+
+struct StartUp {
+  double ms = 0;
+  std::string frame;
+};
+
+// Exec to the last byte of the first frame, median of kStarts.
+StartUp MeasureStartUp(const Program& p, const std::vector<std::string>& env) {
+  std::vector<double> times;
+  StartUp s;
+  for (int i = 0; i < kStarts; ++i) {
+    Pty pty(p.argv, p.cwd, env);
+    Clock::time_point last{};
+    std::string out = pty.ReadUntilQuiet(kFrameQuiet, last);
+    if (out.empty()) continue;
+    times.push_back(Ms(last - pty.started()));
+    if (i == 0) s.frame = out;
+  }
+  s.ms = Median(times);
+  return s;
+}
+
+struct KeyFigures {
+  std::vector<double> ms;
+  size_t bytes = 0, minimum = 0, cells = 0, keys = 0;
+  void Add(const KeyFigures& o) {
+    ms.insert(ms.end(), o.ms.begin(), o.ms.end());
+    bytes += o.bytes;
+    minimum += o.minimum;
+    cells += o.cells;
+    keys += o.keys;
+  }
+  double MeanBytes() const { return keys ? static_cast<double>(bytes) / static_cast<double>(keys) : 0; }
+  double MeanMinimum() const { return keys ? static_cast<double>(minimum) / static_cast<double>(keys) : 0; }
+  double MeanCells() const { return keys ? static_cast<double>(cells) / static_cast<double>(keys) : 0; }
+};
+
+// The bytes a terminal sends for a key, as the program asked for them.
+std::string KeyBytes(const std::string& key, const bench::VtScreen& s) {
+  const bool app = s.AppCursorKeys();
+  if (key == "Up") return app ? "\033OA" : "\033[A";
+  if (key == "Down") return app ? "\033OB" : "\033[B";
+  if (key == "Right") return app ? "\033OC" : "\033[C";
+  if (key == "Left") return app ? "\033OD" : "\033[D";
+  if (key == "Home") return app ? "\033OH" : "\033[H";
+  if (key == "End") return app ? "\033OF" : "\033[F";
+  if (key == "PgUp") return "\033[5~";
+  if (key == "PgDn") return "\033[6~";
+  if (key == "Ins") return "\033[2~";
+  if (key == "Del") return "\033[3~";
+  if (key == "BSpace") return "\177";
+  return key;  // typed text
+}
+
+KeyFigures PressKey(Pty& pty, const std::string& key, std::map<std::string, KeyFigures>* by_key = nullptr) {
+  KeyFigures f;
+  const bench::VtScreen before = pty.screen();
+  Clock::time_point sent{}, last{};
+  pty.Send(KeyBytes(key, before), sent);
+  const std::string out = pty.ReadUntilQuiet(kKeyQuiet, last, milliseconds(500));
+  f.keys = 1;
+  if (!out.empty()) f.ms.push_back(Ms(last - sent));
+  f.bytes = out.size();
+  f.minimum = bench::MinimumBytes(before, pty.screen());
+  f.cells = bench::ChangedCells(before, pty.screen());
+  if (by_key) (*by_key)[key].Add(f);
+  return f;
+}
+
+bool WaitForText(Pty& pty, const std::string& text) {
+  for (int i = 0; i < 100; ++i) {
+    for (int r = 0; r < kRows; ++r)
+      if (pty.screen().RowText(r).find(text) != std::string::npos) return true;
+    Clock::time_point last{};
+    pty.ReadUntilQuiet(milliseconds(20), last, milliseconds(100));
+  }
+  return false;
+}
+
+double IdleTicks(pid_t pid) {
+  auto ticks = [pid] {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t close = s.rfind(')');
+    std::istringstream in(s.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+      if (i == 14) utime = std::stol(field);
+      if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+  };
+  const long t0 = ticks();
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  return static_cast<double>(ticks() - t0);
+}
+
+double VmHwmKiB(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  return 0;
+}
+
+struct Run {
+  StartUp start;
+  KeyFigures down_up, browse, edit;
+  std::map<std::string, KeyFigures> by_key;
+  double idle_ticks = -1;
+  double hwm = 0;
+  bool ok = false;
+};
+
+Run MeasureOrvan(const Program& p, const std::vector<std::string>& env) {
+  Run run;
+  run.start = MeasureStartUp(p, env);
+  Pty pty(p.argv, p.cwd, env);
+  if (!WaitForText(pty, "(SPACE BAR)")) return run;
+  run.idle_ticks = IdleTicks(pty.pid());
+  for (const char* k : {" ", "S", " "}) PressKey(pty, k);
+  if (!WaitForText(pty, "TO SELECT A CARD:")) return run;
+  static const char* kBrowse[] = {"Down", "Up", "PgDn", "PgUp", "End", "Home"};
+  for (int i = 0; i < kBrowseRounds; ++i)
+    for (const char* k : kBrowse) {
+      KeyFigures f = PressKey(pty, k, &run.by_key);
+      run.browse.Add(f);
+      if (std::string(k) == "Down" || std::string(k) == "Up") run.down_up.Add(f);
+    }
+  // The card editor on the card shown: moves, typing and deleting in the
+  // first field, insert mode on and off. Nothing is saved: no Enter.
+  PressKey(pty, "E");
+  static const char* kEdit[] = {"Right", "Right", "Left", "End", "Home", "5", "BSpace", "Ins", "5", "BSpace", "Ins"};
+  for (int i = 0; i < kEditRounds; ++i)
+    for (const char* k : kEdit) run.edit.Add(PressKey(pty, k, &run.by_key));
+  run.hwm = VmHwmKiB(pty.pid());
+  run.ok = true;
+  return run;
+}
+
+Run MeasurePeer(const Program& p, const std::vector<std::string>& env) {
+  Run run;
+  std::fprintf(stderr, "%s...\n", p.name.c_str());
+  run.start = MeasureStartUp(p, env);
+  Pty pty(p.argv, p.cwd, env);
+  Clock::time_point last{};
+  if (pty.ReadUntilQuiet(kFrameQuiet, last).empty()) return run;
+  run.idle_ticks = IdleTicks(pty.pid());
+  for (int i = 0; i < kPeerKeys; ++i) {
+    run.down_up.Add(PressKey(pty, i % 2 ? "Up" : "Down"));
+    if (i == 3 && run.down_up.ms.empty()) {
+      std::fprintf(stderr, "%s does not answer Down and Up\n", p.name.c_str());
+      return run;
+    }
+  }
+  run.hwm = VmHwmKiB(pty.pid());
+  run.ok = true;
+  return run;
+}
+
+KeyFigures MeasureCat(const std::vector<std::string>& env, const std::string& cwd) {
+  Pty pty({"/bin/cat"}, cwd, env, true);
+  KeyFigures f;
+  for (int i = 0; i < kPeerKeys; ++i) f.Add(PressKey(pty, i % 2 ? "Up" : "Down"));
+  return f;
+}
+
+// --- The table -------------------------------------------------------------
+
+std::string Fmt(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+std::string Ratio(double a, double b) { return b > 0 ? Fmt(a / b, 2) + " x" : "-"; }
+
+std::string Thousands(double v) {
+  std::string s = Fmt(v, 0);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
+  return s;
+}
+
+std::string FindPeer(const char* name) {
+  for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    std::string p = std::string(dir) + name;
+    if (::access(p.c_str(), X_OK) == 0) return p;
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string orvan = fs::absolute(argc > 1 ? argv[1] : ORVAN_BINARY).string();
+  const std::string writer = ORVAN_FRAME_WRITER;
+  const fs::path work = fs::temp_directory_path() / ("orvan-bench-" + std::to_string(::getpid()));
+  const fs::path home = work / "home";
+  fs::create_directories(home);
+  const auto contacts = Contacts();
+  WriteOrvanFolder(work / "cards", contacts);
+  WriteAbookFiles(home, contacts);
+  WriteRoloFile(home, contacts);
+  const auto env = Env(home);
+
+  std::fprintf(stderr, "orvan: %s\n", orvan.c_str());
+  Run o = MeasureOrvan({"orvan", {orvan}, (work / "cards").string()}, env);
+  if (!o.ok) {
+    std::fprintf(stderr, "orvan did not reach its card screen\n");
+    fs::remove_all(work);
+    return 1;
+  }
+  WriteFile(work / "frame", o.start.frame);
+  const StartUp limit = MeasureStartUp({"limit", {writer, (work / "frame").string()}, work.string()}, env);
+  const StartUp staying =
+      MeasureStartUp({"limit, staying", {writer, "--wait", (work / "frame").string()}, work.string()}, env);
+  const KeyFigures cat = MeasureCat(env, work.string());
+
+  Run abook, rolo;
+  const std::string abook_bin = FindPeer("abook"), rolo_bin = FindPeer("rolo");
+  if (!abook_bin.empty()) {
+    abook = MeasurePeer({"abook",
+                         {abook_bin, "--config", (home / ".abook/abookrc").string(), "--datafile",
+                          (home / ".abook/addressbook").string()},
+                         home.string()},
+                        env);
+  }
+  if (!rolo_bin.empty())
+    rolo = MeasurePeer({"rolo", {rolo_bin, "-f", (home / ".rolo/contacts.vcf").string()}, home.string()}, env);
+  if (abook_bin.empty() || rolo_bin.empty())
+    std::fprintf(stderr, "abook or rolo is missing: sudo apt-get install -y abook rolo\n");
+  if (!std::getenv("BENCH_KEEP")) fs::remove_all(work);
+
+  auto peer = [](const Run& r, const std::string& v) { return r.ok ? v : std::string("-"); };
+  std::printf("| figure | orvan | reference | ratio | goal | abook | rolo |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("| start-up to the first full frame (%zu bytes), median of %d | %s ms | %s ms (static writer) | %s | <= 1.5 x, below both peers | %s ms | %s ms |\n",
+              o.start.frame.size(), kStarts, Fmt(o.start.ms, 2).c_str(), Fmt(limit.ms, 2).c_str(),
+              Ratio(o.start.ms, limit.ms).c_str(), peer(abook, Fmt(abook.start.ms, 2)).c_str(),
+              peer(rolo, Fmt(rolo.start.ms, 2)).c_str());
+  std::printf("| start-up against a static writer that then waits for a key | %s ms | %s ms (static writer, waiting) | %s | - | - | - |\n",
+              Fmt(o.start.ms, 2).c_str(), Fmt(staying.ms, 2).c_str(), Ratio(o.start.ms, staying.ms).c_str());
+  const double floor = Median(cat.ms);
+  auto key_row = [&](const char* what, const KeyFigures& f, bool peers) {
+    std::printf("| key response, %s (%zu keys), median | %s ms | %s ms (cat) | %s | <= 1.3 x%s | %s | %s |\n", what,
+                f.keys, Fmt(Median(f.ms), 3).c_str(), Fmt(floor, 3).c_str(), Ratio(Median(f.ms), floor).c_str(),
+                peers ? ", below both peers" : "",
+                peers ? peer(abook, Fmt(Median(abook.down_up.ms), 3) + " ms").c_str() : "-",
+                peers ? peer(rolo, Fmt(Median(rolo.down_up.ms), 3) + " ms").c_str() : "-");
+  };
+  key_row("Down/Up on the card screen", o.down_up, true);
+  key_row("browse keys", o.browse, false);
+  key_row("editing keys", o.edit, false);
+  auto bytes_row = [&](const char* what, const KeyFigures& f, bool peers) {
+    std::printf("| bytes per key, %s (%s changed cells) | %s | %s (minimum) | %s | <= 1.25 x | %s | %s |\n", what,
+                Fmt(f.MeanCells(), 1).c_str(), Fmt(f.MeanBytes(), 1).c_str(), Fmt(f.MeanMinimum(), 1).c_str(),
+                Ratio(static_cast<double>(f.bytes), static_cast<double>(f.minimum)).c_str(),
+                peers ? peer(abook, Fmt(abook.down_up.MeanBytes(), 1)).c_str() : "-",
+                peers ? peer(rolo, Fmt(rolo.down_up.MeanBytes(), 1)).c_str() : "-");
+  };
+  bytes_row("Down/Up", o.down_up, true);
+  bytes_row("browse keys", o.browse, false);
+  bytes_row("editing keys", o.edit, false);
+  std::printf("| idle CPU over 5 s (clock ticks) | %s | 0 | - | 0 | %s | %s |\n", Fmt(o.idle_ticks, 0).c_str(),
+              peer(abook, Fmt(abook.idle_ticks, 0)).c_str(), peer(rolo, Fmt(rolo.idle_ticks, 0)).c_str());
+  std::printf("| peak resident size (VmHWM) | %s KiB | %s KiB (abook) | %s | <= abook's | %s KiB | %s KiB |\n",
+              Thousands(o.hwm).c_str(), peer(abook, Thousands(abook.hwm)).c_str(),
+              abook.ok ? Ratio(o.hwm, abook.hwm).c_str() : "-", peer(abook, Thousands(abook.hwm)).c_str(),
+              peer(rolo, Thousands(rolo.hwm)).c_str());
+  if (std::getenv("BENCH_DETAIL")) {
+    for (const auto& [key, f] : o.by_key)
+      std::fprintf(stderr, "%-6s %5zu keys  %.3f ms  %.1f bytes  %.1f minimum  %.1f cells\n", key.c_str(), f.keys,
+                   Median(f.ms), f.MeanBytes(), f.MeanMinimum(), f.MeanCells());
+  }
+  return 0;
+}

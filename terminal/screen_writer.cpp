@@ -1,0 +1,240 @@
+#include "terminal/screen_writer.h"
+
+#include <algorithm>
+
+namespace orvan {
+
+namespace {
+
+// The text-mode colour numbers 0-7 (black, blue, green, cyan, red, magenta,
+// brown, white) as the terminal's colours 0-7 (black, red, green, yellow,
+// blue, magenta, cyan, white).
+constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A cursor shape that starts in the lower half of the cell is an underline.
+bool IsBlock(const CursorState& c) { return c.first_line < 4; }
+
+size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
+  char b[4];
+  size_t n;
+  if (c < 0x800) {
+    b[0] = static_cast<char>(0xC0 | (c >> 6));
+    n = 2;
+  } else if (c < 0x10000) {
+    b[0] = static_cast<char>(0xE0 | (c >> 12));
+    b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    n = 3;
+  } else {
+    b[0] = static_cast<char>(0xF0 | (c >> 18));
+    b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    n = 4;
+  }
+  b[n - 1] = static_cast<char>(0x80 | (c & 0x3F));
+  out.append(b, n);
+}
+
+ScreenWriter::ScreenWriter(TerminalCaps caps) : caps_(std::move(caps)) {
+  for (int fg = 0; fg < 32; ++fg)
+    for (int bg = 0; bg < 8; ++bg)
+      pens_[static_cast<size_t>(fg * 8 + bg)] = PenFor(Colour{static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)});
+  for (int b = 0; b < 256; ++b) {
+    std::string bytes;
+    AppendUtf8(bytes, Cp437ToUnicode(static_cast<uint8_t>(b)));
+    auto& u = utf8_[static_cast<size_t>(b)];
+    std::copy(bytes.begin(), bytes.end(), u.begin());
+    u[3] = static_cast<char>(bytes.size());
+  }
+}
+
+ScreenWriter::Pen ScreenWriter::PenFor(Colour colour) const {
+  Shown s;
+  const int fg = colour.fg & 15, bg = colour.bg & 7;
+  s.pen.blink = colour.fg >= 16;
+  if (caps_.use_pairs) {
+    // Black on black is the terminal's own colours, as colour pair 0 is.
+    const bool pair0 = (caps_.colours16 ? fg : fg & 7) == 0 && bg == 0;
+    if (fg >= 8 && !caps_.colours16) s.pen.bold = true;
+    if (!pair0) {
+      s.pen.fg = kTerminalColour[static_cast<size_t>(fg & 7)] + (fg >= 8 && caps_.colours16 ? 8 : 0);
+      s.pen.bg = kTerminalColour[static_cast<size_t>(bg)];
+    }
+  } else {
+    s.pen.bold = fg >= 8;
+    s.pen.reverse = bg != 0;
+  }
+  return s.pen;
+}
+
+void ScreenWriter::SetPen(const Pen& to, std::string& out) {
+  if (pen_known_ && pen_ == to) return;
+  const bool to_default_colours = to.fg < 0 && to.bg < 0;
+  const bool drops_attr = (pen_.bold && !to.bold) || (pen_.blink && !to.blink) || (pen_.reverse && !to.reverse);
+  const bool drops_colours = to_default_colours && (pen_.fg >= 0 || pen_.bg >= 0) && caps_.default_colours.empty();
+  if (!pen_known_ || drops_attr || drops_colours) {
+    out += caps_.sgr0;
+    pen_ = Pen{};
+    pen_known_ = true;
+  }
+  if (to.bold && !pen_.bold) out += caps_.bold;
+  if (to.blink && !pen_.blink) out += caps_.blink;
+  if (to.reverse && !pen_.reverse) out += caps_.reverse;
+  if (to_default_colours) {
+    if (pen_.fg >= 0 || pen_.bg >= 0) out += caps_.default_colours;
+  } else {
+    if (to.fg != pen_.fg && caps_.fg) out += caps_.fg(to.fg);
+    if (to.bg != pen_.bg && caps_.bg) out += caps_.bg(to.bg);
+  }
+  pen_ = to;
+}
+
+void ScreenWriter::Clear(std::string& out) {
+  pen_known_ = false;
+  SetPen(Pen{}, out);
+  if (!caps_.clear.empty()) {
+    out += caps_.clear;
+    for (auto& row : shown_) row.fill(Shown{});
+  } else {
+    // No clear: every cell is written, as nothing is known of any.
+    for (auto& row : shown_) row.fill(Shown{U'\uFFFF', Pen{}});
+  }
+  cells_known_ = false;
+  row_ = col_ = -1;
+  if (!caps_.clear.empty()) row_ = col_ = 0;
+  cursor_mode_ = -1;
+  cursor_style_ = -1;
+  valid_ = true;
+}
+
+void ScreenWriter::MoveTo(int r, int c, std::string& out) {
+  if (row_ == r && col_ == c) return;
+  std::string move = caps_.move(r, c);
+  auto consider = [&move](std::string other) {
+    if (!other.empty() && other.size() < move.size()) move = std::move(other);
+  };
+  auto repeat = [](const std::string& one, int n) {
+    std::string all;
+    for (int k = 0; k < n && all.size() < 16; ++k) all += one;
+    return all;
+  };
+  if (row_ >= 0 && col_ >= 0 && col_ != c && row_ == r) {
+    const int n = c > col_ ? c - col_ : col_ - c;
+    if (c > col_) {
+      if (caps_.right) consider(caps_.right(n));
+      if (n == 1) consider(caps_.right1);
+    } else {
+      if (caps_.left) consider(caps_.left(n));
+      if (!caps_.left1.empty()) consider(repeat(caps_.left1, n));
+      if (!caps_.line_start.empty() && c == 0) consider(caps_.line_start);
+    }
+  }
+  if (row_ >= 0 && col_ == c && row_ != r) {
+    if (r < row_ && caps_.up) consider(caps_.up(row_ - r));
+    if (r > row_ && caps_.down) consider(caps_.down(r - row_));
+  }
+  if (row_ == r && col_ >= 0 && col_ < c) {
+    // Writing the unchanged cells between again may be shorter still.
+    size_t bytes = 0;
+    bool same_pen = true;
+    for (int k = col_; k < c && same_pen; ++k) {
+      same_pen = shown_[static_cast<size_t>(r)][static_cast<size_t>(k)].pen == pen_;
+      bytes += Utf8Length(shown_[static_cast<size_t>(r)][static_cast<size_t>(k)].ch);
+    }
+    if (same_pen && pen_known_ && bytes <= move.size()) {
+      for (int k = col_; k < c; ++k) AppendUtf8(out, shown_[static_cast<size_t>(r)][static_cast<size_t>(k)].ch);
+      col_ = c;
+      return;
+    }
+  }
+  out += move;
+  row_ = r;
+  col_ = c;
+}
+
+void ScreenWriter::Put(int r, int c, const Shown& s, std::string& out) {
+  const bool last_cell = r == kRows - 1 && c == kCols - 1;
+  if (last_cell && caps_.last_cell_scrolls && caps_.margins_off.empty()) return;
+  MoveTo(r, c, out);
+  SetPen(s.pen, out);
+  if (last_cell && caps_.last_cell_scrolls) out += caps_.margins_off;
+  AppendUtf8(out, s.ch);
+  if (last_cell && caps_.last_cell_scrolls) out += caps_.margins_on;
+  shown_[static_cast<size_t>(r)][static_cast<size_t>(c)] = s;
+  if (c + 1 < kCols) {
+    col_ = c + 1;
+  } else {
+    row_ = col_ = -1;  // at the right margin terminals differ
+  }
+}
+
+void ScreenWriter::ShowCursor(const CursorState& c, std::string& out) {
+  const int mode = !c.visible ? 0 : caps_.linux_console && IsBlock(c) ? 2 : 1;
+  const bool was_visible = cursor_mode_ > 0;
+  if (mode > 0) MoveTo(c.row - 1, c.col - 1, out);
+  if (mode != cursor_mode_) {
+    if (mode == 0) out += caps_.hide_cursor;
+    if (mode == 1) out += caps_.show_cursor;
+    if (mode == 2) out += caps_.block_cursor.empty() ? caps_.show_cursor : caps_.block_cursor;
+    cursor_mode_ = mode;
+  }
+  if (!caps_.linux_console && mode > 0) {
+    // Steady block 2, steady underline 4. Sent after cnorm, which may reset
+    // the cursor's blinking.
+    const int style = IsBlock(c) ? 2 : 4;
+    if (style != cursor_style_ || !was_visible) {
+      out += "\033[" + std::to_string(style) + " q";
+      cursor_style_ = style;
+    }
+  }
+}
+
+void ScreenWriter::Render(const Screen& screen, std::string& out) {
+  if (!valid_) {
+    Clear(out);
+    out.reserve(out.size() + 8 * kRows * kCols);
+  }
+  for (int r = 0; r < kRows; ++r) {
+    auto& cells = cells_[static_cast<size_t>(r)];
+    for (int c = 0; c < kCols; ++c) {
+      const Cell& cell = screen.At(r + 1, c + 1);
+      if (cells_known_ && cells[static_cast<size_t>(c)] == cell) continue;
+      cells[static_cast<size_t>(c)] = cell;
+      const Shown s = ShownFor(cell);
+      Shown& shown = shown_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      if (shown == s) continue;
+      if (row_ == r && col_ == c && c + 1 < kCols && pen_known_ && pen_ == s.pen) {
+        // The cursor is there and the colour is set: only the character.
+        const auto& u = utf8_[cell.ch];
+        out.append(u.data(), static_cast<size_t>(u[3]));
+        shown = s;
+        ++col_;
+        continue;
+      }
+      Put(r, c, s, out);
+    }
+  }
+  cells_known_ = true;
+  ShowCursor(screen.Cursor(), out);
+}
+
+void ScreenWriter::ShowNotice(std::initializer_list<std::string_view> lines, std::string& out) {
+  Clear(out);
+  int r = 0;
+  for (std::string_view line : lines) {
+    MoveTo(r++, 0, out);
+    out += line;
+    col_ = -1;
+  }
+  if (cursor_mode_ != 0) out += caps_.hide_cursor;
+  valid_ = false;
+}
+
+}  // namespace orvan

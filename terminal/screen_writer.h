@@ -1,0 +1,92 @@
+#pragma once
+// Shows the screen value in a terminal by difference: it remembers what the
+// terminal shows and writes only the cells that changed, each run of them
+// after one cursor move (or over the few unchanged cells between, where
+// that is shorter), with one attribute change wherever the colour changes,
+// and the cursor's position, visibility and shape. It produces bytes; the
+// terminal's capabilities come in as strings and formatters, so it knows
+// nothing of terminfo.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "terminal/screen.h"
+#include "text/cp437.h"
+
+namespace orvan {
+
+struct TerminalCaps {
+  std::function<std::string(int row, int col)> move;  // 0-based; required
+  // Relative moves by n cells (may be empty): cuf, cub, cuu, cud.
+  std::function<std::string(int n)> right, left, up, down;
+  std::string right1, left1, line_start;  // cuf1, cub1, cr
+  std::string clear, sgr0, bold, blink, reverse, default_colours;
+  std::function<std::string(int colour)> fg, bg;       // empty: no colours
+  std::string hide_cursor, show_cursor, block_cursor;  // civis, cnorm, cvvis
+  bool colours16 = false;  // bright foregrounds as colours of their own, not bold
+  bool use_pairs = false;  // colours at all
+  // The Linux console: cursor shapes through cnorm and cvvis, no ESC [ n SP q.
+  bool linux_console = false;
+  // Writing the bottom-right cell would scroll (auto margins without the
+  // VT100 glitch): it is written between these, or not at all when empty.
+  bool last_cell_scrolls = false;
+  std::string margins_off, margins_on;
+};
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(TerminalCaps caps);
+
+  // Appends what makes the terminal show `screen` and its cursor.
+  void Render(const Screen& screen, std::string& out);
+  // The terminal's contents are unknown (first frame, resize): the next
+  // Render clears it and paints every cell.
+  void Invalidate() { valid_ = false; }
+  // Clears the terminal and shows these lines from the top, cursor hidden;
+  // the next Render paints the whole screen again.
+  void ShowNotice(std::initializer_list<std::string_view> lines, std::string& out);
+
+ private:
+  struct Pen {
+    int fg = -1, bg = -1;  // terminal colours, -1 the terminal's own
+    bool bold = false, blink = false, reverse = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+  struct Shown {
+    char32_t ch = U' ';
+    Pen pen;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  Shown ShownFor(const Cell& cell) const {
+    return Shown{Cp437ToUnicode(cell.ch), pens_[static_cast<size_t>((cell.colour.fg & 31) * 8 + (cell.colour.bg & 7))]};
+  }
+  Pen PenFor(Colour colour) const;
+  void Clear(std::string& out);
+  void SetPen(const Pen& pen, std::string& out);
+  void MoveTo(int r, int c, std::string& out);
+  void Put(int r, int c, const Shown& s, std::string& out);
+  void ShowCursor(const CursorState& c, std::string& out);
+
+  TerminalCaps caps_;
+  // By colour (foreground * 8 + background) and by character: what a cell
+  // shows, worked out once.
+  std::array<Pen, 256> pens_{};
+  std::array<std::array<char, 4>, 256> utf8_{};  // the bytes, then their count
+  bool valid_ = false;
+  std::array<std::array<Shown, kCols>, kRows> shown_{};
+  // The cells `shown_` was made from: a row equal to them needs no look.
+  std::array<std::array<Cell, kCols>, kRows> cells_{};
+  bool cells_known_ = false;
+  Pen pen_;
+  bool pen_known_ = false;
+  int row_ = -1, col_ = -1;  // where the terminal's cursor is; -1 unknown
+  int cursor_mode_ = -1;     // 0 hidden, 1 normal, 2 block (Linux console); -1 unknown
+  int cursor_style_ = -1;    // the ESC [ n SP q last sent
+};
+
+// Code page 437 cells as UTF-8, for the writer and its tests.
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace orvan
