@@ -4,6 +4,7 @@
 #   scripts/install-packages.sh          the program alone
 #   scripts/install-packages.sh --tests  also everything the test suite uses
 #   scripts/install-packages.sh --ci     also valgrind and clang for .ci/run
+#   scripts/install-packages.sh --bench  the program and the benchmark with its peers
 set -eu
 
 # libcsv-dev: the CSV reader of orvan-cards.
@@ -15,13 +16,17 @@ build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev"
 # readers of the vCard files orvan-cards writes.
 tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject"
 ci="valgrind clang"
+# The benchmark: Google Benchmark for the engine figures, abook and rolo as
+# the peers it measures the program against.
+bench="libbenchmark-dev libgtest-dev abook rolo"
 
 case "${1:-}" in
   "") wanted=$build ;;
   --tests) wanted="$build $tests" ;;
   --ci) wanted="$build $tests $ci" ;;
+  --bench) wanted="$build $bench" ;;
   *)
-    echo "usage: $0 [--tests | --ci]" >&2
+    echo "usage: $0 [--tests | --ci | --bench]" >&2
     exit 2
     ;;
 esac
