@@ -6,7 +6,7 @@
 #include <random>
 
 #include "cards/card_table.h"
-#include "locate/search_card.h"
+#include "locate/locate.h"
 #include "sort/sort_cards.h"
 #include "ui/card_screen.h"
 #include "tests/harness.h"
