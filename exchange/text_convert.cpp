@@ -209,8 +209,9 @@ Fitted FitText(std::string_view utf8, size_t width) {
     } else {
       // An accent that fits no letter is left out; any other character
       // goes in as its plain form, or as ?.
-      std::string plain = IsCombining(ch) ? std::string() : PlainForm(ch);
-      if (plain.empty() && !IsCombining(ch)) plain = "?";
+      std::string plain;
+      if (!IsCombining(ch)) plain = PlainForm(ch);
+      if (plain.empty() && !IsCombining(ch)) plain.assign(1, '?');
       if (std::none_of(f.unmapped.begin(), f.unmapped.end(),
                        [&](const auto& u) { return u.first == ch; }))
         f.unmapped.emplace_back(ch, plain);

@@ -33,7 +33,9 @@ inline void Paint(Screen& s, std::span<const PaintStep> steps) {
 // A star, `blanks` blanks and a star: the blinking frame that marks prompts
 // and notices.
 inline std::string StarFrame(int blanks) {
-  return "*" + std::string(static_cast<size_t>(blanks), ' ') + "*";
+  std::string frame(static_cast<size_t>(blanks) + 2, ' ');
+  frame.front() = frame.back() = '*';
+  return frame;
 }
 
 inline void Paint(Screen& s, int row, int col, Colour c, std::string_view text) {
