@@ -30,12 +30,12 @@ int64_t CardFile::RecordCount() const {
 
 void CardFile::LoadCards(CardTable& cards, int card_count) {
   if (card_count < 1) return;
-  std::vector<uint8_t> bytes(static_cast<size_t>(card_count) * kRecordSize);
-  file_.ReadRecords(1, card_count, bytes.data());
-  for (int n = 1; n <= card_count; ++n) {
-    std::copy_n(bytes.data() + static_cast<size_t>(n - 1) * kRecordSize, kRecordSize, cards(n).bytes.data());
-    cards(n).SetRecNo(static_cast<int16_t>(n));
-  }
+  // Slots 1..card_count are one run of records: the file is read straight
+  // into them.
+  static_assert(sizeof(CardRecord) == kRecordSize);
+  cards(card_count);  // throws unless the table has those slots
+  file_.ReadRecords(1, card_count, cards(1).bytes.data());
+  for (int n = 1; n <= card_count; ++n) cards(n).SetRecNo(static_cast<int16_t>(n));
 }
 
 void CardFile::SeedEmptyCardFile(CardTable& cards) {

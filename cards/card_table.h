@@ -2,6 +2,9 @@
 // Cards: the in-memory table of cards, slots 1 to CardCount + 100 (there is
 // no slot 0). Slots 1..CardCount hold the cards in use, in display order.
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "cards/card_record.h"
@@ -15,6 +18,33 @@ constexpr int kSpareSlots = 100;
 // The most cards a card file may hold and still load: 126.
 constexpr int kMaxLoadableCards = static_cast<int>(kTableLimitBytes / kRecordSize) - kSpareSlots;
 
+// The table's block comes from calloc: fresh memory is zero already, so the
+// slots are not written one by one, and the pages of spare slots are not
+// touched until a card goes there.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  // A slot made with no value is the block's zero bytes (all-zero is the
+  // value-initialised record); any other construction is the usual one.
+  template <typename U>
+  void construct(U*) {}
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+
 class CardTable {
  public:
   CardTable() = default;
@@ -24,7 +54,7 @@ class CardTable {
 
  private:
   friend CardTable AllocateCards(int card_count);
-  std::vector<CardRecord> slots_;
+  std::vector<CardRecord, ZeroedAllocator<CardRecord>> slots_;
 };
 
 // Creates Cards with slots 1 to card_count + 100, all bytes zero. Throws

@@ -97,12 +97,7 @@ void AtExit() { GiveBack(); }
 void TakeOver() {
   g_have_modes = ::tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
   g_signal = 0;
-  if (g_wake[0] < 0 && ::pipe(g_wake) == 0) {
-    for (int fd : g_wake) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
+  if (g_wake[0] < 0) ::pipe2(g_wake, O_NONBLOCK | O_CLOEXEC);
   // No SA_RESTART: a blocked read returns, and the key wait ends the program.
   struct sigaction sa {};
   sa.sa_handler = OnTermSignal;

@@ -69,6 +69,7 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
 
 std::string Cp437FromUtf8(std::string_view utf8) {
   std::string out;
+  out.reserve(utf8.size());  // never more bytes than the UTF-8 had
   for (size_t i = 0; i < utf8.size();) {
     auto c = static_cast<unsigned char>(utf8[i]);
     char32_t cp;
