@@ -191,12 +191,10 @@ TEST(CrashTest, TheProgramKilledOnATerminalLosesNoWrittenCard) {
       }
       for (; next < steps.size() && steps[next].segment == s; ++next) {
         run.Send(TerminalBytes(steps[next].key));
-        // A lone ESC: read on its own, then a pause longer than the
-        // terminal's ESC delay.
-        if (steps[next].key.IsChar(27)) {
-          run.WaitUntilRead(10s);
-          std::this_thread::sleep_for(80ms);
-        }
+        // A lone ESC: read on its own and taken as ESC (the program waits
+        // for a key again with nothing held back) before the next key goes
+        // out, however slowly a loaded machine runs the program.
+        if (steps[next].key.IsChar(27)) run.WaitUntilIdle(10s);
         if (next == kill_after) {
           std::this_thread::sleep_for(delay);
           run.Kill();

@@ -5,12 +5,15 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace orvan::test {
 namespace {
@@ -93,7 +96,65 @@ bool PtyProcess::WaitUntilRead(std::chrono::milliseconds limit) {
   return taken;
 }
 
+namespace {
+
+// True while the process is blocked in poll or ppoll with no time-out, read
+// from /proc/PID/syscall ("7 fds nfds timeout ..." on x86-64).
+bool BlockedWithoutTimeout(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long long number = -1;
+  if (!(in >> number)) return false;  // "running", or gone
+  std::string args[4];
+  for (std::string& a : args) in >> a;
+  auto arg = [&](int i) { return std::stoull(args[i], nullptr, 16); };
+  try {
+    if (number == SYS_poll) return (arg(2) & 0xffffffffu) == 0xffffffffu;  // timeout -1
+    if (number == SYS_ppoll) return arg(2) == 0;                           // no timespec
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+// The number of read calls the process has made (/proc/PID/io), -1 when gone.
+long long ReadCalls(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (in >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+}  // namespace
+
+bool PtyProcess::WaitUntilIdle(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  // Bytes just written may not have reached the program's side yet, when it
+  // still waits from before them: it must have read since they were sent.
+  const long long reads_before = sent_at_reads_;
+  int idle_checks = 0;
+  while (Clock::now() < deadline) {
+    int pending = 0;
+    const bool read_all = ReadCalls(pid_) > reads_before && PendingInput(&pending) && pending == 0;
+    idle_checks = read_all && BlockedWithoutTimeout(pid_) ? idle_checks + 1 : 0;
+    if (idle_checks >= 2) return true;
+    Pump(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+bool PtyProcess::PendingInput(int* pending) const {
+  char name[128];
+  if (::ptsname_r(master_, name, sizeof name) != 0) return false;
+  const int slave = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) return false;
+  const bool ok = ::ioctl(slave, FIONREAD, pending) == 0;
+  ::close(slave);
+  return ok;
+}
+
 void PtyProcess::Send(std::string_view bytes) {
+  sent_at_reads_ = ReadCalls(pid_);
   size_t done = 0;
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   while (done < bytes.size() && Clock::now() < deadline) {

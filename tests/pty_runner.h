@@ -32,6 +32,12 @@ class PtyProcess {
   // time is up. A lone ESC must be read before the next key is sent: ESC
   // and a key that arrive together are one key.
   bool WaitUntilRead(std::chrono::milliseconds limit);
+  // Waits until the program has read all its input and waits for a key
+  // with nothing held back: blocked in poll without a time-out (a pending
+  // ESC waits with the ESC delay). False at the limit or when it is gone.
+  bool WaitUntilIdle(std::chrono::milliseconds limit);
+  // The bytes that wait on the program's side of the terminal.
+  bool PendingInput(int* pending) const;
   // Reads output until `text` has appeared in it (true) or the time is up.
   bool WaitForOutput(std::string_view text, std::chrono::milliseconds limit);
   // Waits for the end; the exit status (128 + n for signal n), or nullopt
@@ -48,6 +54,7 @@ class PtyProcess {
   void DrainErrors();
 
   pid_t pid_ = -1;
+  long long sent_at_reads_ = -1;  // the program's read calls when input was last sent
   int master_ = -1;
   int err_ = -1;
   std::optional<int> status_;
