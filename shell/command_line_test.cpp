@@ -16,13 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-PtyOptions Options(const std::string& cwd) {
-  PtyOptions opt;
-  opt.cwd = cwd;
-  opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off"};
-  return opt;
-}
-
 // The start, the card screen, then ESC and a key at the farewell screen.
 void StartAndLeave(PtyProcess& run, const std::string& what) {
   run.Send(" S ");
@@ -47,7 +40,7 @@ TEST(CommandLine, AFolderOptionRunsOnTheCardFilesOfThatFolder) {
     std::vector<std::string> argv = {ORVAN_BINARY};
     for (const std::string& o : options) argv.push_back(o);
     // A relative DIR is taken from the folder the program is started in.
-    PtyProcess run(argv, Options(cards_parent.path()));
+    PtyProcess run(argv, QuietRunIn(cards_parent.path()));
     StartAndLeave(run, what);
     EXPECT_EQ(cards_parent.Read("cards/FILE-NUM.DAT"), " 2 \r\n") << what;
     EXPECT_TRUE(cards_parent.Exists("cards/L-MARGIN.DAT")) << what;
@@ -59,7 +52,7 @@ TEST(CommandLine, AFolderOptionRunsOnTheCardFilesOfThatFolder) {
 TEST(CommandLine, WithoutAFolderOptionTheStartFolderHoldsTheCards) {
   TempDir dir;
   dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "BAKER"}})}));
-  PtyProcess run({ORVAN_BINARY}, Options(dir.path()));
+  PtyProcess run({ORVAN_BINARY}, QuietRunIn(dir.path()));
   StartAndLeave(run, "no option");
   EXPECT_EQ(dir.Read("FILE-NUM.DAT"), " 1 \r\n");
 }
@@ -89,7 +82,7 @@ TEST(CommandLine, AWrongCommandLineIsRefusedAndNothingIsMade) {
     std::vector<std::string> argv = {ORVAN_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
-    PtyProcess run(argv, Options(dir.path()));
+    PtyProcess run(argv, QuietRunIn(dir.path()));
     EXPECT_EQ(run.Wait(10s), c.status) << what;
     const std::string errors = run.errors();
     EXPECT_EQ(errors.substr(0, errors.find('\n')), c.first_line) << what;
@@ -109,13 +102,13 @@ TEST(CommandLine, AWrongCommandLineIsRefusedAndNothingIsMade) {
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   TempDir dir;
   {
-    PtyProcess run({ORVAN_BINARY, "--help"}, Options(dir.path()));
+    PtyProcess run({ORVAN_BINARY, "--help"}, QuietRunIn(dir.path()));
     EXPECT_EQ(run.Wait(10s), 0);
     EXPECT_NE(run.output().find("Usage: orvan [-C DIR | --dir DIR]"), std::string::npos);
     EXPECT_EQ(run.errors(), "");
   }
   {
-    PtyProcess run({ORVAN_BINARY, "--version"}, Options(dir.path()));
+    PtyProcess run({ORVAN_BINARY, "--version"}, QuietRunIn(dir.path()));
     EXPECT_EQ(run.Wait(10s), 0);
     EXPECT_EQ(run.output().rfind("orvan ", 0), 0u) << run.output();
   }

@@ -176,9 +176,7 @@ TEST(CrashTest, TheProgramKilledOnATerminalLosesNoWrittenCard) {
     const auto delay = std::chrono::milliseconds(delay_ms(rng));
     TempDir dir;
     dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
-    PtyOptions opt;
-    opt.cwd = dir.path();
-    opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off"};
+    PtyOptions opt = QuietRunIn(dir.path());
     size_t next = 0;
     bool killed = false;
     for (size_t s = 0; s < script.segments.size() && !killed; ++s) {

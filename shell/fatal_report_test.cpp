@@ -15,13 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-PtyOptions In(const std::string& folder) {
-  PtyOptions opt;
-  opt.cwd = folder;
-  opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off"};
-  return opt;
-}
-
 // Sends `keys` one at a time, each once the screen has had time to settle.
 void SendKeys(PtyProcess& run, std::string_view keys) {
   for (char k : keys) {
@@ -33,7 +26,7 @@ void SendKeys(PtyProcess& run, std::string_view keys) {
 TEST(FatalReport, ACardFileTooBigForTheTableIsNamedOnStandardError) {
   TempDir dir;
   dir.Write("DBASE-01.REC", CardFileBytes(std::vector<CardRecord>(127, MakeCard({{kLastName, "X"}}))));
-  PtyProcess run({ORVAN_BINARY}, In(dir.path()));
+  PtyProcess run({ORVAN_BINARY}, QuietRunIn(dir.path()));
   ASSERT_TRUE(run.WaitForOutput("NOT ENOUGH MEMORY", 20s)) << run.errors();
   EXPECT_EQ(run.errors(), "") << "nothing on standard error while the screen is the program's";
   SendKeys(run, "  ");  // the box's key, the farewell's
@@ -45,7 +38,7 @@ TEST(FatalReport, ACardFileTooBigForTheTableIsNamedOnStandardError) {
 TEST(FatalReport, AFailureDuringACommandIsNamedWithItsFileAndOperation) {
   TempDir dir;
   dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "ADAMS"}})}));
-  PtyProcess run({ORVAN_BINARY}, In(dir.path()));
+  PtyProcess run({ORVAN_BINARY}, QuietRunIn(dir.path()));
   ASSERT_TRUE(run.WaitForOutput("SPACE BAR", 20s)) << run.errors();
   SendKeys(run, " S ");
   ASSERT_TRUE(run.WaitForOutput("TO SELECT A CARD", 20s)) << run.errors();

@@ -44,8 +44,8 @@ void InstallDefaultSettings(const Folder& folder) {
   // Installed when missing, so that the print menu and the telephone screen
   // find their files; only those commands rewrite them afterwards.
   static constexpr std::pair<const char*, std::string_view> kDefaults[] = {
-      {"L-MARGIN.DAT", " 5 \r\n"},
-      {"TEL-OPT.DAT", "\"1\",\"2400\",\"ATDT\"\r\n"},
+      {kMarginFileName, " 5 \r\n"},
+      {kModemSettingsFile, "\"1\",\"2400\",\"ATDT\"\r\n"},
   };
   for (const auto& [name, bytes] : kDefaults)
     if (!folder.Exists(name)) folder.WriteText(name, bytes);

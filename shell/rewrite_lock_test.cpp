@@ -28,9 +28,7 @@ std::vector<std::string> NamesIn(std::string_view bytes) {
 // The program itself, started in `folder` on a terminal of its own: its exit
 // status and what it said on standard error.
 std::pair<std::optional<int>, std::string> SecondStart(const std::string& folder) {
-  PtyOptions opt;
-  opt.cwd = folder;
-  opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off"};
+  PtyOptions opt = QuietRunIn(folder);
   PtyProcess run({ORVAN_BINARY}, opt);
   auto status = run.Wait(std::chrono::seconds(20));
   return {status, run.errors()};
@@ -75,9 +73,7 @@ TEST(RewriteLock, ASecondProgramIsRefusedAtTheRenameAndAtTheFoldersSync) {
   EXPECT_FALSE(s.dir.Exists("R-Z-FILE.TMP"));
   // Once the first program has ended, the folder is free again.
   SetFaultHook(nullptr);
-  PtyOptions opt;
-  opt.cwd = s.dir.path();
-  opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off"};
+  PtyOptions opt = QuietRunIn(s.dir.path());
   PtyProcess third({ORVAN_BINARY}, opt);
   EXPECT_TRUE(third.WaitForOutput("SPACE BAR", std::chrono::seconds(20))) << third.errors();
 }

@@ -53,13 +53,6 @@ constexpr Refusal kRefusals[] = {
     {"TEL-OPT.DAT~", Refusal::kFolder},
 };
 
-PtyOptions In(const std::string& folder) {
-  PtyOptions opt;
-  opt.cwd = folder;
-  opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off"};
-  return opt;
-}
-
 TEST(UnsafeFiles, ALinkedCardOrSettingsFileOrAStrayTemporaryFolderIsRefusedAndNothingWritten) {
   for (const Refusal& r : kRefusals) {
     const std::string what = std::string(r.name) + " kind " + std::to_string(r.kind);
@@ -80,7 +73,7 @@ TEST(UnsafeFiles, ALinkedCardOrSettingsFileOrAStrayTemporaryFolderIsRefusedAndNo
       case Refusal::kFifo: ASSERT_EQ(::mkfifo(in_the_way.c_str(), 0644), 0); break;
     }
     const auto before = Snapshot(dir.path());
-    PtyProcess run({ORVAN_BINARY}, In(dir.File("work")));
+    PtyProcess run({ORVAN_BINARY}, QuietRunIn(dir.File("work")));
     const auto status = run.Wait(std::chrono::seconds(20));
     const std::string errors = run.errors();
     EXPECT_EQ(status, 1) << what;
@@ -97,7 +90,7 @@ TEST(UnsafeFiles, AFolderThatIsALinkIsWorkedIn) {
   ASSERT_EQ(::mkdir(dir.File("real").c_str(), 0755), 0);
   dir.Write("real/DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "ADAMS"}})}));
   fs::create_directory_symlink(dir.File("real"), dir.File("link"));
-  PtyProcess run({ORVAN_BINARY}, In(dir.File("link")));
+  PtyProcess run({ORVAN_BINARY}, QuietRunIn(dir.File("link")));
   EXPECT_TRUE(run.WaitForOutput("SPACE BAR", std::chrono::seconds(20))) << run.errors();
   EXPECT_EQ(dir.Read("real/FILE-NUM.DAT"), " 1 \r\n");
 }

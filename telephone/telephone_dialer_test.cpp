@@ -199,9 +199,8 @@ TEST(TelephoneDialer, OrvanDialerReachesTheProgramOnATerminal) {
   dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kHomePhone, "212-555-0100"},
                                                      {kLastName, "SMITH"},
                                                      {kFirstName, "JOHN"}})}));
-  PtyOptions opt;
-  opt.cwd = dir.path();
-  opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off", "ORVAN_DIALER=" + recorder};
+  PtyOptions opt = QuietRunIn(dir.path());
+  opt.env.push_back("ORVAN_DIALER=" + recorder);
   PtyProcess run({ORVAN_BINARY}, opt);
   run.Send(" S ");
   ASSERT_TRUE(run.WaitForOutput("SELECT A CARD", 10s)) << run.errors();

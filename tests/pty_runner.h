@@ -19,6 +19,15 @@ struct PtyOptions {
   bool as_nobody = false;
 };
 
+// The options of a test run of the program in `folder`: no sound, and no
+// leak report from ASan (a killed or signalled run leaves its heap behind).
+inline PtyOptions QuietRunIn(const std::string& folder) {
+  PtyOptions opt;
+  opt.cwd = folder;
+  opt.env = {"ASAN_OPTIONS=detect_leaks=0", "ORVAN_SOUND=off"};
+  return opt;
+}
+
 class PtyProcess {
  public:
   PtyProcess(const std::vector<std::string>& argv, const PtyOptions& options);
