@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "cards/card_record.h"
+#include "text/utf8.h"
 
 namespace orvan::exchange {
 
-// Decodes UTF-8 strictly: an overlong form, a surrogate, a code past
-// U+10FFFF or a cut sequence gives U+FFFD and sets *invalid.
-std::u32string DecodeUtf8(std::string_view bytes, bool* invalid);
-void AppendUtf8(std::string& out, char32_t ch);
-std::string EncodeUtf8(std::u32string_view text);
 // ISO-8859-1 and Windows-1252 bytes as UTF-8.
 std::string Latin1ToUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);

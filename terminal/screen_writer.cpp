@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/utf8.h"
+
 namespace orvan {
 
 namespace {
@@ -14,33 +16,7 @@ constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
 // A cursor shape that starts in the lower half of the cell is an underline.
 bool IsBlock(const CursorState& c) { return c.first_line < 4; }
 
-size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
 }  // namespace
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-    return;
-  }
-  char b[4];
-  size_t n;
-  if (c < 0x800) {
-    b[0] = static_cast<char>(0xC0 | (c >> 6));
-    n = 2;
-  } else if (c < 0x10000) {
-    b[0] = static_cast<char>(0xE0 | (c >> 12));
-    b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    n = 3;
-  } else {
-    b[0] = static_cast<char>(0xF0 | (c >> 18));
-    b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    n = 4;
-  }
-  b[n - 1] = static_cast<char>(0x80 | (c & 0x3F));
-  out.append(b, n);
-}
 
 ScreenWriter::ScreenWriter(TerminalCaps caps) : caps_(std::move(caps)) {
   for (int fg = 0; fg < 32; ++fg)

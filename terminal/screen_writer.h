@@ -86,7 +86,4 @@ class ScreenWriter {
   int cursor_style_ = -1;    // the ESC [ n SP q last sent
 };
 
-// Code page 437 cells as UTF-8, for the writer and its tests.
-void AppendUtf8(std::string& out, char32_t c);
-
 }  // namespace orvan

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text/utf8.h"
+
 namespace orvan {
 namespace {
 
@@ -69,18 +71,9 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
 
 std::string Cp437FromUtf8(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());  // never more bytes than the UTF-8 had
-  for (size_t i = 0; i < utf8.size();) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp;
-    int len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else { cp = c & 0x07; len = 4; }
-    for (int k = 1; k < len && i + static_cast<size_t>(k) < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
-    i += static_cast<size_t>(len);
+  const std::u32string text = DecodeUtf8(utf8, nullptr);
+  out.reserve(text.size());
+  for (char32_t cp : text) {
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
     } else if (auto b = UnicodeToCp437(cp)) {
