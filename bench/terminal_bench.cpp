@@ -460,8 +460,12 @@ std::string Fmt(double v, int decimals) {
 std::string Ratio(double a, double b) { return b > 0 ? Fmt(a / b, 2) + " x" : "-"; }
 
 std::string Thousands(double v) {
-  std::string s = Fmt(v, 0);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
+  const std::string digits = Fmt(v, 0);
+  std::string s;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) s += ',';
+    s += digits[i];
+  }
   return s;
 }
 

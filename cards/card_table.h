@@ -1,8 +1,9 @@
 #pragma once
 // Cards: the in-memory table of cards, slots 1 to CardCount + 100 (there is
 // no slot 0). Slots 1..CardCount hold the cards in use, in display order.
+#include <sys/mman.h>
+
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
@@ -18,9 +19,10 @@ constexpr int kSpareSlots = 100;
 // The most cards a card file may hold and still load: 126.
 constexpr int kMaxLoadableCards = static_cast<int>(kTableLimitBytes / kRecordSize) - kSpareSlots;
 
-// The table's block comes from calloc: fresh memory is zero already, so the
-// slots are not written one by one, and the pages of spare slots are not
-// touched until a card goes there.
+// The table's block is mapped fresh from the system: its pages are zero
+// already, so the slots are not written one by one, and the pages of spare
+// slots are not touched until a card goes there. (calloc clears whatever
+// part of the heap it reuses, which at start-up is most of the block.)
 template <typename T>
 struct ZeroedAllocator {
   using value_type = T;
@@ -28,11 +30,15 @@ struct ZeroedAllocator {
   template <typename U>
   ZeroedAllocator(const ZeroedAllocator<U>&) {}
   T* allocate(size_t n) {
-    void* p = std::calloc(n, sizeof(T));
-    if (p == nullptr) throw std::bad_alloc();
+    if (n == 0) return nullptr;
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, size_t) { std::free(p); }
+  void deallocate(T* p, size_t n) {
+    if (p != nullptr) ::munmap(p, n * sizeof(T));
+  }
   // A slot made with no value is the block's zero bytes (all-zero is the
   // value-initialised record); any other construction is the usual one.
   template <typename U>

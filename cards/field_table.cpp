@@ -42,6 +42,9 @@ std::array<std::string, 18> MakeTemplate() {
 }
 }  // namespace
 
-const std::array<std::string, 18> CardTemplate = MakeTemplate();
+const std::array<std::string, 18>& CardTemplate() {
+  static const std::array<std::string, 18> lines = MakeTemplate();
+  return lines;
+}
 
 }  // namespace orvan

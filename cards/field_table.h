@@ -17,8 +17,9 @@ struct FieldPlace {
 extern const std::array<FieldPlace, kFieldCount + 1> FieldTable;
 
 // The 18 lines of the card form, code page 437, printed at rows 5 to 22 from
-// column 4; each is 73 characters.
-extern const std::array<std::string, 18> CardTemplate;
+// column 4; each is 73 characters. Made at the first call, after start-up's
+// first frame.
+const std::array<std::string, 18>& CardTemplate();
 constexpr int kTemplateRow = 5;
 constexpr int kTemplateCol = 4;
 

@@ -1,10 +1,13 @@
 #include "devices/own_terminal.h"
 
+#include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace orvan {
@@ -16,20 +19,33 @@ constexpr unsigned kAliasMajor = 5;     // /dev/tty (0) and /dev/console (1)
 
 // The controlling terminal's device number, from /proc/self/stat; 0 for none.
 dev_t ControllingTerminal() {
-  std::ifstream in("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
+  char text[1024];
+  const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = '\0';
   // The command name in parentheses may hold blanks: read after the last ')'.
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 1));
-  std::string state;
-  long ppid = 0, pgrp = 0, session = 0;
-  unsigned long tty_nr = 0;
-  if (!(fields >> state >> ppid >> pgrp >> session >> tty_nr)) return 0;
-  // The kernel's encoding: minor in bits 0-7 and 20-31, major in bits 8-19.
-  const unsigned major_number = static_cast<unsigned>((tty_nr >> 8) & 0xfff);
-  const unsigned minor_number = static_cast<unsigned>((tty_nr & 0xff) | ((tty_nr >> 12) & 0xfff00));
-  return tty_nr == 0 ? 0 : makedev(major_number, minor_number);
+  const char* p = std::strrchr(text, ')');
+  if (p == nullptr) return 0;
+  // Then: state, ppid, pgrp, session, tty_nr.
+  ++p;
+  for (int field = 0; field < 4; ++field) {
+    while (*p == ' ') ++p;
+    if (*p == '\0') return 0;
+    while (*p != ' ' && *p != '\0') ++p;
+  }
+  char* end = nullptr;
+  errno = 0;
+  const long long tty_nr = std::strtoll(p, &end, 10);
+  if (end == p || errno != 0 || tty_nr == 0) return 0;
+  // The kernel's encoding of a 32-bit number: minor in bits 0-7 and 20-31,
+  // major in bits 8-19.
+  const auto bits = static_cast<uint32_t>(tty_nr);
+  const unsigned major_number = static_cast<unsigned>((bits >> 8) & 0xfff);
+  const unsigned minor_number = static_cast<unsigned>((bits & 0xff) | ((bits >> 12) & 0xfff00));
+  return makedev(major_number, minor_number);
 }
 
 std::vector<dev_t> OwnTerminals() {

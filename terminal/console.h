@@ -1,6 +1,6 @@
 #pragma once
 // What the program sees of its terminal: the screen value, the keyboard and
-// the speaker. The ncurses backend shows it in a real terminal; the headless
+// the speaker. The terminal backend shows it in a real terminal; the headless
 // console runs every screen in the tests.
 #include <cstdint>
 #include <optional>

@@ -19,35 +19,46 @@ bool IsBlock(const CursorState& c) { return c.first_line < 4; }
 }  // namespace
 
 ScreenWriter::ScreenWriter(TerminalCaps caps) : caps_(std::move(caps)) {
-  for (int fg = 0; fg < 32; ++fg)
-    for (int bg = 0; bg < 8; ++bg)
-      pens_[static_cast<size_t>(fg * 8 + bg)] = PenFor(Colour{static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)});
-  for (int b = 0; b < 256; ++b) {
+  size_t distinct = 0;
+  pens_[distinct++] = Pen{};  // number 0: the terminal's own colours, as after a clear
+  for (int fg = 0; fg < 32; ++fg) {
+    for (int bg = 0; bg < 8; ++bg) {
+      const Pen pen = PenFor(Colour{static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)});
+      size_t n = 0;
+      while (n < distinct && !(pens_[n] == pen)) ++n;
+      if (n == distinct) pens_[distinct++] = pen;
+      pen_of_[static_cast<size_t>(fg * 8 + bg)] = static_cast<uint16_t>(n);
+    }
+  }
+  for (size_t b = 0; b < 256; ++b) {
+    const char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(b));
+    // Code page 437's only look-alikes are the blanks, 0 and 32.
+    same_look_[b] = ch == Cp437ToUnicode(' ') ? uint8_t{' '} : static_cast<uint8_t>(b);
     std::string bytes;
-    AppendUtf8(bytes, Cp437ToUnicode(static_cast<uint8_t>(b)));
-    auto& u = utf8_[static_cast<size_t>(b)];
+    AppendUtf8(bytes, ch);
+    auto& u = utf8_[b];
     std::copy(bytes.begin(), bytes.end(), u.begin());
     u[3] = static_cast<char>(bytes.size());
   }
 }
 
 ScreenWriter::Pen ScreenWriter::PenFor(Colour colour) const {
-  Shown s;
+  Pen pen;
   const int fg = colour.fg & 15, bg = colour.bg & 7;
-  s.pen.blink = colour.fg >= 16;
+  pen.blink = colour.fg >= 16;
   if (caps_.use_pairs) {
     // Black on black is the terminal's own colours, as colour pair 0 is.
     const bool pair0 = (caps_.colours16 ? fg : fg & 7) == 0 && bg == 0;
-    if (fg >= 8 && !caps_.colours16) s.pen.bold = true;
+    if (fg >= 8 && !caps_.colours16) pen.bold = true;
     if (!pair0) {
-      s.pen.fg = kTerminalColour[static_cast<size_t>(fg & 7)] + (fg >= 8 && caps_.colours16 ? 8 : 0);
-      s.pen.bg = kTerminalColour[static_cast<size_t>(bg)];
+      pen.fg = kTerminalColour[static_cast<size_t>(fg & 7)] + (fg >= 8 && caps_.colours16 ? 8 : 0);
+      pen.bg = kTerminalColour[static_cast<size_t>(bg)];
     }
   } else {
-    s.pen.bold = fg >= 8;
-    s.pen.reverse = bg != 0;
+    pen.bold = fg >= 8;
+    pen.reverse = bg != 0;
   }
-  return s.pen;
+  return pen;
 }
 
 void ScreenWriter::SetPen(const Pen& to, std::string& out) {
@@ -80,7 +91,7 @@ void ScreenWriter::Clear(std::string& out) {
     for (auto& row : shown_) row.fill(Shown{});
   } else {
     // No clear: every cell is written, as nothing is known of any.
-    for (auto& row : shown_) row.fill(Shown{U'\uFFFF', Pen{}});
+    for (auto& row : shown_) row.fill(Shown{' ', kUnknownPen});
   }
   cells_known_ = false;
   row_ = col_ = -1;
@@ -120,12 +131,14 @@ void ScreenWriter::MoveTo(int r, int c, std::string& out) {
     // Writing the unchanged cells between again may be shorter still.
     size_t bytes = 0;
     bool same_pen = true;
+    const auto& row = shown_[static_cast<size_t>(r)];
     for (int k = col_; k < c && same_pen; ++k) {
-      same_pen = shown_[static_cast<size_t>(r)][static_cast<size_t>(k)].pen == pen_;
-      bytes += Utf8Length(shown_[static_cast<size_t>(r)][static_cast<size_t>(k)].ch);
+      const Shown& cell = row[static_cast<size_t>(k)];
+      same_pen = cell.pen != kUnknownPen && pens_[cell.pen] == pen_;
+      bytes += static_cast<size_t>(utf8_[cell.ch][3]);
     }
     if (same_pen && pen_known_ && bytes <= move.size()) {
-      for (int k = col_; k < c; ++k) AppendUtf8(out, shown_[static_cast<size_t>(r)][static_cast<size_t>(k)].ch);
+      for (int k = col_; k < c; ++k) AppendChar(row[static_cast<size_t>(k)].ch, out);
       col_ = c;
       return;
     }
@@ -139,9 +152,9 @@ void ScreenWriter::Put(int r, int c, const Shown& s, std::string& out) {
   const bool last_cell = r == kRows - 1 && c == kCols - 1;
   if (last_cell && caps_.last_cell_scrolls && caps_.margins_off.empty()) return;
   MoveTo(r, c, out);
-  SetPen(s.pen, out);
+  SetPen(pens_[s.pen], out);
   if (last_cell && caps_.last_cell_scrolls) out += caps_.margins_off;
-  AppendUtf8(out, s.ch);
+  AppendChar(s.ch, out);
   if (last_cell && caps_.last_cell_scrolls) out += caps_.margins_on;
   shown_[static_cast<size_t>(r)][static_cast<size_t>(c)] = s;
   if (c + 1 < kCols) {
@@ -186,10 +199,9 @@ void ScreenWriter::Render(const Screen& screen, std::string& out) {
       const Shown s = ShownFor(cell);
       Shown& shown = shown_[static_cast<size_t>(r)][static_cast<size_t>(c)];
       if (shown == s) continue;
-      if (row_ == r && col_ == c && c + 1 < kCols && pen_known_ && pen_ == s.pen) {
+      if (row_ == r && col_ == c && c + 1 < kCols && pen_known_ && pen_ == pens_[s.pen]) {
         // The cursor is there and the colour is set: only the character.
-        const auto& u = utf8_[cell.ch];
-        out.append(u.data(), static_cast<size_t>(u[3]));
+        AppendChar(s.ch, out);
         shown = s;
         ++col_;
         continue;

@@ -54,13 +54,16 @@ class ScreenWriter {
     bool bold = false, blink = false, reverse = false;
     friend bool operator==(const Pen&, const Pen&) = default;
   };
+  // What a terminal cell shows: the character as the first code page 437
+  // byte that looks like it, and the pen as its number in pens_.
   struct Shown {
-    char32_t ch = U' ';
-    Pen pen;
+    uint8_t ch = ' ';
+    uint16_t pen = 0;  // kUnknownPen: nothing is known of the cell
     friend bool operator==(const Shown&, const Shown&) = default;
   };
+  static constexpr uint16_t kUnknownPen = 0xFFFF;
   Shown ShownFor(const Cell& cell) const {
-    return Shown{Cp437ToUnicode(cell.ch), pens_[static_cast<size_t>((cell.colour.fg & 31) * 8 + (cell.colour.bg & 7))]};
+    return Shown{same_look_[cell.ch], pen_of_[static_cast<size_t>((cell.colour.fg & 31) * 8 + (cell.colour.bg & 7))]};
   }
   Pen PenFor(Colour colour) const;
   void Clear(std::string& out);
@@ -68,12 +71,18 @@ class ScreenWriter {
   void MoveTo(int r, int c, std::string& out);
   void Put(int r, int c, const Shown& s, std::string& out);
   void ShowCursor(const CursorState& c, std::string& out);
+  void AppendChar(uint8_t ch, std::string& out) const {
+    const auto& u = utf8_[ch];
+    out.append(u.data(), static_cast<size_t>(u[3]));
+  }
 
   TerminalCaps caps_;
-  // By colour (foreground * 8 + background) and by character: what a cell
-  // shows, worked out once.
+  // Worked out once: the distinct pens, each colour's pen (by foreground *
+  // 8 + background), each character's bytes and its look-alike.
   std::array<Pen, 256> pens_{};
+  std::array<uint16_t, 256> pen_of_{};
   std::array<std::array<char, 4>, 256> utf8_{};  // the bytes, then their count
+  std::array<uint8_t, 256> same_look_{};
   bool valid_ = false;
   std::array<std::array<Shown, kCols>, kRows> shown_{};
   // The cells `shown_` was made from: a row equal to them needs no look.

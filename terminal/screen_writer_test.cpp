@@ -66,6 +66,19 @@ TEST(ScreenWriter, WritesOnlyWhatChanged) {
   EXPECT_EQ(t.Next(), "\033[5;10H\033[44my");
 }
 
+TEST(ScreenWriter, CellsThatLookAlikeAreNotWrittenAgain) {
+  Shown t;
+  // Byte 0 shows as a blank: over blanks of the same colour nothing changes,
+  // and back again neither.
+  t.s.PrintAt(7, 1, std::string(3, '\0'), Colour{7, 0});
+  EXPECT_EQ(t.Next(), "");
+  t.s.PrintAt(7, 1, "   ", Colour{7, 0});
+  EXPECT_EQ(t.Next(), "");
+  // Over a blank of another colour the blank is written.
+  t.s.PrintAt(7, 1, std::string(1, '\0'), Colour{7, 1});
+  EXPECT_EQ(t.Next(), "\033[7;1H\033[44m ");
+}
+
 TEST(ScreenWriter, TheCursorMovesOnlyWhenShown) {
   Shown t;
   t.s.Locate(10, 20);

@@ -150,7 +150,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
                               Capability(exit_ca_mode) +
                               // ESC [ 0 SP q gives the terminal its configured cursor.
                               (linux_console ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
-  terminal::SetRestoreStrings("", restore);
+  terminal::SetRestoreString(restore);
   return con;
 }
 

@@ -1,6 +1,5 @@
 #include "terminal/terminal_restore.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -35,15 +34,13 @@ volatile sig_atomic_t g_active = 0;
 termios g_saved_modes{};
 bool g_have_modes = false;
 int g_wake[2] = {-1, -1};
-// Fixed storage, so that the crash handler reads no heap: the crash string
-// is the screen modes followed by the extra part.
+// Fixed storage, so that the crash handler reads no heap.
 std::array<char, 512> g_restore{};
 size_t g_restore_len = 0;
-size_t g_extra_at = 0;
 
 struct sigaction g_old_actions[NSIG];
-struct sigaction g_ncurses_winch {};
-bool g_winch_chained = false;
+struct sigaction g_old_winch {};
+bool g_winch_watched = false;
 std::terminate_handler g_old_terminate = nullptr;
 
 void Wake() {
@@ -60,15 +57,8 @@ void OnTermSignal(int sig) {
   errno = saved_errno;
 }
 
-void OnResize(int sig) {
+void OnResize(int) {
   const int saved_errno = errno;
-  if (g_ncurses_winch.sa_handler != SIG_DFL && g_ncurses_winch.sa_handler != SIG_IGN) {
-    if (g_ncurses_winch.sa_flags & SA_SIGINFO) {
-      g_ncurses_winch.sa_sigaction(sig, nullptr, nullptr);
-    } else {
-      g_ncurses_winch.sa_handler(sig);
-    }
-  }
   Wake();
   errno = saved_errno;
 }
@@ -117,11 +107,9 @@ void TakeOver() {
   g_active = 1;
 }
 
-void SetRestoreStrings(const std::string& screen_modes, const std::string& extra) {
-  const std::string all = screen_modes + extra;
-  g_restore_len = std::min(all.size(), g_restore.size());
-  g_extra_at = std::min(screen_modes.size(), g_restore_len);
-  std::copy_n(all.begin(), g_restore_len, g_restore.begin());
+void SetRestoreString(std::string_view restore) {
+  g_restore_len = std::min(restore.size(), g_restore.size());
+  std::copy_n(restore.begin(), g_restore_len, g_restore.begin());
 }
 
 void WatchResize() {
@@ -129,7 +117,7 @@ void WatchResize() {
   sa.sa_handler = OnResize;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  if (sigaction(SIGWINCH, &sa, &g_ncurses_winch) == 0) g_winch_chained = true;
+  if (sigaction(SIGWINCH, &sa, &g_old_winch) == 0) g_winch_watched = true;
 }
 
 int PendingSignal() { return g_signal; }
@@ -144,14 +132,11 @@ void ClearWake() {
 void GiveBack() {
   if (!g_active) return;
   g_active = 0;
-  if (!isendwin()) endwin();
-  // What endwin does not undo: the cursor style and the bell.
-  [[maybe_unused]] auto n =
-      ::write(STDOUT_FILENO, g_restore.data() + g_extra_at, g_restore_len - g_extra_at);
+  [[maybe_unused]] auto n = ::write(STDOUT_FILENO, g_restore.data(), g_restore_len);
   if (g_have_modes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
-  if (g_winch_chained) {
-    sigaction(SIGWINCH, &g_ncurses_winch, nullptr);
-    g_winch_chained = false;
+  if (g_winch_watched) {
+    sigaction(SIGWINCH, &g_old_winch, nullptr);
+    g_winch_watched = false;
   }
   ForEachTermSignal([](int sig) { sigaction(sig, &g_old_actions[sig], nullptr); });
   for (int sig : kCrashSignals) sigaction(sig, &g_old_actions[sig], nullptr);

@@ -26,9 +26,10 @@ void DrawCardTemplate(Screen& s, bool clear_first) {
     s.SetCursorShape(0, 7);
   }
   s.SetColour(kNormal);
-  for (size_t i = 0; i < CardTemplate.size(); ++i) {
+  const auto& lines = CardTemplate();
+  for (size_t i = 0; i < lines.size(); ++i) {
     s.Locate(kTemplateRow + static_cast<int>(i), kTemplateCol);
-    s.Print(CardTemplate[i], true);
+    s.Print(lines[i], true);
   }
   Paint(s, 6, 32, kBright, " PHONE BOOK ORVAN ");
 }
