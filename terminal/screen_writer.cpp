@@ -19,15 +19,25 @@ bool IsBlock(const CursorState& c) { return c.first_line < 4; }
 }  // namespace
 
 ScreenWriter::ScreenWriter(TerminalCaps caps) : caps_(std::move(caps)) {
-  size_t distinct = 0;
-  pens_[distinct++] = Pen{};  // number 0: the terminal's own colours, as after a clear
+  // A pen's fields are small numbers: one slot each in a look-up of the
+  // numbers given so far.
+  auto key = [](const Pen& p) {
+    return ((static_cast<size_t>(p.fg + 1) * 17 + static_cast<size_t>(p.bg + 1)) * 2 + p.bold) * 4 + p.blink * 2 + p.reverse;
+  };
+  std::array<uint16_t, 17 * 17 * 8> number_of;
+  number_of.fill(kUnknownPen);
+  uint16_t distinct = 0;
+  pens_[distinct] = Pen{};  // number 0: the terminal's own colours, as after a clear
+  number_of[key(Pen{})] = distinct++;
   for (int fg = 0; fg < 32; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
       const Pen pen = PenFor(Colour{static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)});
-      size_t n = 0;
-      while (n < distinct && !(pens_[n] == pen)) ++n;
-      if (n == distinct) pens_[distinct++] = pen;
-      pen_of_[static_cast<size_t>(fg * 8 + bg)] = static_cast<uint16_t>(n);
+      uint16_t& n = number_of[key(pen)];
+      if (n == kUnknownPen) {
+        pens_[distinct] = pen;
+        n = distinct++;
+      }
+      pen_of_[static_cast<size_t>(fg * 8 + bg)] = n;
     }
   }
   for (size_t b = 0; b < 256; ++b) {
