@@ -194,8 +194,10 @@ std::vector<Contact> Contacts() {
     c.zip = buf;
     c.work_street = std::to_string(200 + i) + " " + kStreet[(i + 3) % 6];
     c.work_city = kCity[(i + 2) % 6];
-    c.code = "C" + std::to_string(i + 1);
-    c.note = "CONTACT NUMBER " + std::to_string(i + 1);
+    std::snprintf(buf, sizeof buf, "C%d", i + 1);
+    c.code = buf;
+    std::snprintf(buf, sizeof buf, "CONTACT NUMBER %d", i + 1);
+    c.note = buf;
     out.push_back(c);
   }
   return out;
@@ -287,21 +289,32 @@ struct StartUp {
   std::string frame;
 };
 
-// Exec to the last byte of the first frame, median of kStarts.
-StartUp MeasureStartUp(const Program& p, const std::vector<std::string>& env) {
-  std::vector<double> times;
-  StartUp s;
-  for (int i = 0; i < kStarts; ++i) {
-    Pty pty(p.argv, p.cwd, env);
-    Clock::time_point last{};
-    std::string out = pty.ReadUntilQuiet(kFrameQuiet, last);
-    if (out.empty()) continue;
-    times.push_back(Ms(last - pty.started()));
-    if (i == 0) s.frame = out;
-  }
-  s.ms = Median(times);
-  return s;
+// Exec to the last byte of the first frame: one start.
+std::optional<double> StartOnce(const Program& p, const std::vector<std::string>& env, std::string* frame = nullptr) {
+  Pty pty(p.argv, p.cwd, env);
+  Clock::time_point last{};
+  std::string out = pty.ReadUntilQuiet(kFrameQuiet, last);
+  if (out.empty()) return std::nullopt;
+  if (frame != nullptr) *frame = out;
+  return Ms(last - pty.started());
 }
+
+// The medians of kStarts starts of each program, taken in turn (one start
+// of each, then the next round), so that a change in the machine's load
+// during the run weighs on all of them alike.
+std::vector<StartUp> MeasureStartUps(const std::vector<Program>& programs, const std::vector<std::string>& env) {
+  std::vector<std::vector<double>> times(programs.size());
+  std::vector<StartUp> out(programs.size());
+  for (int i = 0; i < kStarts; ++i) {
+    for (size_t n = 0; n < programs.size(); ++n) {
+      if (auto ms = StartOnce(programs[n], env, i == 0 ? &out[n].frame : nullptr)) times[n].push_back(*ms);
+    }
+  }
+  for (size_t n = 0; n < programs.size(); ++n) out[n].ms = Median(times[n]);
+  return out;
+}
+
+StartUp MeasureStartUp(const Program& p, const std::vector<std::string>& env) { return MeasureStartUps({p}, env)[0]; }
 
 struct KeyFigures {
   std::vector<double> ms;
@@ -396,9 +409,10 @@ struct Run {
   bool ok = false;
 };
 
+// The keys, the idle CPU and the memory (the start-up is measured with the
+// limits, in turn).
 Run MeasureOrvan(const Program& p, const std::vector<std::string>& env) {
   Run run;
-  run.start = MeasureStartUp(p, env);
   Pty pty(p.argv, p.cwd, env);
   if (!WaitForText(pty, "(SPACE BAR)")) return run;
   run.idle_ticks = IdleTicks(pty.pid());
@@ -492,16 +506,24 @@ int main(int argc, char** argv) {
   const auto env = Env(home);
 
   std::fprintf(stderr, "orvan: %s\n", orvan.c_str());
-  Run o = MeasureOrvan({"orvan", {orvan}, (work / "cards").string()}, env);
-  if (!o.ok) {
+  const Program orvan_program{"orvan", {orvan}, (work / "cards").string()};
+  Run o = MeasureOrvan(orvan_program, env);
+  std::string frame;
+  if (!o.ok || !StartOnce(orvan_program, env, &frame)) {
     std::fprintf(stderr, "orvan did not reach its card screen\n");
     fs::remove_all(work);
     return 1;
   }
-  WriteFile(work / "frame", o.start.frame);
-  const StartUp limit = MeasureStartUp({"limit", {writer, (work / "frame").string()}, work.string()}, env);
-  const StartUp staying =
-      MeasureStartUp({"limit, staying", {writer, "--wait", (work / "frame").string()}, work.string()}, env);
+  // The limits write the very bytes of orvan's first frame.
+  WriteFile(work / "frame", frame);
+  const std::vector<StartUp> starts =
+      MeasureStartUps({orvan_program,
+                       {"limit", {writer, (work / "frame").string()}, work.string()},
+                       {"limit, staying", {writer, "--wait", (work / "frame").string()}, work.string()}},
+                      env);
+  o.start = starts[0];
+  const StartUp& limit = starts[1];
+  const StartUp& staying = starts[2];
   const KeyFigures cat = MeasureCat(env, work.string());
 
   Run abook, rolo;
