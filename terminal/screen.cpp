@@ -1,8 +1,14 @@
 #include "terminal/screen.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace orvan {
+
+uint64_t Screen::UniqueNumber::Next() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
 
 Screen::Screen() {
   for (auto& row : cells_) row.fill(Cell{' ', Colour{7, 0}});
@@ -24,7 +30,12 @@ void Screen::Put(uint8_t ch) {
     ++row_;
     col_ = 1;
   }
-  cells_[row_ - 1][col_ - 1] = Cell{ch, colour_};
+  Cell& cell = cells_[row_ - 1][col_ - 1];
+  const Cell next{ch, colour_};
+  if (!(cell == next)) {
+    cell = next;
+    row_stamp_[static_cast<size_t>(row_ - 1)] = ++version_;
+  }
   ++col_;
 }
 
@@ -42,8 +53,8 @@ void Screen::LineEnd() {
 
 void Screen::Clear() {
   for (auto& row : cells_) row.fill(Cell{' ', colour_});
+  row_stamp_.fill(++version_);
   row_ = col_ = 1;
-  ++version_;
 }
 
 void Screen::SetCursorShape(int first_line, int last_line) {

@@ -78,11 +78,29 @@ class Screen {
   std::string RowText(int row) const { return Text(row, 1, kCols); }
   // Bumped by every change, so a backend can tell whether to repaint.
   uint64_t Version() const { return version_; }
+  // The version at the last change of a cell of the row: a backend that saw
+  // this screen value (the same Identity) at that stamp need not look at
+  // the row again. Every screen value, copies included, has an identity of
+  // its own.
+  uint64_t RowStamp(int row) const { return row_stamp_[static_cast<size_t>(row - 1)]; }
+  uint64_t Identity() const { return identity_.value; }
 
  private:
+  struct UniqueNumber {
+    uint64_t value = Next();
+    UniqueNumber() = default;
+    UniqueNumber(const UniqueNumber&) : value(Next()) {}
+    UniqueNumber& operator=(const UniqueNumber&) {
+      value = Next();
+      return *this;
+    }
+    static uint64_t Next();
+  };
   void Put(uint8_t ch);
 
   std::array<std::array<Cell, kCols>, kRows> cells_{};
+  std::array<uint64_t, kRows> row_stamp_{};
+  UniqueNumber identity_;
   int row_ = 1;
   int col_ = 1;  // may be kCols + 1 after a write that filled the last column
   Colour colour_{};

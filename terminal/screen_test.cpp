@@ -69,5 +69,26 @@ TEST(Screen, CursorShapeAndVisibility) {
   EXPECT_EQ(c.last_line, 7);
 }
 
+TEST(Screen, ARowsStampMovesOnlyWhenOneOfItsCellsChanges) {
+  Screen s;
+  s.PrintAt(3, 1, "SAME", Colour{7, 0});
+  const uint64_t row3 = s.RowStamp(3), row4 = s.RowStamp(4);
+  s.PrintAt(3, 1, "SAME", Colour{7, 0});  // written again, unchanged
+  EXPECT_EQ(s.RowStamp(3), row3);
+  s.PrintAt(3, 2, "A", Colour{7, 1});  // same character, another colour
+  EXPECT_NE(s.RowStamp(3), row3);
+  EXPECT_EQ(s.RowStamp(4), row4);
+  s.PrintAt(3, 80, "WRAP", Colour{7, 0});  // the wrap changes row 4 too
+  EXPECT_NE(s.RowStamp(4), row4);
+  const uint64_t before_clear = s.RowStamp(10);
+  s.Clear();
+  EXPECT_NE(s.RowStamp(10), before_clear);
+  // A copy is another screen value.
+  Screen copy = s;
+  EXPECT_NE(copy.Identity(), s.Identity());
+  copy = s;
+  EXPECT_NE(copy.Identity(), s.Identity());
+}
+
 }  // namespace
 }  // namespace orvan

@@ -103,7 +103,7 @@ void ScreenWriter::Clear(std::string& out) {
     // No clear: every cell is written, as nothing is known of any.
     for (auto& row : shown_) row.fill(Shown{' ', kUnknownPen});
   }
-  cells_known_ = false;
+  rows_known_ = false;
   row_ = col_ = -1;
   if (!caps_.clear.empty()) row_ = col_ = 0;
   cursor_mode_ = -1;
@@ -200,14 +200,15 @@ void ScreenWriter::Render(const Screen& screen, std::string& out) {
     Clear(out);
     out.reserve(out.size() + 8 * kRows * kCols);
   }
+  const bool same_screen = rows_known_ && seen_identity_ == screen.Identity();
   for (int r = 0; r < kRows; ++r) {
-    auto& cells = cells_[static_cast<size_t>(r)];
+    const uint64_t stamp = screen.RowStamp(r + 1);
+    if (same_screen && seen_stamp_[static_cast<size_t>(r)] == stamp) continue;
+    seen_stamp_[static_cast<size_t>(r)] = stamp;
+    auto& shown_row = shown_[static_cast<size_t>(r)];
     for (int c = 0; c < kCols; ++c) {
-      const Cell& cell = screen.At(r + 1, c + 1);
-      if (cells_known_ && cells[static_cast<size_t>(c)] == cell) continue;
-      cells[static_cast<size_t>(c)] = cell;
-      const Shown s = ShownFor(cell);
-      Shown& shown = shown_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      const Shown s = ShownFor(screen.At(r + 1, c + 1));
+      Shown& shown = shown_row[static_cast<size_t>(c)];
       if (shown == s) continue;
       if (row_ == r && col_ == c && c + 1 < kCols && pen_known_ && pen_ == pens_[s.pen]) {
         // The cursor is there and the colour is set: only the character.
@@ -219,7 +220,8 @@ void ScreenWriter::Render(const Screen& screen, std::string& out) {
       Put(r, c, s, out);
     }
   }
-  cells_known_ = true;
+  seen_identity_ = screen.Identity();
+  rows_known_ = true;
   ShowCursor(screen.Cursor(), out);
 }
 

@@ -85,9 +85,11 @@ class ScreenWriter {
   std::array<uint8_t, 256> same_look_{};
   bool valid_ = false;
   std::array<std::array<Shown, kCols>, kRows> shown_{};
-  // The cells `shown_` was made from: a row equal to them needs no look.
-  std::array<std::array<Cell, kCols>, kRows> cells_{};
-  bool cells_known_ = false;
+  // The screen value and its rows' stamps that `shown_` was last made
+  // from: a row with the same stamp needs no look.
+  bool rows_known_ = false;
+  uint64_t seen_identity_ = 0;
+  std::array<uint64_t, kRows> seen_stamp_{};
   Pen pen_;
   bool pen_known_ = false;
   int row_ = -1, col_ = -1;  // where the terminal's cursor is; -1 unknown

@@ -79,6 +79,21 @@ TEST(ScreenWriter, CellsThatLookAlikeAreNotWrittenAgain) {
   EXPECT_EQ(t.Next(), "\033[7;1H\033[44m ");
 }
 
+TEST(ScreenWriter, AnotherScreenValueIsLookedAtWhole) {
+  // Two screens painted alike have rows of the same stamps: the writer
+  // still sees that the second differs from the first.
+  Screen a, b;
+  a.PrintAt(3, 1, "AAA", Colour{7, 0});
+  b.PrintAt(3, 1, "BBB", Colour{7, 0});
+  ASSERT_EQ(a.RowStamp(3), b.RowStamp(3));
+  ScreenWriter w(Ansi());
+  std::string out;
+  w.Render(a, out);
+  out.clear();
+  w.Render(b, out);
+  EXPECT_NE(out.find("BBB"), std::string::npos) << out;
+}
+
 TEST(ScreenWriter, TheCursorMovesOnlyWhenShown) {
   Shown t;
   t.s.Locate(10, 20);
