@@ -9,8 +9,8 @@ namespace orvan::terminal {
 
 namespace {
 
-// Whether the format takes a parameter as a string (%s, with printf flags,
-// width and precision before it, or %l): the parameters are numbers here,
+// Whether the format takes a parameter as a string (%s or %l, with or
+// without printf flags, width and precision before them): the parameters are numbers here,
 // and tiparm would read one as a pointer. Wherever such a conversion might
 // start (inside %{...} and %'c' too): the capabilities the program expands
 // have none at all.
@@ -18,10 +18,10 @@ bool TakesString(std::string_view f) {
   for (size_t i = 0; i < f.size(); ++i) {
     if (f[i] != '%' || ++i >= f.size()) continue;
     if (f[i] == '%') continue;  // a literal per cent
-    if (f[i] == 'l') return true;
     if (f[i] == ':') ++i;
     while (i < f.size() && std::string_view("-+# .0123456789").find(f[i]) != std::string_view::npos) ++i;
-    if (i < f.size() && f[i] == 's') return true;
+    // tiparm reads a width before %l too.
+    if (i < f.size() && (f[i] == 's' || f[i] == 'l')) return true;
     --i;  // what ends the conversion may start the next one
   }
   return false;
