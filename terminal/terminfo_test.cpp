@@ -72,7 +72,7 @@ struct LibraryAllocations {
 
 // The library's view, its entry freed again.
 std::optional<TerminalDescription> FromLibrary(const char* term, int fd) {
-  LibraryAllocations library;
+  [[maybe_unused]] LibraryAllocations library;
   auto d = DescriptionFromLibrary(term, fd);
   if (cur_term != nullptr) del_curterm(cur_term);
   return d;
@@ -217,7 +217,7 @@ TEST(Terminfo, EveryEntryOnTheMachineMatchesTheLibrary) {
     const auto described = DescribeTerminal(null.fd);
     std::optional<TerminalDescription> library;
     {
-      LibraryAllocations allocations;
+      [[maybe_unused]] LibraryAllocations allocations;
       library = DescriptionFromLibrary(name.c_str(), null.fd);
     }
     ASSERT_EQ(described.has_value(), library.has_value());
