@@ -7,7 +7,34 @@
 
 namespace orvan::terminal {
 
+namespace {
+
+// Whether the format takes a parameter as a string (%s or %l, with or
+// without printf flags, width and precision before them): the parameters are numbers here,
+// and tiparm would read one as a pointer. Wherever such a conversion might
+// start (inside %{...} and %'c' too): the capabilities the program expands
+// have none at all.
+bool TakesString(std::string_view f) {
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != '%' || ++i >= f.size()) continue;
+    if (f[i] == '%') continue;  // a literal per cent
+    if (f[i] == ':') ++i;
+    while (i < f.size() && std::string_view("-+# .0123456789").find(f[i]) != std::string_view::npos) ++i;
+    // tiparm reads a width before %l too.
+    if (i < f.size() && (f[i] == 's' || f[i] == 'l')) return true;
+    --i;  // what ends the conversion may start the next one
+  }
+  return false;
+}
+
+}  // namespace
+
 ParamString::ParamString(std::string format) : format_(std::move(format)) {
+  if (TakesString(format_)) {
+    takes_string_ = true;
+    simple_ = false;
+    return;
+  }
   for (size_t i = 0; i < format_.size(); ++i) {
     if (format_[i] != '%') {
       text_.push_back(format_[i]);
@@ -32,7 +59,11 @@ ParamString::ParamString(std::string format) : format_(std::move(format)) {
 }
 
 std::string ParamString::operator()(int a, int b) const {
-  if (!simple_) return tiparm(format_.c_str(), a, b);
+  if (takes_string_) return "";
+  if (!simple_) {
+    const char* out = tiparm(format_.c_str(), a, b);
+    return out != nullptr ? out : "";
+  }
   const int params[2] = {a + (increment_ ? 1 : 0), b + (increment_ ? 1 : 0)};
   std::string out;
   for (const Piece& p : pieces_) {

@@ -2,7 +2,8 @@
 // A parameterised terminfo capability. Most are literal text with %i and
 // decimal parameters (ESC [ %i %p1 %d ; %p2 %d H): those are expanded here,
 // as tiparm would, without parsing the string again for every cursor move;
-// any other is left to tiparm.
+// any other is left to tiparm. One that would take a parameter as a string
+// (%s, %l: no capability the program expands has one) expands to nothing.
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class ParamString {
   std::string text_;  // literal text after the last parameter
   bool increment_ = false;
   bool simple_ = true;
+  bool takes_string_ = false;
 };
 
 }  // namespace orvan::terminal

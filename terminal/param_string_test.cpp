@@ -28,5 +28,17 @@ TEST(ParamString, ExpandsAsTiparmDoes) {
       }
 }
 
+// A string parameter would be a number read as a pointer: nothing comes
+// out, and nothing is read.
+TEST(ParamString, StringParametersExpandToNothing) {
+  for (const char* f : {"\033[%p1%s;%p2%dH", "%p1%l%d", "%p2%:-10s", "%p1%10.3s", "%p1%7l%d", "%{25%p1%l"}) {
+    EXPECT_EQ(ParamString(f)(5, 6), "") << f;
+  }
+  // Look-alikes that are no string parameter.
+  for (const char* f : {"%%s%p1%d", "%'s'%p1%+%c", "%{115}%p1%+%d", "s%p1%d"}) {
+    EXPECT_EQ(ParamString(f)(5, 6), std::string(tiparm(f, 5, 6))) << f;
+  }
+}
+
 }  // namespace
 }  // namespace orvan::terminal

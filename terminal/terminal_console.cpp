@@ -1,10 +1,8 @@
 #include "terminal/terminal_console.h"
 
-#include <curses.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "terminal/param_string.h"
+#include "terminal/terminal_description.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_restore.h"
 
@@ -34,12 +33,11 @@ void WriteOut(std::string_view bytes) {
   }
 }
 
-// A string capability of the terminal loaded by setupterm (term.h names
-// each one), or null when it has none.
-const char* Str(const char* s) { return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s; }
+using terminal::StringCap;
+using terminal::TerminalDescription;
 
-std::string Capability(const char* s) {
-  s = Str(s);
+std::string Capability(const TerminalDescription& d, StringCap cap) {
+  const char* s = d.String(cap);
   return s != nullptr ? s : "";
 }
 
@@ -50,36 +48,38 @@ std::string TermName() {
 
 // The terminal's capabilities for the writer; empty `move` when it cannot
 // address the cursor.
-TerminalCaps CapsFromTerminfo() {
+TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
+  using terminal::FlagCap;
+  using terminal::NumberCap;
   TerminalCaps caps;
-  if (const char* cup = Str(cursor_address)) {
+  if (const char* cup = d.String(StringCap::kCursorAddress)) {
     caps.move = [f = terminal::ParamString(cup)](int r, int c) { return f(r, c); };
   }
-  auto by_n = [](const char* cap) -> std::function<std::string(int)> {
-    const char* s = Str(cap);
+  auto by_n = [&d](StringCap cap) -> std::function<std::string(int)> {
+    const char* s = d.String(cap);
     if (s == nullptr) return {};
     return [f = terminal::ParamString(s)](int n) { return f(n); };
   };
-  caps.right = by_n(parm_right_cursor);
-  caps.left = by_n(parm_left_cursor);
-  caps.up = by_n(parm_up_cursor);
-  caps.down = by_n(parm_down_cursor);
-  caps.right1 = Capability(cursor_right);
-  caps.left1 = Capability(cursor_left);
-  caps.line_start = Capability(carriage_return);
-  caps.clear = Capability(clear_screen);
-  caps.sgr0 = Capability(exit_attribute_mode);
-  caps.bold = Capability(enter_bold_mode);
-  caps.blink = Capability(enter_blink_mode);
-  caps.reverse = Capability(enter_reverse_mode);
-  caps.default_colours = Capability(orig_pair);
-  caps.hide_cursor = Capability(cursor_invisible);
-  caps.show_cursor = Capability(cursor_normal);
-  caps.block_cursor = Capability(cursor_visible);
+  caps.right = by_n(StringCap::kParmRightCursor);
+  caps.left = by_n(StringCap::kParmLeftCursor);
+  caps.up = by_n(StringCap::kParmUpCursor);
+  caps.down = by_n(StringCap::kParmDownCursor);
+  caps.right1 = Capability(d, StringCap::kCursorRight);
+  caps.left1 = Capability(d, StringCap::kCursorLeft);
+  caps.line_start = Capability(d, StringCap::kCarriageReturn);
+  caps.clear = Capability(d, StringCap::kClearScreen);
+  caps.sgr0 = Capability(d, StringCap::kExitAttributeMode);
+  caps.bold = Capability(d, StringCap::kEnterBoldMode);
+  caps.blink = Capability(d, StringCap::kEnterBlinkMode);
+  caps.reverse = Capability(d, StringCap::kEnterReverseMode);
+  caps.default_colours = Capability(d, StringCap::kOrigPair);
+  caps.hide_cursor = Capability(d, StringCap::kCursorInvisible);
+  caps.show_cursor = Capability(d, StringCap::kCursorNormal);
+  caps.block_cursor = Capability(d, StringCap::kCursorVisible);
   caps.linux_console = TermName() == "linux";
-  const char* setaf = Str(set_a_foreground);
-  const char* setab = Str(set_a_background);
-  const int colours = max_colors, pairs = max_pairs;
+  const char* setaf = d.String(StringCap::kSetAForeground);
+  const char* setab = d.String(StringCap::kSetABackground);
+  const int colours = d.Number(NumberCap::kMaxColors), pairs = d.Number(NumberCap::kMaxPairs);
   if (setaf != nullptr && setab != nullptr && colours >= 8) {
     caps.colours16 = colours >= 16 && pairs >= 128;
     caps.use_pairs = pairs >= (caps.colours16 ? 128 : 64);
@@ -95,9 +95,9 @@ TerminalCaps CapsFromTerminfo() {
     caps.fg = cached(setaf);
     caps.bg = cached(setab);
   }
-  caps.last_cell_scrolls = auto_right_margin && !eat_newline_glitch;
-  caps.margins_off = Capability(exit_am_mode);
-  caps.margins_on = Capability(enter_am_mode);
+  caps.last_cell_scrolls = d.Flag(FlagCap::kAutoRightMargin) && !d.Flag(FlagCap::kEatNewlineGlitch);
+  caps.margins_off = Capability(d, StringCap::kExitAmMode);
+  caps.margins_on = Capability(d, StringCap::kEnterAmMode);
   return caps;
 }
 
@@ -124,16 +124,19 @@ TerminalConsole::TerminalConsole(TerminalCaps caps, std::vector<KeySequence> seq
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   terminal::TakeOver();
-  int err = 0;
+  const std::optional<TerminalDescription> entry = terminal::DescribeTerminal(STDOUT_FILENO);
   TerminalCaps caps;
-  if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) caps = CapsFromTerminfo();
+  if (entry) caps = CapsFromTerminfo(*entry);
   // A terminal that cannot address the cursor (TERM=dumb) cannot show the screen.
   if (!caps.move) {
     terminal::GiveBack();
     throw std::runtime_error("cannot drive this terminal (TERM=" + TermName() + ")");
   }
   const bool linux_console = caps.linux_console;
-  std::unique_ptr<TerminalConsole> con(new TerminalConsole(std::move(caps), terminal::KeySequences()));
+  std::unique_ptr<TerminalConsole> con(new TerminalConsole(std::move(caps), terminal::KeySequences(*entry)));
+  // The size when the terminal cannot tell its own.
+  con->entry_rows_ = entry->Number(terminal::NumberCap::kLines);
+  con->entry_cols_ = entry->Number(terminal::NumberCap::kColumns);
   // The user's ESCDELAY stands; otherwise a lone ESC takes 25 ms.
   if (const char* d = std::getenv("ESCDELAY"); d != nullptr && *d != '\0') {
     con->esc_delay_ms_ = std::max(0, std::atoi(d));
@@ -143,11 +146,12 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   terminal::WatchResize();
   // The alternate screen, and the keypad sending its keys (the sequences
   // terminfo names).
-  con->out_ = Capability(enter_ca_mode) + Capability(keypad_xmit);
+  con->out_ = Capability(*entry, StringCap::kEnterCaMode) + Capability(*entry, StringCap::kKeypadXmit);
   // Written on every way out, the crash signals included.
-  const std::string bottom = tiparm(Str(cursor_address), con->rows_ - 1, 0);
-  const std::string restore = bottom + Capability(exit_attribute_mode) + Capability(cursor_normal) + Capability(keypad_local) +
-                              Capability(exit_ca_mode) +
+  const std::string bottom = terminal::ParamString(entry->String(StringCap::kCursorAddress))(con->rows_ - 1, 0);
+  const std::string restore = bottom + Capability(*entry, StringCap::kExitAttributeMode) +
+                              Capability(*entry, StringCap::kCursorNormal) + Capability(*entry, StringCap::kKeypadLocal) +
+                              Capability(*entry, StringCap::kExitCaMode) +
                               // ESC [ 0 SP q gives the terminal its configured cursor.
                               (linux_console ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
   terminal::SetRestoreString(restore);
@@ -167,8 +171,8 @@ void TerminalConsole::ReadSize() {
     rows = ws.ws_row;
     cols = ws.ws_col;
   } else {
-    if (tigetnum("lines") > 0) rows = tigetnum("lines");
-    if (tigetnum("cols") > 0) cols = tigetnum("cols");
+    if (entry_rows_ > 0) rows = entry_rows_;
+    if (entry_cols_ > 0) cols = entry_cols_;
   }
   if (rows != rows_ || cols != cols_) {
     rows_ = rows;

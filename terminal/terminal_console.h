@@ -54,6 +54,8 @@ class TerminalConsole : public Console {
   std::string out_;
   int esc_delay_ms_ = 25;
   int rows_ = kRows, cols_ = kCols;
+  // The size the terminal library gives when the terminal tells none.
+  int entry_rows_ = 0, entry_cols_ = 0;
   bool notice_shown_ = false;
 };
 

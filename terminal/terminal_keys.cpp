@@ -1,7 +1,5 @@
 #include "terminal/terminal_keys.h"
 
-#include <curses.h>
-#include <term.h>
 
 namespace orvan::terminal {
 
@@ -31,28 +29,28 @@ constexpr Named kCommonSequences[] = {
 
 }  // namespace
 
-std::vector<KeySequence> KeySequences() {
-  // Terminfo's key capabilities (term.h names them, without a look-up by
-  // name); the keypad's corners, and the VT220 names of Home and End (Find,
-  // Select), count as those keys.
-  const Named capabilities[] = {
-      {key_up, NamedKey::kUp},      {key_down, NamedKey::kDown},  {key_left, NamedKey::kLeft},
-      {key_right, NamedKey::kRight}, {key_ppage, NamedKey::kPgUp}, {key_npage, NamedKey::kPgDn},
-      {key_home, NamedKey::kHome},  {key_end, NamedKey::kEnd},    {key_ic, NamedKey::kIns},
-      {key_dc, NamedKey::kDel},     {key_f1, NamedKey::kF1},      {key_f2, NamedKey::kF2},
-      {key_f3, NamedKey::kF3},      {key_f4, NamedKey::kF4},      {key_f5, NamedKey::kF5},
-      {key_f6, NamedKey::kF6},      {key_f7, NamedKey::kF7},      {key_f8, NamedKey::kF8},
-      {key_f9, NamedKey::kF9},      {key_f10, NamedKey::kF10},    {key_btab, NamedKey::kShiftTab},
-      {key_enter, NamedKey::kEnter}, {key_a1, NamedKey::kHome},   {key_a3, NamedKey::kPgUp},
-      {key_c1, NamedKey::kEnd},     {key_c3, NamedKey::kPgDn},    {key_find, NamedKey::kHome},
-      {key_select, NamedKey::kEnd},
+std::vector<KeySequence> KeySequences(const TerminalDescription& d) {
+  // Terminfo's key capabilities; the keypad's corners, and the VT220 names
+  // of Home and End (Find, Select), count as those keys.
+  using S = StringCap;
+  const std::pair<StringCap, NamedKey> capabilities[] = {
+      {S::kKeyUp, NamedKey::kUp},       {S::kKeyDown, NamedKey::kDown},   {S::kKeyLeft, NamedKey::kLeft},
+      {S::kKeyRight, NamedKey::kRight}, {S::kKeyPpage, NamedKey::kPgUp},  {S::kKeyNpage, NamedKey::kPgDn},
+      {S::kKeyHome, NamedKey::kHome},   {S::kKeyEnd, NamedKey::kEnd},     {S::kKeyIc, NamedKey::kIns},
+      {S::kKeyDc, NamedKey::kDel},      {S::kKeyF1, NamedKey::kF1},       {S::kKeyF2, NamedKey::kF2},
+      {S::kKeyF3, NamedKey::kF3},       {S::kKeyF4, NamedKey::kF4},       {S::kKeyF5, NamedKey::kF5},
+      {S::kKeyF6, NamedKey::kF6},       {S::kKeyF7, NamedKey::kF7},       {S::kKeyF8, NamedKey::kF8},
+      {S::kKeyF9, NamedKey::kF9},       {S::kKeyF10, NamedKey::kF10},     {S::kKeyBtab, NamedKey::kShiftTab},
+      {S::kKeyEnter, NamedKey::kEnter}, {S::kKeyA1, NamedKey::kHome},     {S::kKeyA3, NamedKey::kPgUp},
+      {S::kKeyC1, NamedKey::kEnd},      {S::kKeyC3, NamedKey::kPgDn},     {S::kKeyFind, NamedKey::kHome},
+      {S::kKeySelect, NamedKey::kEnd},
   };
   std::vector<KeySequence> out;
-  for (const Named& c : capabilities) {
-    const char* s = c.name;
+  for (const auto& [cap, key] : capabilities) {
+    const char* s = d.String(cap);
     // Single bytes (Backspace as DEL or Ctrl-H) are typed characters.
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1) || s[0] != '\033' || s[1] == '\0') continue;
-    out.emplace_back(s, c.key);
+    if (s == nullptr || s[0] != '\033' || s[1] == '\0') continue;
+    out.emplace_back(s, key);
   }
   for (const Named& c : kCommonSequences) out.emplace_back(c.name, c.key);
   return out;

@@ -1,0 +1,41 @@
+// The compiled terminfo reader on arbitrary bytes: no read outside the input
+// (ASan), and whatever it accepts holds only values the program can use:
+// numbers absent or not negative, strings ending within the input, and the
+// parameterised ones expanding without a fault.
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "terminal/param_string.h"
+#include "terminal/terminfo.h"
+
+using namespace orvan;
+using namespace orvan::terminal;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A copy of exactly the input's size, so that any read past it is caught.
+  std::unique_ptr<char[]> bytes(new char[size == 0 ? 1 : size]);
+  if (size > 0) std::memcpy(bytes.get(), data, size);
+  const auto d = TerminalDescription::Parse(std::span<const char>(bytes.get(), size));
+  if (!d) return 0;
+  if (size > kExtendedEntryLimit) fuzz::Fail("an entry above the size limit was accepted");
+  for (size_t i = 0; i < static_cast<size_t>(NumberCap::kCount); ++i) {
+    const int n = d->Number(static_cast<NumberCap>(i));
+    if (n < 0 && n != TerminalDescription::kAbsent) fuzz::Fail("a negative number other than absent");
+  }
+  size_t total = 0;
+  for (size_t i = 0; i < static_cast<size_t>(StringCap::kCount); ++i) {
+    if (const char* s = d->String(static_cast<StringCap>(i))) total += std::strlen(s);
+  }
+  if (total > size * static_cast<size_t>(StringCap::kCount)) fuzz::Fail("strings longer than the input");
+  // The strings the program expands, as it expands them.
+  for (StringCap cap : {StringCap::kCursorAddress, StringCap::kParmRightCursor, StringCap::kSetAForeground}) {
+    const char* s = d->String(cap);
+    if (s == nullptr) continue;
+    const std::string out = ParamString(s)(3, 4);
+    if (std::strchr(s, '%') == nullptr && out != s) fuzz::Fail("a string without parameters expanded to another");
+  }
+  return 0;
+}
