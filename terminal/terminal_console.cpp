@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "terminal/param_string.h"
@@ -64,18 +65,24 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
   caps.left = by_n(StringCap::kParmLeftCursor);
   caps.up = by_n(StringCap::kParmUpCursor);
   caps.down = by_n(StringCap::kParmDownCursor);
-  caps.right1 = Capability(d, StringCap::kCursorRight);
-  caps.left1 = Capability(d, StringCap::kCursorLeft);
-  caps.line_start = Capability(d, StringCap::kCarriageReturn);
-  caps.clear = Capability(d, StringCap::kClearScreen);
-  caps.sgr0 = Capability(d, StringCap::kExitAttributeMode);
-  caps.bold = Capability(d, StringCap::kEnterBoldMode);
-  caps.blink = Capability(d, StringCap::kEnterBlinkMode);
-  caps.reverse = Capability(d, StringCap::kEnterReverseMode);
-  caps.default_colours = Capability(d, StringCap::kOrigPair);
-  caps.hide_cursor = Capability(d, StringCap::kCursorInvisible);
-  caps.show_cursor = Capability(d, StringCap::kCursorNormal);
-  caps.block_cursor = Capability(d, StringCap::kCursorVisible);
+  // The strings the writer sends as they are.
+  static constexpr std::pair<std::string TerminalCaps::*, StringCap> kPlain[] = {
+      {&TerminalCaps::right1, StringCap::kCursorRight},
+      {&TerminalCaps::left1, StringCap::kCursorLeft},
+      {&TerminalCaps::line_start, StringCap::kCarriageReturn},
+      {&TerminalCaps::clear, StringCap::kClearScreen},
+      {&TerminalCaps::sgr0, StringCap::kExitAttributeMode},
+      {&TerminalCaps::bold, StringCap::kEnterBoldMode},
+      {&TerminalCaps::blink, StringCap::kEnterBlinkMode},
+      {&TerminalCaps::reverse, StringCap::kEnterReverseMode},
+      {&TerminalCaps::default_colours, StringCap::kOrigPair},
+      {&TerminalCaps::hide_cursor, StringCap::kCursorInvisible},
+      {&TerminalCaps::show_cursor, StringCap::kCursorNormal},
+      {&TerminalCaps::block_cursor, StringCap::kCursorVisible},
+      {&TerminalCaps::margins_off, StringCap::kExitAmMode},
+      {&TerminalCaps::margins_on, StringCap::kEnterAmMode},
+  };
+  for (const auto& [member, cap] : kPlain) caps.*member = Capability(d, cap);
   caps.linux_console = TermName() == "linux";
   const char* setaf = d.String(StringCap::kSetAForeground);
   const char* setab = d.String(StringCap::kSetABackground);
@@ -96,8 +103,6 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
     caps.bg = cached(setab);
   }
   caps.last_cell_scrolls = d.Flag(FlagCap::kAutoRightMargin) && !d.Flag(FlagCap::kEatNewlineGlitch);
-  caps.margins_off = Capability(d, StringCap::kExitAmMode);
-  caps.margins_on = Capability(d, StringCap::kEnterAmMode);
   return caps;
 }
 
