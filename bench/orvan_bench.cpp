@@ -3,15 +3,15 @@
 // screen with the exit rewrite.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <random>
 
 #include "cards/card_table.h"
 #include "locate/locate.h"
 #include "sort/sort_cards.h"
 #include "ui/card_screen.h"
-#include "terminal/param_string.h"
 #include "terminal/screen_writer.h"
+#include "terminal/terminal_console.h"
+#include "terminal/terminfo.h"
 #include "tests/harness.h"
 
 namespace orvan {
@@ -65,46 +65,20 @@ void BM_ShowCard(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowCard)->Unit(benchmark::kMicrosecond);
 
-// xterm's capabilities, as terminfo gives them. (The literals go in as
-// strings: g++ 12 warns falsely, -Wrestrict, when one is assigned here.)
-TerminalCaps XtermCaps() {
-  using terminal::ParamString;
-  TerminalCaps c;
-  c.move = [f = ParamString("\033[%i%p1%d;%p2%dH")](int r, int col) { return f(r, col); };
-  auto by_n = [](const char* format) { return [f = ParamString(format)](int n) { return f(n); }; };
-  c.right = by_n("\033[%p1%dC");
-  c.left = by_n("\033[%p1%dD");
-  c.up = by_n("\033[%p1%dA");
-  c.down = by_n("\033[%p1%dB");
-  c.right1 = std::string("\033[C");
-  c.left1 = std::string("\b");
-  c.line_start = std::string("\r");
-  c.clear = std::string("\033[H\033[2J");
-  c.sgr0 = std::string("\033(B\033[m");
-  c.bold = std::string("\033[1m");
-  c.blink = std::string("\033[5m");
-  c.reverse = std::string("\033[7m");
-  c.default_colours = std::string("\033[39;49m");
-  auto sgr = [](int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "\033[%dm", n);
-    return std::string(buf);
-  };
-  c.fg = [sgr](int n) { return sgr(n < 8 ? 30 + n : 90 + n - 8); };
-  c.bg = [sgr](int n) { return sgr(40 + n); };
-  c.hide_cursor = std::string("\033[?25l");
-  c.show_cursor = std::string("\033[?12l\033[?25h");
-  c.colours16 = c.use_pairs = true;
-  return c;
-}
-
 // What a browse key costs once its key is read: the next card painted into
 // the form and the terminal's bytes for the change.
 void BM_NextCardFrame(benchmark::State& state) {
   Screen s;
   DrawCardTemplate(s, true);
   const auto cards = RandomCards(2);
-  ScreenWriter writer(XtermCaps());
+  // xterm's capabilities, from the machine's terminfo entry as the program
+  // reads them.
+  const auto xterm = terminal::TerminalDescription::Find("xterm-256color");
+  if (!xterm) {
+    state.SkipWithError("no terminfo entry for xterm-256color");
+    return;
+  }
+  ScreenWriter writer(CapsFromTerminfo(*xterm));
   std::string out;
   ShowCard(s, cards[0]);
   writer.Render(s, out);

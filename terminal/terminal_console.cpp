@@ -47,8 +47,8 @@ std::string TermName() {
   return t != nullptr ? t : "";
 }
 
-// The terminal's capabilities for the writer; empty `move` when it cannot
-// address the cursor.
+}  // namespace
+
 TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
   using terminal::FlagCap;
   using terminal::NumberCap;
@@ -105,6 +105,8 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
   caps.last_cell_scrolls = d.Flag(FlagCap::kAutoRightMargin) && !d.Flag(FlagCap::kEatNewlineGlitch);
   return caps;
 }
+
+namespace {
 
 // Raw mode: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ arrive as keys, Enter
 // as 13, every byte as it is typed.

@@ -16,6 +16,14 @@
 
 namespace orvan {
 
+namespace terminal {
+class TerminalDescription;
+}
+
+// The terminal's capabilities for the screen writer, from its description;
+// an empty `move` when it cannot address the cursor.
+TerminalCaps CapsFromTerminfo(const terminal::TerminalDescription& d);
+
 // Thrown out of a key wait when SIGHUP, SIGTERM, SIGINT or SIGQUIT arrived:
 // the program ends at once, unwinding (the card file's lock is released).
 struct TerminationRequest {

@@ -132,8 +132,7 @@ namespace {
 
 // Opens folder/sub/name, reads it in one read and parses it.
 Lookup TryFile(const char* folder, size_t folder_len, const char* sub, std::string_view name,
-               std::optional<TerminalDescription>& out,
-               std::optional<TerminalDescription> (*parse)(int fd), bool* not_a_file) {
+               std::optional<TerminalDescription>& out, bool* not_a_file) {
   char path[4096];
   const size_t sub_len = std::strlen(sub);
   if (folder_len + sub_len + name.size() + 3 > sizeof path) return Lookup::kBad;
@@ -150,7 +149,12 @@ Lookup TryFile(const char* folder, size_t folder_len, const char* sub, std::stri
   // Non-blocking: a FIFO or a terminal in the folder cannot hold the start.
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Lookup::kMissing : Lookup::kBad;
-  out = parse(fd);
+  // One byte more than the largest entry: a read that fills the buffer is a
+  // file too large, which Parse refuses.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kExtendedEntryLimit + 1);
+  const ssize_t n = ::read(fd, buffer.get(), kExtendedEntryLimit + 1);
+  out.reset();
+  if (n > 0) out = TerminalDescription::Parse({buffer.get(), static_cast<size_t>(n)});
   // Only when it failed: a FIFO reads as empty here.
   if (struct stat st {}; !out && not_a_file != nullptr && ::fstat(fd, &st) == 0) {
     *not_a_file = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
@@ -167,17 +171,6 @@ std::optional<TerminalDescription> TerminalDescription::Find(std::string_view te
       term.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
-  auto parse = [](int fd) -> std::optional<TerminalDescription> {
-    TerminalDescription d;
-    // One buffer, one byte more than the largest entry: a read that fills
-    // it is a file too large.
-    d.bytes_ = std::make_unique_for_overwrite<char[]>(kExtendedEntryLimit + 1);
-    const ssize_t n = ::read(fd, d.bytes_.get(), kExtendedEntryLimit + 1);
-    if (n <= 0 || !ParseInto(d.bytes_.get(), static_cast<size_t>(n), d.flags_.data(), d.numbers_.data(), d.strings_.data())) {
-      return std::nullopt;
-    }
-    return d;
-  };
   const char letter[2] = {term.front(), '\0'};
   char hex[3];
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term.front()));
@@ -187,7 +180,7 @@ std::optional<TerminalDescription> TerminalDescription::Find(std::string_view te
   // an entry this finds the same one.
   std::optional<TerminalDescription> out;
   auto each_folder = [&](const char* sub) -> Lookup {
-    auto in = [&](const char* folder, size_t len) { return TryFile(folder, len, sub, term, out, parse, not_a_file); };
+    auto in = [&](const char* folder, size_t len) { return TryFile(folder, len, sub, term, out, not_a_file); };
     if (const char* t = std::getenv("TERMINFO"); t != nullptr && *t != '\0') return in(t, std::strlen(t));
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
       char folder[4096];
