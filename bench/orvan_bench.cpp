@@ -8,11 +8,11 @@
 #include "cards/card_table.h"
 #include "locate/locate.h"
 #include "sort/sort_cards.h"
-#include "ui/card_screen.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminfo.h"
 #include "tests/harness.h"
+#include "ui/card_screen.h"
 
 namespace orvan {
 namespace {
@@ -25,8 +25,8 @@ std::vector<CardRecord> RandomCards(int n) {
   for (int i = 0; i < n; ++i) {
     std::string name;
     for (int k = 0; k < 10; ++k) name.push_back(static_cast<char>(letter(rng)));
-    cards.push_back(test::MakeCard({{kLastName, name}, {kHomeCity, name.substr(3)}},
-                                   static_cast<int16_t>(letter(rng) % 12 + 1)));
+    cards.push_back(
+        test::MakeCard({{kLastName, name}, {kHomeCity, name.substr(3)}}, static_cast<int16_t>(letter(rng) % 12 + 1)));
   }
   return cards;
 }

@@ -165,13 +165,12 @@ class Pty {
 // --- The 126 contacts, in each program's format ---------------------------
 
 struct Contact {
-  std::string last, first, middle, home_phone, work_phone, street, city, state, zip, work_street,
-      work_city, code, note;
+  std::string last, first, middle, home_phone, work_phone, street, city, state, zip, work_street, work_city, code, note;
 };
 
 std::vector<Contact> Contacts() {
-  static const char* kLast[] = {"ANDERSEN", "BAKER", "CARLSON", "DIAZ", "EVANS", "FISCHER", "GARCIA",
-                                "HOLM", "IVERSEN", "JENSEN", "KOWALSKI", "LARSEN", "MORENO", "NIELSEN"};
+  static const char* kLast[] = {"ANDERSEN", "BAKER",   "CARLSON", "DIAZ",     "EVANS",  "FISCHER", "GARCIA",
+                                "HOLM",     "IVERSEN", "JENSEN",  "KOWALSKI", "LARSEN", "MORENO",  "NIELSEN"};
   static const char* kFirst[] = {"ANNA", "BERT", "CLARA", "DAVID", "EMMA", "FRANK", "GRETA", "HANS", "INGA"};
   static const char* kCity[] = {"SPRINGFIELD", "RIVERTON", "LAKESIDE", "FAIRVIEW", "MILLBROOK", "OAKDALE"};
   static const char* kState[] = {"IL", "OR", "TX", "NY", "CA", "WA"};
@@ -251,8 +250,8 @@ void WriteAbookFiles(const fs::path& home, const std::vector<Contact>& contacts)
   for (const Contact& c : contacts) {
     o << "[" << i++ << "]\nname=" << c.first << " " << c.middle << ". " << c.last << "\n"
       << "address=" << c.street << "\ncity=" << c.city << "\nstate=" << c.state << "\nzip=" << c.zip
-      << "\nphone=" << c.home_phone << "\nworkphone=" << c.work_phone << "\nnick=" << c.code
-      << "\nnotes=" << c.note << "\n\n";
+      << "\nphone=" << c.home_phone << "\nworkphone=" << c.work_phone << "\nnick=" << c.code << "\nnotes=" << c.note
+      << "\n\n";
   }
   WriteFile(home / ".abook" / "addressbook", o.str());
   WriteFile(home / ".abook" / "abookrc", "");
@@ -544,12 +543,16 @@ int main(int argc, char** argv) {
   auto peer = [](const Run& r, const std::string& v) { return r.ok ? v : std::string("-"); };
   std::printf("| figure | orvan | reference | ratio | goal | abook | rolo |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
-  std::printf("| start-up to the first full frame (%zu bytes), median of %d | %s ms | %s ms (static writer) | %s | <= 1.5 x, below both peers | %s ms | %s ms |\n",
-              o.start.frame.size(), kStarts, Fmt(o.start.ms, 2).c_str(), Fmt(limit.ms, 2).c_str(),
-              Ratio(o.start.ms, limit.ms).c_str(), peer(abook, Fmt(abook.start.ms, 2)).c_str(),
-              peer(rolo, Fmt(rolo.start.ms, 2)).c_str());
-  std::printf("| start-up against a static writer that then waits for a key | %s ms | %s ms (static writer, waiting) | %s | - | - | - |\n",
-              Fmt(o.start.ms, 2).c_str(), Fmt(staying.ms, 2).c_str(), Ratio(o.start.ms, staying.ms).c_str());
+  std::printf(
+      "| start-up to the first full frame (%zu bytes), median of %d | %s ms | %s ms (static writer) | %s | <= 1.5 x, "
+      "below both peers | %s ms | %s ms |\n",
+      o.start.frame.size(), kStarts, Fmt(o.start.ms, 2).c_str(), Fmt(limit.ms, 2).c_str(),
+      Ratio(o.start.ms, limit.ms).c_str(), peer(abook, Fmt(abook.start.ms, 2)).c_str(),
+      peer(rolo, Fmt(rolo.start.ms, 2)).c_str());
+  std::printf(
+      "| start-up against a static writer that then waits for a key | %s ms | %s ms (static writer, waiting) | %s | - "
+      "| - | - |\n",
+      Fmt(o.start.ms, 2).c_str(), Fmt(staying.ms, 2).c_str(), Ratio(o.start.ms, staying.ms).c_str());
   const double floor = Median(cat.ms);
   auto key_row = [&](const char* what, const KeyFigures& f, bool peers) {
     std::printf("| key response, %s (%zu keys), median | %s ms | %s ms (cat) | %s | <= 1.3 x%s | %s | %s |\n", what,

@@ -80,16 +80,14 @@ void VtScreen::EraseCells(int r, int c0, int c1) {
 
 void VtScreen::ScrollUp(int top, int bottom, int n) {
   for (int k = 0; k < n; ++k) {
-    for (int r = top; r < bottom; ++r)
-      std::copy_n(&CellAt(r + 1, 0), cols_, &CellAt(r, 0));
+    for (int r = top; r < bottom; ++r) std::copy_n(&CellAt(r + 1, 0), cols_, &CellAt(r, 0));
     EraseCells(bottom, 0, cols_ - 1);
   }
 }
 
 void VtScreen::ScrollDown(int top, int bottom, int n) {
   for (int k = 0; k < n; ++k) {
-    for (int r = bottom; r > top; --r)
-      std::copy_n(&CellAt(r - 1, 0), cols_, &CellAt(r, 0));
+    for (int r = bottom; r > top; --r) std::copy_n(&CellAt(r - 1, 0), cols_, &CellAt(r, 0));
     EraseCells(top, 0, cols_ - 1);
   }
 }
@@ -202,22 +200,43 @@ void VtScreen::Feed(std::string_view bytes) {
 
 void VtScreen::Esc(char c) {
   switch (c) {
-    case '7': saved_row_ = row_; saved_col_ = col_; saved_pen_ = pen_; break;
-    case '8': row_ = saved_row_; col_ = saved_col_; pen_ = saved_pen_; wrap_pending_ = false; break;
-    case 'D': LineFeed(); break;
-    case 'E': col_ = 0; LineFeed(); break;
+    case '7':
+      saved_row_ = row_;
+      saved_col_ = col_;
+      saved_pen_ = pen_;
+      break;
+    case '8':
+      row_ = saved_row_;
+      col_ = saved_col_;
+      pen_ = saved_pen_;
+      wrap_pending_ = false;
+      break;
+    case 'D':
+      LineFeed();
+      break;
+    case 'E':
+      col_ = 0;
+      LineFeed();
+      break;
     case 'M':
       wrap_pending_ = false;
-      if (row_ == top_) ScrollDown(top_, bottom_, 1); else if (row_ > 0) --row_;
+      if (row_ == top_)
+        ScrollDown(top_, bottom_, 1);
+      else if (row_ > 0)
+        --row_;
       break;
-    case 'c': *this = VtScreen(rows_, cols_); break;
-    default: break;  // ESC = and ESC > (keypad modes) and the rest
+    case 'c':
+      *this = VtScreen(rows_, cols_);
+      break;
+    default:
+      break;  // ESC = and ESC > (keypad modes) and the rest
   }
 }
 
 void VtScreen::Csi(char f) {
   args_.clear();
-  const bool priv = !params_.empty() && (params_[0] == '?' || params_[0] == '>' || params_[0] == '<' || params_[0] == '=');
+  const bool priv =
+      !params_.empty() && (params_[0] == '?' || params_[0] == '>' || params_[0] == '<' || params_[0] == '=');
   {
     int v = -1;
     for (char ch : params_) {
@@ -250,15 +269,50 @@ void VtScreen::Csi(char f) {
     return;
   }
   switch (f) {
-    case 'A': row_ -= Param(0, 1); if (row_ < top_ && row_ + Param(0, 1) >= top_) row_ = std::max(row_, top_); clamp_cursor(); break;
-    case 'B': case 'e': row_ += Param(0, 1); clamp_cursor(); break;
-    case 'C': case 'a': col_ += Param(0, 1); clamp_cursor(); break;
-    case 'D': col_ -= Param(0, 1); clamp_cursor(); break;
-    case 'E': row_ += Param(0, 1); col_ = 0; clamp_cursor(); break;
-    case 'F': row_ -= Param(0, 1); col_ = 0; clamp_cursor(); break;
-    case 'G': case '`': col_ = Param(0, 1) - 1; clamp_cursor(); break;
-    case 'd': row_ = Param(0, 1) - 1; clamp_cursor(); break;
-    case 'H': case 'f': row_ = Param(0, 1) - 1; col_ = Param(1, 1) - 1; clamp_cursor(); break;
+    case 'A':
+      row_ -= Param(0, 1);
+      if (row_ < top_ && row_ + Param(0, 1) >= top_) row_ = std::max(row_, top_);
+      clamp_cursor();
+      break;
+    case 'B':
+    case 'e':
+      row_ += Param(0, 1);
+      clamp_cursor();
+      break;
+    case 'C':
+    case 'a':
+      col_ += Param(0, 1);
+      clamp_cursor();
+      break;
+    case 'D':
+      col_ -= Param(0, 1);
+      clamp_cursor();
+      break;
+    case 'E':
+      row_ += Param(0, 1);
+      col_ = 0;
+      clamp_cursor();
+      break;
+    case 'F':
+      row_ -= Param(0, 1);
+      col_ = 0;
+      clamp_cursor();
+      break;
+    case 'G':
+    case '`':
+      col_ = Param(0, 1) - 1;
+      clamp_cursor();
+      break;
+    case 'd':
+      row_ = Param(0, 1) - 1;
+      clamp_cursor();
+      break;
+    case 'H':
+    case 'f':
+      row_ = Param(0, 1) - 1;
+      col_ = Param(1, 1) - 1;
+      clamp_cursor();
+      break;
     case 'J': {
       const int mode = std::max(0, args_[0]);
       if (mode == 0) {
@@ -274,12 +328,17 @@ void VtScreen::Csi(char f) {
     }
     case 'K': {
       const int mode = std::max(0, args_[0]);
-      if (mode == 0) EraseCells(row_, col_, cols_ - 1);
-      else if (mode == 1) EraseCells(row_, 0, col_);
-      else EraseCells(row_, 0, cols_ - 1);
+      if (mode == 0)
+        EraseCells(row_, col_, cols_ - 1);
+      else if (mode == 1)
+        EraseCells(row_, 0, col_);
+      else
+        EraseCells(row_, 0, cols_ - 1);
       break;
     }
-    case 'X': EraseCells(row_, col_, col_ + Param(0, 1) - 1); break;
+    case 'X':
+      EraseCells(row_, col_, col_ + Param(0, 1) - 1);
+      break;
     case '@': {
       const int n = Param(0, 1);
       for (int c = cols_ - 1; c >= col_ + n; --c) CellAt(row_, c) = CellAt(row_, c - n);
@@ -292,45 +351,88 @@ void VtScreen::Csi(char f) {
         CellAt(row_, c) = c + n < cols_ ? CellAt(row_, c + n) : VtCell{U' ', Pen{kDefault, pen_.bg, 0}};
       break;
     }
-    case 'L': if (row_ >= top_ && row_ <= bottom_) ScrollDown(row_, bottom_, Param(0, 1)); break;
-    case 'M': if (row_ >= top_ && row_ <= bottom_) ScrollUp(row_, bottom_, Param(0, 1)); break;
-    case 'S': ScrollUp(top_, bottom_, Param(0, 1)); break;
-    case 'T': ScrollDown(top_, bottom_, Param(0, 1)); break;
-    case 'b': for (int k = Param(0, 1); k > 0; --k) Print(last_); break;
+    case 'L':
+      if (row_ >= top_ && row_ <= bottom_) ScrollDown(row_, bottom_, Param(0, 1));
+      break;
+    case 'M':
+      if (row_ >= top_ && row_ <= bottom_) ScrollUp(row_, bottom_, Param(0, 1));
+      break;
+    case 'S':
+      ScrollUp(top_, bottom_, Param(0, 1));
+      break;
+    case 'T':
+      ScrollDown(top_, bottom_, Param(0, 1));
+      break;
+    case 'b':
+      for (int k = Param(0, 1); k > 0; --k) Print(last_);
+      break;
     case 'r':
       top_ = Param(0, 1) - 1;
       bottom_ = Param(1, rows_) - 1;
-      if (top_ >= bottom_ || bottom_ >= rows_) { top_ = 0; bottom_ = rows_ - 1; }
-      row_ = 0; col_ = 0; wrap_pending_ = false;
+      if (top_ >= bottom_ || bottom_ >= rows_) {
+        top_ = 0;
+        bottom_ = rows_ - 1;
+      }
+      row_ = 0;
+      col_ = 0;
+      wrap_pending_ = false;
       break;
-    case 's': saved_row_ = row_; saved_col_ = col_; break;
-    case 'u': row_ = saved_row_; col_ = saved_col_; wrap_pending_ = false; break;
-    case 'm': Sgr(); break;
-    default: break;
+    case 's':
+      saved_row_ = row_;
+      saved_col_ = col_;
+      break;
+    case 'u':
+      row_ = saved_row_;
+      col_ = saved_col_;
+      wrap_pending_ = false;
+      break;
+    case 'm':
+      Sgr();
+      break;
+    default:
+      break;
   }
 }
 
 void VtScreen::Sgr() {
   for (size_t i = 0; i < args_.size(); ++i) {
     const int a = std::max(0, args_[i]);
-    if (a == 0) pen_ = Pen{};
-    else if (a == 1) pen_.attrs |= kBold;
-    else if (a == 2) pen_.attrs |= kDim;
-    else if (a == 3) pen_.attrs |= kItalic;
-    else if (a == 4) pen_.attrs |= kUnderline;
-    else if (a == 5 || a == 6) pen_.attrs |= kBlink;
-    else if (a == 7) pen_.attrs |= kReverse;
-    else if (a == 22) pen_.attrs &= static_cast<uint8_t>(~(kBold | kDim));
-    else if (a == 23) pen_.attrs &= static_cast<uint8_t>(~kItalic);
-    else if (a == 24) pen_.attrs &= static_cast<uint8_t>(~kUnderline);
-    else if (a == 25) pen_.attrs &= static_cast<uint8_t>(~kBlink);
-    else if (a == 27) pen_.attrs &= static_cast<uint8_t>(~kReverse);
-    else if (a >= 30 && a <= 37) pen_.fg = a - 30;
-    else if (a >= 40 && a <= 47) pen_.bg = a - 40;
-    else if (a >= 90 && a <= 97) pen_.fg = a - 90 + 8;
-    else if (a >= 100 && a <= 107) pen_.bg = a - 100 + 8;
-    else if (a == 39) pen_.fg = kDefault;
-    else if (a == 49) pen_.bg = kDefault;
+    if (a == 0)
+      pen_ = Pen{};
+    else if (a == 1)
+      pen_.attrs |= kBold;
+    else if (a == 2)
+      pen_.attrs |= kDim;
+    else if (a == 3)
+      pen_.attrs |= kItalic;
+    else if (a == 4)
+      pen_.attrs |= kUnderline;
+    else if (a == 5 || a == 6)
+      pen_.attrs |= kBlink;
+    else if (a == 7)
+      pen_.attrs |= kReverse;
+    else if (a == 22)
+      pen_.attrs &= static_cast<uint8_t>(~(kBold | kDim));
+    else if (a == 23)
+      pen_.attrs &= static_cast<uint8_t>(~kItalic);
+    else if (a == 24)
+      pen_.attrs &= static_cast<uint8_t>(~kUnderline);
+    else if (a == 25)
+      pen_.attrs &= static_cast<uint8_t>(~kBlink);
+    else if (a == 27)
+      pen_.attrs &= static_cast<uint8_t>(~kReverse);
+    else if (a >= 30 && a <= 37)
+      pen_.fg = a - 30;
+    else if (a >= 40 && a <= 47)
+      pen_.bg = a - 40;
+    else if (a >= 90 && a <= 97)
+      pen_.fg = a - 90 + 8;
+    else if (a >= 100 && a <= 107)
+      pen_.bg = a - 100 + 8;
+    else if (a == 39)
+      pen_.fg = kDefault;
+    else if (a == 49)
+      pen_.bg = kDefault;
     else if (a == 38 || a == 48) {
       int colour = kDefault;
       if (i + 2 < args_.size() && args_[i + 1] == 5) {
@@ -376,7 +478,7 @@ size_t MinimumBytes(const VtScreen& before, const VtScreen& after) {
     }
   }
   if (after.CursorVisible() != before.CursorVisible()) bytes += 6;  // ESC [ ? 2 5 h/l
-  if (after.CursorStyle() != before.CursorStyle()) bytes += 5;  // ESC [ n SP q
+  if (after.CursorStyle() != before.CursorStyle()) bytes += 5;      // ESC [ n SP q
   if (after.CursorVisible()) bytes += MoveLength(at_r, at_c, after.CursorRow(), after.CursorCol());
   return bytes;
 }

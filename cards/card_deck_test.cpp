@@ -16,9 +16,7 @@ CardDeck DeckOf(int card_count) {
   return CardDeck(std::move(table), card_count);
 }
 
-std::string NameAt(const CardDeck& d, int slot) {
-  return std::string(d.Card(slot).Text(kLastName).substr(0, 6));
-}
+std::string NameAt(const CardDeck& d, int slot) { return std::string(d.Card(slot).Text(kLastName).substr(0, 6)); }
 
 TEST(CardDeck, BrowseMoves) {
   enum Move { kBy, kFirst, kLast };
@@ -27,11 +25,11 @@ TEST(CardDeck, BrowseMoves) {
     Move move;
     int step, to;
   } cases[] = {
-      {25, 1, kBy, -1, 25},   {25, 25, kBy, +1, 1},  {25, 20, kBy, -10, 10}, {25, 3, kBy, +10, 13},
-      {25, 3, kBy, -10, 18},  {25, 20, kBy, +10, 5}, {12, 12, kBy, +10, 10}, {5, 3, kBy, +10, 5},
-      {5, 3, kBy, -10, 1},    {5, 1, kBy, +10, 5},   {0, 1, kBy, -1, 1},     {0, 1, kBy, +1, 1},
-      {0, 1, kBy, +10, 1},    {0, 1, kLast, 0, 1},   {0, 1, kFirst, 0, 1},   {7, 4, kLast, 0, 7},
-      {7, 4, kFirst, 0, 1},   {1, 1, kBy, +1, 1},
+      {25, 1, kBy, -1, 25},  {25, 25, kBy, +1, 1},  {25, 20, kBy, -10, 10}, {25, 3, kBy, +10, 13},
+      {25, 3, kBy, -10, 18}, {25, 20, kBy, +10, 5}, {12, 12, kBy, +10, 10}, {5, 3, kBy, +10, 5},
+      {5, 3, kBy, -10, 1},   {5, 1, kBy, +10, 5},   {0, 1, kBy, -1, 1},     {0, 1, kBy, +1, 1},
+      {0, 1, kBy, +10, 1},   {0, 1, kLast, 0, 1},   {0, 1, kFirst, 0, 1},   {7, 4, kLast, 0, 7},
+      {7, 4, kFirst, 0, 1},  {1, 1, kBy, +1, 1},
   };
   for (const Case& c : cases) {
     CardDeck d = DeckOf(c.cards);

@@ -13,8 +13,7 @@ namespace orvan {
 int CardFile::OpenCardFile() {
   file_ = RecordFile(folder_, kCardFileName, kRecordSize);
   if (!file_.TryLock())
-    throw IoError(err::kPermissionDenied,
-                  std::string(kCardFileName) + ": the card file is in use by another program");
+    throw IoError(err::kPermissionDenied, std::string(kCardFileName) + ": the card file is in use by another program");
   // Every later save creates or replaces a file here (FILE-NUM.DAT, the exit
   // rewrite's R-Z-FILE.TMP): a folder that allows no change is refused now,
   // before anything is written, not at the end of the user's work.
@@ -24,9 +23,7 @@ int CardFile::OpenCardFile() {
   return static_cast<int>(std::min<int64_t>(RecordCount(), 32767));
 }
 
-int64_t CardFile::RecordCount() const {
-  return static_cast<int64_t>(file_.Length() / kRecordSize);
-}
+int64_t CardFile::RecordCount() const { return static_cast<int64_t>(file_.Length() / kRecordSize); }
 
 void CardFile::LoadCards(CardTable& cards, int card_count) {
   if (card_count < 1) return;
@@ -47,24 +44,21 @@ void CardFile::SeedEmptyCardFile(CardTable& cards) {
 
 void CardFile::WriteCard(const CardTable& cards, int slot) {
   const CardRecord& card = cards(slot);
-  if (card.RecNo() < 1)
-    throw IoError(err::kBadFileName, std::string(kCardFileName) + ": bad record number");
+  if (card.RecNo() < 1) throw IoError(err::kBadFileName, std::string(kCardFileName) + ": bad record number");
   file_.Write(card.RecNo(), card.bytes.data());
 }
 
 void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(std::max(card_count, 0)) * kRecordSize);
-  for (int n = 1; n <= card_count; ++n)
-    bytes.append(reinterpret_cast<const char*>(cards(n).bytes.data()), kRecordSize);
+  for (int n = 1; n <= card_count; ++n) bytes.append(reinterpret_cast<const char*>(cards(n).bytes.data()), kRecordSize);
   unsigned mode = file_.is_open() ? file_.Mode() : 0644u;
   // The card file's own descriptor closes before the rename (a record
   // written through it afterwards would land in the replaced file), but its
   // lock, and that of the new file, stay until the rename is on disk: a
   // program started meanwhile is refused, never left on the old file.
   ReplaceFile(
-      folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); },
-      true);
+      folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); }, true);
   file_.Unlock();
 }
 

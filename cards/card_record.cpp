@@ -6,10 +6,9 @@ namespace orvan {
 
 namespace {
 constexpr FieldLayout kLayout[kFieldCount] = {
-    {2, 12, false},   {14, 12, false},  {26, 16, false},  {42, 14, false}, {56, 1, false},
-    {57, 2, true},    {59, 2, true},    {61, 2, true},    {63, 53, false}, {116, 24, false},
-    {140, 2, false},  {142, 5, false},  {147, 53, false}, {200, 24, false}, {224, 2, false},
-    {226, 5, false},  {231, 5, false},  {236, 53, false},
+    {2, 12, false},   {14, 12, false},  {26, 16, false}, {42, 14, false},  {56, 1, false},  {57, 2, true},
+    {59, 2, true},    {61, 2, true},    {63, 53, false}, {116, 24, false}, {140, 2, false}, {142, 5, false},
+    {147, 53, false}, {200, 24, false}, {224, 2, false}, {226, 5, false},  {231, 5, false}, {236, 53, false},
 };
 }  // namespace
 
@@ -17,8 +16,7 @@ const FieldLayout& LayoutOf(int field) { return kLayout[field]; }
 
 std::string_view CardRecord::Text(int field) const {
   const FieldLayout& f = kLayout[field];
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()) + f.offset,
-                          static_cast<size_t>(f.width));
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()) + f.offset, static_cast<size_t>(f.width));
 }
 
 void CardRecord::SetText(int field, std::string_view value) {

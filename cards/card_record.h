@@ -11,11 +11,24 @@ namespace orvan {
 constexpr size_t kRecordSize = 289;
 
 enum FieldIndex : int {
-  kHomePhone = 0, kWorkPhone, kLastName, kFirstName, kMiddleInitial,
-  kBirthMonth, kBirthDay, kBirthYear,
-  kHomeAddress, kHomeCity, kHomeState, kHomeZip,
-  kWorkAddress, kWorkCity, kWorkState, kWorkZip,
-  kCode, kInformation,
+  kHomePhone = 0,
+  kWorkPhone,
+  kLastName,
+  kFirstName,
+  kMiddleInitial,
+  kBirthMonth,
+  kBirthDay,
+  kBirthYear,
+  kHomeAddress,
+  kHomeCity,
+  kHomeState,
+  kHomeZip,
+  kWorkAddress,
+  kWorkCity,
+  kWorkState,
+  kWorkZip,
+  kCode,
+  kInformation,
   kFieldCount  // 18
 };
 
@@ -46,9 +59,7 @@ struct CardRecord {
   friend bool operator==(const CardRecord&, const CardRecord&) = default;
 
  private:
-  int16_t Int(int offset) const {
-    return static_cast<int16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-  }
+  int16_t Int(int offset) const { return static_cast<int16_t>(bytes[offset] | (bytes[offset + 1] << 8)); }
   void SetInt(int offset, int16_t v) {
     bytes[offset] = static_cast<uint8_t>(v & 0xFF);
     bytes[offset + 1] = static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF);

@@ -48,7 +48,9 @@ struct ZeroedAllocator {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   template <typename U>
-  bool operator==(const ZeroedAllocator<U>&) const { return true; }
+  bool operator==(const ZeroedAllocator<U>&) const {
+    return true;
+  }
 };
 
 class CardTable {

@@ -5,12 +5,12 @@
 namespace orvan {
 
 const std::array<FieldPlace, kFieldCount + 1> FieldTable = {{
-    {7, 11, 12}, {7, 59, 12},                              // home and work phone
+    {7, 11, 12},  {7, 59, 12},                             // home and work phone
     {10, 13, 18}, {10, 39, 16}, {10, 60, 1},               // last, first, initial
-    {10, 67, 2}, {10, 70, 2}, {10, 73, 2},                 // birth month, day, year
+    {10, 67, 2},  {10, 70, 2},  {10, 73, 2},               // birth month, day, year
     {12, 21, 53}, {14, 21, 24}, {14, 54, 2}, {14, 69, 5},  // home address
     {16, 21, 53}, {18, 21, 24}, {18, 54, 2}, {18, 69, 5},  // work address
-    {20, 13, 5}, {21, 21, 53},                             // code, information
+    {20, 13, 5},  {21, 21, 53},                            // code, information
     {0, 0, 0},                                             // end marker
 }};
 

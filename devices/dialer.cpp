@@ -54,10 +54,8 @@ void ProgramDialer::Dial(std::string_view uri) {
   if (*status == -1) ThrowDialerError(err::kDeviceFault, "lost the handler", ECHILD);
   if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return;
   if (WIFSIGNALED(*status))
-    ThrowDialerError(err::kDeviceFault,
-                     program_ + " ended by signal " + std::to_string(WTERMSIG(*status)), 0);
-  ThrowDialerError(err::kDeviceFault,
-                   program_ + " ended with status " + std::to_string(WEXITSTATUS(*status)), 0);
+    ThrowDialerError(err::kDeviceFault, program_ + " ended by signal " + std::to_string(WTERMSIG(*status)), 0);
+  ThrowDialerError(err::kDeviceFault, program_ + " ended with status " + std::to_string(WEXITSTATUS(*status)), 0);
 }
 
 // A thread of its own waits for the handler, so that it leaves no zombie

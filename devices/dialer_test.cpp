@@ -65,8 +65,7 @@ std::vector<std::string> StrayDescriptors(const std::string& listing, const std:
     const size_t arrow = line.find(" -> ");
     if (arrow == std::string::npos) continue;
     const std::string target = line.substr(arrow + 4);
-    if (target != "/dev/null" && target != script && target != listing_file)
-      strays.push_back(line);
+    if (target != "/dev/null" && target != script && target != listing_file) strays.push_back(line);
   }
   return strays;
 }
@@ -74,14 +73,20 @@ std::vector<std::string> StrayDescriptors(const std::string& listing, const std:
 TEST(ProgramDialer, GivesTheUriAsTheOnlyArgumentOnDevNullInAGroupOfItsOwn) {
   DialerScripts bin;
   const std::string fds = bin.dir.File("fds");
-  const std::string handler = bin.Write(
-      "handler",
-      "printf '%s\\n' \"$#\" \"$@\" >> '" + bin.Log() + "'\n"
-      "echo \"$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)\""
-      " >> '" + bin.Log() + "'\n"
-      "[ \"$(cut -d' ' -f5 /proc/$$/stat)\" = $$ ] && echo own group >> '" + bin.Log() + "'\n"
-      "ls -l /proc/$$/fd > '" + fds + "'\n"
-      "exit 0");
+  const std::string handler =
+      bin.Write("handler", "printf '%s\\n' \"$#\" \"$@\" >> '" + bin.Log() +
+                               "'\n"
+                               "echo \"$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)\""
+                               " >> '" +
+                               bin.Log() +
+                               "'\n"
+                               "[ \"$(cut -d' ' -f5 /proc/$$/stat)\" = $$ ] && echo own group >> '" +
+                               bin.Log() +
+                               "'\n"
+                               "ls -l /proc/$$/fd > '" +
+                               fds +
+                               "'\n"
+                               "exit 0");
   // A descriptor of the program that would pass to a child: the handler
   // must not get it.
   int leaky[2];
@@ -125,8 +130,8 @@ TEST(ProgramDialer, AHandlerThatCannotStartOrFailsIsADeviceError) {
 
 TEST(ProgramDialer, AHandlerStillRunningAtTheDeadlineRunsOnAndIsReapedWhenItEnds) {
   DialerScripts bin;
-  const std::string handler = bin.Write(
-      "slow", "echo $$ > '" + bin.dir.File("pid") + "'\nsleep 1\n: > '" + bin.dir.File("done") + "'");
+  const std::string handler =
+      bin.Write("slow", "echo $$ > '" + bin.dir.File("pid") + "'\nsleep 1\n: > '" + bin.dir.File("done") + "'");
   ProgramDialer dialer(handler, 200ms);
   const auto start = Clock::now();
   EXPECT_EQ(DialError(dialer, "tel:5550100"), 0);  // counted as placed
@@ -137,7 +142,7 @@ TEST(ProgramDialer, AHandlerStillRunningAtTheDeadlineRunsOnAndIsReapedWhenItEnds
   ASSERT_TRUE(Eventually([&] { return bin.dir.Exists("pid"); }, 5s));
   const pid_t pid = std::stoi(bin.dir.Read("pid"));
   const char state = ProcessState(pid);
-  EXPECT_TRUE(state != 0 && state != 'Z') << state;  // left running
+  EXPECT_TRUE(state != 0 && state != 'Z') << state;                     // left running
   EXPECT_TRUE(Eventually([&] { return bin.dir.Exists("done"); }, 5s));  // not killed
   // Once it has ended it is reaped: no zombie stays behind.
   EXPECT_TRUE(Eventually([&] { return ProcessState(pid) == 0; }, 5s)) << ProcessState(pid);

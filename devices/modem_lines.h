@@ -10,9 +10,9 @@ namespace orvan {
 class ModemLines {
  public:
   virtual ~ModemLines() = default;
-  virtual int Get(int fd, int* bits) = 0;    // TIOCMGET
-  virtual int Raise(int fd, int bits) = 0;   // TIOCMBIS
-  virtual int Lower(int fd, int bits) = 0;   // TIOCMBIC
+  virtual int Get(int fd, int* bits) = 0;   // TIOCMGET
+  virtual int Raise(int fd, int bits) = 0;  // TIOCMBIS
+  virtual int Lower(int fd, int bits) = 0;  // TIOCMBIC
 };
 
 // The lines of the device itself, through ioctl.

@@ -14,8 +14,8 @@ namespace orvan {
 
 namespace {
 
-constexpr unsigned kTtyMajor = 4;       // virtual consoles /dev/tty1.. (and /dev/tty0)
-constexpr unsigned kAliasMajor = 5;     // /dev/tty (0) and /dev/console (1)
+constexpr unsigned kTtyMajor = 4;    // virtual consoles /dev/tty1.. (and /dev/tty0)
+constexpr unsigned kAliasMajor = 5;  // /dev/tty (0) and /dev/console (1)
 
 // The controlling terminal's device number, from /proc/self/stat; 0 for none.
 dev_t ControllingTerminal() {
@@ -66,9 +66,7 @@ bool IsOwnTerminal(const struct stat& st) {
   for (dev_t own : OwnTerminals()) {
     if (st.st_rdev == own) return true;
     const bool virtual_console = major(own) == kTtyMajor && minor(own) >= 1 && minor(own) < 64;
-    if (virtual_console &&
-        (st.st_rdev == makedev(kTtyMajor, 0) || st.st_rdev == makedev(kAliasMajor, 1)))
-      return true;
+    if (virtual_console && (st.st_rdev == makedev(kTtyMajor, 0) || st.st_rdev == makedev(kAliasMajor, 1))) return true;
   }
   return false;
 }

@@ -3,8 +3,8 @@
 // The program is played by a child process whose terminal is a pty.
 #include "devices/own_terminal.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -56,8 +56,16 @@ std::string InChildOnTerminal(const PtyPair& pty, bool controlling) {
     std::string out;
     out += Attempt([&] { ports.Open("COM1:2400,N,8,1")->SendLine("ATDT5551234"); }) + "\n";
     out += Attempt([&] { ports.Open("COM2:2400,N,8,1")->SendLine("ATDT5551234"); }) + "\n";
-    out += Attempt([&] { tty_printer.BeginJob(); tty_printer.PrintLine("LABEL TEXT"); }) + "\n";
-    out += Attempt([&] { slave_printer.BeginJob(); slave_printer.PrintLine("LABEL TEXT"); }) + "\n";
+    out += Attempt([&] {
+             tty_printer.BeginJob();
+             tty_printer.PrintLine("LABEL TEXT");
+           }) +
+           "\n";
+    out += Attempt([&] {
+             slave_printer.BeginJob();
+             slave_printer.PrintLine("LABEL TEXT");
+           }) +
+           "\n";
     (void)!::write(results[1], out.data(), out.size());
     ::_exit(0);
   }
@@ -74,9 +82,9 @@ std::string InChildOnTerminal(const PtyPair& pty, bool controlling) {
 }
 
 bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 TEST(OwnTerminal, AsPortOrPrinterItIsADeviceErrorAndNothingReachesIt) {

@@ -21,12 +21,10 @@ void FilePrinter::BeginJob() { Close(); }
 void FilePrinter::Open() {
   // The program's own terminal is never opened: the lines would land on the
   // card screen.
-  if (NamesOwnTerminal(path_))
-    ThrowPrinterError(err::kDeviceUnavailable, path_ + " is the program's own terminal", 0);
+  if (NamesOwnTerminal(path_)) ThrowPrinterError(err::kDeviceUnavailable, path_ + " is the program's own terminal", 0);
   // O_NONBLOCK only for the open itself, so that a FIFO nobody reads or a
   // device that is not there fails at once (ENXIO) instead of hanging.
-  int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
-                  0666);
+  int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) ThrowPrinterError(PrinterOpenErrorNumber(errno), "open " + path_, errno);
   struct stat st;
   if (::fstat(fd, &st) == 0 && IsOwnTerminal(st)) {  // the path changed since the check
@@ -55,8 +53,7 @@ void FilePrinter::EndJob() {
   if (fd_ < 0) return;
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR)
-    ThrowPrinterError(PrinterWriteErrorNumber(errno), "close " + path_, errno);
+  if (::close(fd) != 0 && errno != EINTR) ThrowPrinterError(PrinterWriteErrorNumber(errno), "close " + path_, errno);
 }
 
 void FilePrinter::Close() {

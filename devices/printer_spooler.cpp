@@ -11,9 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "files/io_error.h"
 #include "devices/child_process.h"
 #include "devices/printer.h"
+#include "files/io_error.h"
 
 namespace orvan {
 
@@ -60,8 +60,7 @@ void SpoolerPrinter::ReapStopped() {
 
 void SpoolerPrinter::Start() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    ThrowPrinterError(PrinterOpenErrorNumber(errno), "cannot start lp", errno);
+  if (::pipe2(fds, O_CLOEXEC) != 0) ThrowPrinterError(PrinterOpenErrorNumber(errno), "cannot start lp", errno);
   int rc;
   pid_t pid = -1;
   {
@@ -91,8 +90,7 @@ void SpoolerPrinter::PrintLine(std::string_view text) {
       throw;
     }
   }
-  int e = input_ >= 0 ? WriteBounded(input_, std::string(text) + "\r\n", Clock::now() + limit_)
-                      : EPIPE;
+  int e = input_ >= 0 ? WriteBounded(input_, std::string(text) + "\r\n", Clock::now() + limit_) : EPIPE;
   if (e != 0) {
     lines_failed_ = true;
     // lp is gone or stopped reading: the rest of the job fails line by line.
@@ -107,8 +105,7 @@ void SpoolerPrinter::EndJob() {
   const End end = Finish();
   if (end == End::kDone || lines_failed_) return;
   if (end == End::kTimedOut)
-    ThrowPrinterError(err::kDeviceTimeout,
-                      "lp did not finish within " + std::to_string(limit_.count()) + " ms", 0);
+    ThrowPrinterError(err::kDeviceTimeout, "lp did not finish within " + std::to_string(limit_.count()) + " ms", 0);
   ThrowPrinterError(err::kDeviceFault, "lp reported a failure", 0);
 }
 

@@ -19,8 +19,7 @@ namespace orvan {
 
 class SpoolerPrinter : public Printer {
  public:
-  explicit SpoolerPrinter(std::chrono::milliseconds limit = std::chrono::seconds(10))
-      : limit_(limit) {}
+  explicit SpoolerPrinter(std::chrono::milliseconds limit = std::chrono::seconds(10)) : limit_(limit) {}
   ~SpoolerPrinter() override;
   SpoolerPrinter(const SpoolerPrinter&) = delete;
   SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;

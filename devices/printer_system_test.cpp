@@ -8,16 +8,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "files/io_error.h"
 #include "devices/printer_spooler.h"
 #include "devices/system_devices.h"
-#include "ui/error_trap.h"
+#include "files/io_error.h"
 #include "tests/harness.h"
+#include "ui/error_trap.h"
 
 namespace orvan::test {
 namespace {
@@ -62,8 +62,7 @@ TEST(FilePrinter, AppendsEachJobToTheNamedFile) {
   EXPECT_EQ(first.lines, (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(first.end, 0);
   PrintJob(*printer, {"SECOND"});
-  EXPECT_EQ(dir.Read("printed.txt"),
-            "  JOHN Q. SMITH\r\n\r\n\xB3 $(rm -rf x); `ls`\r\nSECOND\r\n");
+  EXPECT_EQ(dir.Read("printed.txt"), "  JOHN Q. SMITH\r\n\r\n\xB3 $(rm -rf x); `ls`\r\nSECOND\r\n");
   // Made afresh (the next run of the program), it still appends.
   auto again = MakeSystemPrinter();
   PrintJob(*again, {"THIRD"});
@@ -73,8 +72,7 @@ TEST(FilePrinter, AppendsEachJobToTheNamedFile) {
 TEST(FilePrinter, ADeviceThatCannotBeOpenedFailsEveryLine) {
   TempDir dir;
   ASSERT_EQ(::mkdir(dir.File("a-folder").c_str(), 0755), 0);
-  for (const std::string& path :
-       {dir.File("a-folder"), dir.File("missing/printer"), std::string("/dev/full")}) {
+  for (const std::string& path : {dir.File("a-folder"), dir.File("missing/printer"), std::string("/dev/full")}) {
     ScopedEnv env("ORVAN_PRINTER", path);
     auto printer = MakeSystemPrinter();
     JobResult r = PrintJob(*printer, {"ONE", "TWO", "THREE"});
@@ -99,9 +97,8 @@ class SpoolerPrinterTest : public ::testing::Test {
 };
 
 TEST_F(SpoolerPrinterTest, EachJobIsOneLpRunFedTheLines) {
-  WriteLp(bin_, "printf '%s\\n' \"$#\" \"$@\" \"$LPDEST\" >> '" + out_.File("argv") +
-                    "'\ncat >> '" + out_.File("stdin") + "'\necho run >> '" +
-                    out_.File("runs") + "'");
+  WriteLp(bin_, "printf '%s\\n' \"$#\" \"$@\" \"$LPDEST\" >> '" + out_.File("argv") + "'\ncat >> '" +
+                    out_.File("stdin") + "'\necho run >> '" + out_.File("runs") + "'");
   auto printer = MakeSystemPrinter();
   JobResult first = PrintJob(*printer, {"     SMITH, JOHN Q", "", "'; rm -rf / #"});
   EXPECT_EQ(first.lines, (std::vector<int>{0, 0, 0}));
@@ -172,11 +169,9 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatHangsIsATimeOutAndIsReapedLater) {
     std::vector<int> line_errors;
     int end;
   } cases[] = {
-      {"reads, then hangs", "cat > /dev/null; exec sleep 30", {"ONE", "TWO"}, {0, 0},
-       err::kDeviceTimeout},
+      {"reads, then hangs", "cat > /dev/null; exec sleep 30", {"ONE", "TWO"}, {0, 0}, err::kDeviceTimeout},
       // 100 KB: more than a pipe holds, so a write waits for a reader.
-      {"never reads", "exec sleep 30", std::vector<std::string>(200, std::string(500, 'X')), {},
-       0},
+      {"never reads", "exec sleep 30", std::vector<std::string>(200, std::string(500, 'X')), {}, 0},
   };
   for (const Case& c : cases) {
     WriteLp(bin_, "echo $$ > '" + out_.File("pid") + "'\n" + c.body);
@@ -223,8 +218,7 @@ TEST_F(SpoolerPrinterTest, AHungSpoolerShowsTheDeviceBoxAndTheProgramGoesOn) {
     con.AddText("PH 1E");  // a label, a key for the box, leave the menu
     con.AddText("\x1b ");
     con.on_wait = [&] {
-      if (ShowsAt(con.screen(), 10, 31, "UNABLE TO MAKE CALL") &&
-          ShowsAt(con.screen(), 12, 31, "MODEM NOT INSTALLED"))
+      if (ShowsAt(con.screen(), 10, 31, "UNABLE TO MAKE CALL") && ShowsAt(con.screen(), 12, 31, "MODEM NOT INSTALLED"))
         box = true;
     };
     Folder folder(dir.path());

@@ -9,8 +9,7 @@ namespace orvan {
 namespace {
 
 [[noreturn]] void Malformed(std::string_view device_string, const char* why) {
-  throw IoError(err::kBadFileName,
-                "serial device string \"" + std::string(device_string) + "\": " + why);
+  throw IoError(err::kBadFileName, "serial device string \"" + std::string(device_string) + "\": " + why);
 }
 
 }  // namespace
@@ -20,8 +19,7 @@ SerialConfig ParseDeviceString(std::string_view ds) {
   // path, and the speed field must be one of the listed speeds.
   constexpr std::string_view kHead = "COM";
   constexpr std::string_view kTail = ",N,8,1";
-  if (ds.size() < kHead.size() + 2 || ds.substr(0, kHead.size()) != kHead)
-    Malformed(ds, "not a COM port");
+  if (ds.size() < kHead.size() + 2 || ds.substr(0, kHead.size()) != kHead) Malformed(ds, "not a COM port");
   SerialConfig c;
   const char digit = ds[kHead.size()];
   if (digit != '1' && digit != '2') Malformed(ds, "port is not 1 or 2");
@@ -33,13 +31,11 @@ SerialConfig ParseDeviceString(std::string_view ds) {
   const std::string_view speed = rest.substr(0, comma);
   if (rest.substr(comma) != kTail) Malformed(ds, "line settings are not N,8,1");
   if (speed.empty()) return c;  // 300
-  if (speed.size() > 5 || !std::all_of(speed.begin(), speed.end(),
-                                       [](char ch) { return ch >= '0' && ch <= '9'; }))
+  if (speed.size() > 5 || !std::all_of(speed.begin(), speed.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
     Malformed(ds, "speed is not a number from the list");
   int value = 0;
   for (char ch : speed) value = value * 10 + (ch - '0');
-  if (std::find(std::begin(kSerialSpeeds), std::end(kSerialSpeeds), value) ==
-      std::end(kSerialSpeeds))
+  if (std::find(std::begin(kSerialSpeeds), std::end(kSerialSpeeds), value) == std::end(kSerialSpeeds))
     Malformed(ds, "speed is not in the list");
   c.baud = value;
   return c;

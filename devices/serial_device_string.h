@@ -8,7 +8,7 @@
 namespace orvan {
 
 struct SerialConfig {
-  int port = 1;   // 1 or 2
+  int port = 1;  // 1 or 2
   int baud = 300;
 };
 

@@ -1,8 +1,8 @@
 #include "devices/serial_termios.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <thread>
 
-#include "files/io_error.h"
 #include "devices/own_terminal.h"
 #include "devices/serial_device_string.h"
+#include "files/io_error.h"
 
 namespace orvan {
 
@@ -39,10 +39,14 @@ int SerialErrorNumber(int e) {
     case ENOENT:
     case ENOTDIR:
     case ENXIO:
-    case ENODEV: return err::kDeviceUnavailable;
-    case ETIMEDOUT: return err::kDeviceTimeout;
-    case EIO: return err::kDeviceIo;
-    default: return err::kDeviceFault;
+    case ENODEV:
+      return err::kDeviceUnavailable;
+    case ETIMEDOUT:
+      return err::kDeviceTimeout;
+    case EIO:
+      return err::kDeviceIo;
+    default:
+      return err::kDeviceFault;
   }
 }
 
@@ -93,8 +97,7 @@ class TermiosLine : public SerialLine {
       int bits = 0;
       if (options_.lines->Get(fd_, &bits) != 0) Fail(errno, "read modem lines", path_);
       if (bits & bit) return;
-      if (Clock::now() >= deadline)
-        throw IoError(err::kDeviceTimeout, "serial " + path_ + ": no " + what);
+      if (Clock::now() >= deadline) throw IoError(err::kDeviceTimeout, "serial " + path_ + ": no " + what);
       std::this_thread::sleep_for(options_.poll_interval);
     }
   }
@@ -152,9 +155,8 @@ std::unique_ptr<SerialLine> TermiosSerialPorts::Open(std::string_view device_str
   const SerialConfig config = ParseDeviceString(device_string);
   const speed_t speed = SpeedConstant(config.baud);
   const std::string& path = config.port == 1 ? options_.com1 : options_.com2;
-  if (path.empty()) throw IoError(err::kDeviceUnavailable, "serial port " +
-                                                               std::to_string(config.port) +
-                                                               ": no device");
+  if (path.empty())
+    throw IoError(err::kDeviceUnavailable, "serial port " + std::to_string(config.port) + ": no device");
 
   // The program's own terminal is never opened: the dial line would land on
   // the screen and the terminal would be left raw at the modem's speed.

@@ -1,5 +1,4 @@
 #include "devices/serial_termios.h"
-#include "devices/system_devices.h"
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -7,9 +6,10 @@
 
 #include <vector>
 
+#include "devices/system_devices.h"
 #include "files/io_error.h"
-#include "tests/pty_pair.h"
 #include "tests/harness.h"
+#include "tests/pty_pair.h"
 
 namespace orvan::test {
 namespace {
@@ -94,7 +94,7 @@ TEST(TermiosSerial, OpensAtTheListedSpeedsThroughTheSpeedConstants) {
     speed_t speed;
   };
   const Case cases[] = {
-      {"COM1:,N,8,1", B300},  {"COM1:75,N,8,1", B75},       {"COM1:1800,N,8,1", B1800},
+      {"COM1:,N,8,1", B300},      {"COM1:75,N,8,1", B75},       {"COM1:1800,N,8,1", B1800},
       {"COM1:9600,N,8,1", B9600}, {"COM1:19200,N,8,1", B19200},
   };
   PtyPair pty;

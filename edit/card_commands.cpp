@@ -80,8 +80,8 @@ void DeleteCommand(const CardCommandTools& t) {
     return;
   }
   Screen& s = t.con.screen();
-  PaintRowPrompt(s, {8, "ARE YOU SURE THAT YOU WANT TO DELETE THIS CARD?   Y = YES   N = NO", "=",
-                     27, "ORVAN MODE: DELETING A CARD"});
+  PaintRowPrompt(s, {8, "ARE YOU SURE THAT YOU WANT TO DELETE THIS CARD?   Y = YES   N = NO", "=", 27,
+                     "ORVAN MODE: DELETING A CARD"});
   s.LineEnd();
   Warble(t.con);
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness.h"
 #include "text/text_format.h"
 #include "ui/paint.h"
-#include "tests/harness.h"
 
 namespace orvan::test {
 namespace {
@@ -22,8 +22,7 @@ std::vector<CardRecord> ThreeCards() { return {Named("ADAMS"), Named("BAKER"), N
 // The last names of the records of DBASE-01.REC, in file order.
 std::vector<std::string> NamesOnDisk(Session& s) {
   std::vector<std::string> out;
-  for (const CardRecord& r : RecordsOf(s.dir.Read("DBASE-01.REC")))
-    out.emplace_back(TrimRight(r.Text(kLastName)));
+  for (const CardRecord& r : RecordsOf(s.dir.Read("DBASE-01.REC"))) out.emplace_back(TrimRight(r.Text(kLastName)));
   return out;
 }
 
@@ -357,8 +356,7 @@ class CardWriteFault : public ::testing::Test {
   void SetUp() override {
     SetFaultHook([this](SysOp op, const std::string& name) {
       InjectedFault f;
-      if (armed && op == SysOp::Write && name.find("DBASE-01.REC") != std::string::npos)
-        f.errnum = errnum;
+      if (armed && op == SysOp::Write && name.find("DBASE-01.REC") != std::string::npos) f.errnum = errnum;
       return f;
     });
   }

@@ -8,10 +8,10 @@
 namespace orvan::exchange {
 namespace {
 
-const char* const kFieldNames[kFieldCount] = {
-    "HomePhone", "WorkPhone", "LastName", "FirstName", "MiddleInitial", "BirthMonth",
-    "BirthDay", "BirthYear", "HomeAddress", "HomeCity", "HomeState", "HomeZip",
-    "WorkAddress", "WorkCity", "WorkState", "WorkZip", "Code", "Information"};
+const char* const kFieldNames[kFieldCount] = {"HomePhone",  "WorkPhone", "LastName",    "FirstName",   "MiddleInitial",
+                                              "BirthMonth", "BirthDay",  "BirthYear",   "HomeAddress", "HomeCity",
+                                              "HomeState",  "HomeZip",   "WorkAddress", "WorkCity",    "WorkState",
+                                              "WorkZip",    "Code",      "Information"};
 
 // Notes on the bytes of a text field that an export cannot give back.
 void NoteField(const CardRecord& card, int field, std::vector<std::string>& notes) {
@@ -20,8 +20,10 @@ void NoteField(const CardRecord& card, int field, std::vector<std::string>& note
   bool control = false;
   for (char b : raw) {
     auto c = static_cast<unsigned char>(b);
-    if (c == 0) zero = true;
-    else if (c < 0x20 || c == 0x7F) control = true;
+    if (c == 0)
+      zero = true;
+    else if (c < 0x20 || c == 0x7F)
+      control = true;
   }
   if (zero)
     notes.push_back(std::string(kFieldNames[field]) +
@@ -41,10 +43,9 @@ bool AllEmpty(std::initializer_list<std::string> parts) {
 }  // namespace
 
 const char* const kCsvColumns[kFieldCount] = {
-    kFieldNames[0], kFieldNames[1], kFieldNames[2],  kFieldNames[3],  kFieldNames[4],
-    kFieldNames[5], kFieldNames[6], kFieldNames[7],  kFieldNames[8],  kFieldNames[9],
-    kFieldNames[10], kFieldNames[11], kFieldNames[12], kFieldNames[13], kFieldNames[14],
-    kFieldNames[15], kFieldNames[16], kFieldNames[17]};
+    kFieldNames[0],  kFieldNames[1],  kFieldNames[2],  kFieldNames[3],  kFieldNames[4],  kFieldNames[5],
+    kFieldNames[6],  kFieldNames[7],  kFieldNames[8],  kFieldNames[9],  kFieldNames[10], kFieldNames[11],
+    kFieldNames[12], kFieldNames[13], kFieldNames[14], kFieldNames[15], kFieldNames[16], kFieldNames[17]};
 
 std::string EscapeText(std::string_view s) {
   std::string out;
@@ -68,9 +69,12 @@ std::string FoldLine(std::string_view line) {
   for (size_t i = 0; i < line.size();) {
     size_t len = 1;
     auto c = static_cast<unsigned char>(line[i]);
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
+    if (c >= 0xF0)
+      len = 4;
+    else if (c >= 0xE0)
+      len = 3;
+    else if (c >= 0xC0)
+      len = 2;
     len = std::min(len, line.size() - i);
     if (used + len > limit) {
       out += "\r\n ";
@@ -114,13 +118,16 @@ std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes)
                      (trimmed[2] | 0x20) == 'l' && trimmed[3] == ':';
     put(std::string("TEL;") + (looks_uri ? "VALUE=text;" : "") + "TYPE=" + type + ":" + EscapeText(v));
   }
-  struct Adr { const char* type; int street, city, state, zip; };
+  struct Adr {
+    const char* type;
+    int street, city, state, zip;
+  };
   for (const Adr& a : {Adr{"home", kHomeAddress, kHomeCity, kHomeState, kHomeZip},
                        Adr{"work", kWorkAddress, kWorkCity, kWorkState, kWorkZip}}) {
     std::string street = t(a.street), city = t(a.city), state = t(a.state), zip = t(a.zip);
     if (AllEmpty({street, city, state, zip})) continue;
-    put(std::string("ADR;TYPE=") + a.type + ":;;" + EscapeText(street) + ";" + EscapeText(city) +
-        ";" + EscapeText(state) + ";" + EscapeText(zip) + ";");
+    put(std::string("ADR;TYPE=") + a.type + ":;;" + EscapeText(street) + ";" + EscapeText(city) + ";" +
+        EscapeText(state) + ";" + EscapeText(zip) + ";");
   }
   int m = card.Date(kBirthMonth), d = card.Date(kBirthDay), y = card.Date(kBirthYear);
   if (m >= 1 && m <= 12 && d >= 1 && d <= 31 && y >= 0 && y <= 99) {
@@ -128,8 +135,7 @@ std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes)
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", kBdayCentury + y, m, d);
     put(std::string("BDAY:") + buf);
   } else if (m != 0 || d != 0 || y != 0) {
-    put(std::string(kDobProperty) + ":" + std::to_string(m) + ";" + std::to_string(d) + ";" +
-        std::to_string(y));
+    put(std::string(kDobProperty) + ":" + std::to_string(m) + ";" + std::to_string(d) + ";" + std::to_string(y));
   }
   if (std::string v = t(kCode); !v.empty()) put("CATEGORIES:" + EscapeText(v));
   if (std::string v = t(kInformation); !v.empty()) put("NOTE:" + EscapeText(v));
@@ -138,8 +144,7 @@ std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes)
 }
 
 std::string CsvField(std::string_view s) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos && (s.empty() || s.front() != ' '))
-    return std::string(s);
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos && (s.empty() || s.front() != ' ')) return std::string(s);
   std::string out = "\"";
   for (char c : s) {
     if (c == '"') out.push_back('"');
@@ -181,8 +186,8 @@ std::string ListLine(int slot, const CardRecord& card) {
   };
   char num[16];
   std::snprintf(num, sizeof num, "%4d", slot);
-  std::string line = std::string(num) + "  " + raw(kLastName) + "  " + raw(kFirstName) + "  " +
-                     raw(kMiddleInitial) + "  " + raw(kHomePhone) + "  " + raw(kWorkPhone);
+  std::string line = std::string(num) + "  " + raw(kLastName) + "  " + raw(kFirstName) + "  " + raw(kMiddleInitial) +
+                     "  " + raw(kHomePhone) + "  " + raw(kWorkPhone);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
 }

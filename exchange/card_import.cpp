@@ -19,10 +19,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -54,12 +52,10 @@ class Builder {
 
   Builder() { out.card = CardRecord::Blank(); }
 
-  void Note(const std::string& what, const std::string& text) {
-    out.notes.push_back(what + ": " + text);
-  }
+  void Note(const std::string& what, const std::string& text) { out.notes.push_back(what + ": " + text); }
   void NotKept(const VcardProperty& p, const std::string& why) {
-    std::string value = IsBinary(p) ? "(" + std::to_string(p.value.size()) + " bytes of data)"
-                                    : Shown(DecodeText(p, p.value).utf8);
+    std::string value =
+        IsBinary(p) ? "(" + std::to_string(p.value.size()) + " bytes of data)" : Shown(DecodeText(p, p.value).utf8);
     Note(p.Label(), why + ", not kept: " + value);
   }
   // Stores UTF-8 text in a field and says what did not fit.
@@ -77,8 +73,8 @@ class Builder {
       for (char c : utf8)
         if (c >= '0' && c <= '9') digits.push_back(c);
       if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
-      bool only_number = utf8.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") ==
-                         std::string_view::npos;
+      bool only_number =
+          utf8.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
       if (digits.size() == 10 && only_number) {
         std::string v = digits.substr(0, 3) + "-" + digits.substr(3, 3) + "-" + digits.substr(6);
         out.card.SetText(field, v);
@@ -92,8 +88,8 @@ class Builder {
 
 // The first TYPE that says what kind of number or address it is.
 std::string KindOf(const VcardProperty& p) {
-  for (const char* t : {"home", "work", "cell", "fax", "pager", "textphone", "video", "modem",
-                        "car", "isdn", "bbs", "msg", "other"})
+  for (const char* t :
+       {"home", "work", "cell", "fax", "pager", "textphone", "video", "modem", "car", "isdn", "bbs", "msg", "other"})
     if (p.HasType(t)) return t;
   return "";
 }
@@ -164,8 +160,7 @@ bool ParseInt16(std::string_view text, int16_t& out) {
   if (text.front() == '+') text.remove_prefix(1);
   int v = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || ptr != text.data() + text.size() || v < -32768 || v > 32767)
-    return false;
+  if (ec != std::errc() || ptr != text.data() + text.size() || v < -32768 || v > 32767) return false;
   out = static_cast<int16_t>(v);
   return true;
 }
@@ -210,8 +205,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
     if (std::string country = std::string(Trim(text(6))); !country.empty())
       b.Note(label, "country has no place on the card, not kept: " + Shown(country));
     for (size_t i = 7; i < c.size(); ++i)
-      if (!Trim(c[i]).empty())
-        b.Note(label, "an extra component, not kept: " + Shown(DecodeText(p, c[i]).utf8));
+      if (!Trim(c[i]).empty()) b.Note(label, "an extra component, not kept: " + Shown(DecodeText(p, c[i]).utf8));
     b.Put(home ? kHomeAddress : kWorkAddress, street, label + " street");
     b.Put(home ? kHomeCity : kWorkCity, text(3), label + " city");
     b.Put(home ? kHomeState : kWorkState, text(4), label + " region");
@@ -259,8 +253,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
         b.Put(kMiddleInitial, first, "N additional names");
         std::u32string rest = chars.substr(1);
         if (!rest.empty() && rest != U".")
-          b.Note("N additional names", "only the initial is kept: " + Shown(extra) +
-                                           " kept as " + Shown(first));
+          b.Note("N additional names", "only the initial is kept: " + Shown(extra) + " kept as " + Shown(first));
       }
       if (!Trim(t[3]).empty()) b.Note("N", "the prefix has no place on the card, not kept: " + Shown(t[3]));
       if (!Trim(t[4]).empty()) b.Note("N", "the suffix has no place on the card, not kept: " + Shown(t[4]));
@@ -284,8 +277,8 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
         work_tel = true;
       } else if (kind == "home" || kind == "work") {
         b.NotKept(p, "a second " + kind + " phone");
-      } else if (kind == "fax" || kind == "pager" || kind == "textphone" || kind == "video" ||
-                 kind == "modem" || kind == "isdn" || kind == "bbs" || kind == "msg") {
+      } else if (kind == "fax" || kind == "pager" || kind == "textphone" || kind == "video" || kind == "modem" ||
+                 kind == "isdn" || kind == "bbs" || kind == "msg") {
         b.NotKept(p, "no place on the card for a " + kind + " number");
       } else {
         other_tels.push_back(&p);
@@ -317,8 +310,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
       int m = 0, d = 0, y = 0;
       bool has_year = true;
       const VcardParam* vt = p.Param("VALUE");
-      if ((vt && !vt->values.empty() && EqualNoCase(vt->values[0], "text")) ||
-          !ParseBday(v, m, d, y, has_year)) {
+      if ((vt && !vt->values.empty() && EqualNoCase(vt->values[0], "text")) || !ParseBday(v, m, d, y, has_year)) {
         b.NotKept(p, "not a date the card can hold");
         continue;
       }
@@ -326,8 +318,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
       if (has_year) {
         yy = y % 100;
         if (y < 1900 || y > 1999)
-          b.Note(label, "the year " + std::to_string(y) + " is kept as its last two digits, " +
-                            std::to_string(yy));
+          b.Note(label, "the year " + std::to_string(y) + " is kept as its last two digits, " + std::to_string(yy));
       } else {
         b.Note(label, "no year given; the year is kept as 0");
       }
@@ -381,8 +372,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
       }
       b.Put(kCode, DecodeText(p, first).utf8, label);
       if (!in_first)
-        b.Note(label, "only the first category is the look-up code; not kept: " +
-                          Shown(DecodeText(p, rest).utf8));
+        b.Note(label, "only the first category is the look-up code; not kept: " + Shown(DecodeText(p, rest).utf8));
     } else if (p.name == "PRODID") {
       // Names the program that wrote the file, not the person.
     } else {

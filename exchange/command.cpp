@@ -83,8 +83,7 @@ struct UsageError {
 bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
   if (s.size() < suffix.size()) return false;
   for (size_t i = 0; i < suffix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
-      return false;
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
   return true;
 }
 
@@ -116,9 +115,12 @@ Options Parse(const std::vector<std::string>& args) {
       o.verb = a;
     } else if ((a == "--format" || a.rfind("--format=", 0) == 0) && o.verb != "list") {
       std::string f = a == "--format" ? value("vcard or csv") : a.substr(9);
-      if (f == "vcard") o.format = Format::Vcard;
-      else if (f == "csv") o.format = Format::Csv;
-      else throw UsageError{"--format takes vcard or csv, not " + f};
+      if (f == "vcard")
+        o.format = Format::Vcard;
+      else if (f == "csv")
+        o.format = Format::Csv;
+      else
+        throw UsageError{"--format takes vcard or csv, not " + f};
     } else if (a == "-o" && o.verb == "export") {
       o.output = value("a file");
     } else if (a == "--keep-duplicates" && o.verb == "import") {
@@ -128,8 +130,7 @@ Options Parse(const std::vector<std::string>& args) {
     } else if (o.verb == "import" && o.input.empty() && (a == "-" || a.rfind("-", 0) != 0)) {
       o.input = a;
     } else {
-      throw UsageError{(a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + a +
-                       " for " + o.verb};
+      throw UsageError{(a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + a + " for " + o.verb};
     }
   }
   if (o.help || o.version) return o;
@@ -138,9 +139,7 @@ Options Parse(const std::vector<std::string>& args) {
   return o;
 }
 
-std::string CardFilePath(const Options& o) {
-  return (o.dir == "." ? std::string() : o.dir + "/") + kCardFileName;
-}
+std::string CardFilePath(const Options& o) { return (o.dir == "." ? std::string() : o.dir + "/") + kCardFileName; }
 
 // Every whole record of DBASE-01.REC, read without a lock and without
 // changing anything; `partial` gets the bytes of a cut record at the end.
@@ -188,12 +187,9 @@ bool IsSeedOnly(const std::vector<CardRecord>& cards) {
 
 std::string Cards(size_t n) { return std::to_string(n) + (n == 1 ? " card" : " cards"); }
 
-std::string CardLabel(long n, const std::string& name) {
-  return "card " + std::to_string(n) + " (" + name + ")";
-}
+std::string CardLabel(long n, const std::string& name) { return "card " + std::to_string(n) + " (" + name + ")"; }
 
-void NoteFileShape(const Options& o, std::vector<CardRecord>& cards, size_t partial,
-                   std::ostream& err) {
+void NoteFileShape(const Options& o, std::vector<CardRecord>& cards, size_t partial, std::ostream& err) {
   if (partial)
     err << CardFilePath(o) << ": a partial record of " << partial
         << " bytes at the end is left out, as the program leaves it out\n";
@@ -224,8 +220,8 @@ int Export(const Options& o, std::ostream& out, std::ostream& err) {
   } else {
     // Never over the card file itself.
     struct stat a, b;
-    if (::stat(o.output.c_str(), &a) == 0 && ::stat(CardFilePath(o).c_str(), &b) == 0 &&
-        a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+    if (::stat(o.output.c_str(), &a) == 0 && ::stat(CardFilePath(o).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
       throw IoError(err::kPathFileAccess, o.output + ": is the card file itself");
     std::ofstream file(o.output, std::ios::binary | std::ios::trunc);
     if (!file) ThrowErrno("create", o.output);
@@ -292,8 +288,8 @@ ReadResult ReadInput(std::istream& in, Format f) {
     CsvLayout layout(row);
     r.file_notes = layout.notes();
     if (!layout.knows_any()) {
-      r.error = "the header row names none of the card's columns (" + std::string(kCsvColumns[0]) +
-                ", " + kCsvColumns[1] + ", ...)";
+      r.error = "the header row names none of the card's columns (" + std::string(kCsvColumns[0]) + ", " +
+                kCsvColumns[1] + ", ...)";
       return r;
     }
     while (reader.Next(row)) {
@@ -344,8 +340,8 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (r.too_many) {
-    err << "orvan-cards: " << input_name << ": more than " << kMaxInputCards
-        << " cards; the program loads at most " << CardLoadLimit() << "; nothing imported\n";
+    err << "orvan-cards: " << input_name << ": more than " << kMaxInputCards << " cards; the program loads at most "
+        << CardLoadLimit() << "; nothing imported\n";
     return 1;
   }
   if (r.cards.empty()) {
@@ -378,8 +374,7 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
       return 1;
     }
     struct stat st;
-    if (::fstatat(folder.fd(), kCardFileName, &st, 0) == 0)
-      partial = static_cast<size_t>(st.st_size) % kRecordSize;
+    if (::fstatat(folder.fd(), kCardFileName, &st, 0) == 0) partial = static_cast<size_t>(st.st_size) % kRecordSize;
     if (count <= CardLoadLimit()) {
       table = AllocateCards(CardLoadLimit());
       card_file.LoadCards(*table, count);
@@ -414,8 +409,7 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
     std::string key = DuplicateKey(c.card);
     auto same = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
     if (same != keys.end() && !o.keep_duplicates) {
-      err << label << ": equal in last name, first name and home phone to " << same->second
-          << ", skipped\n";
+      err << label << ": equal in last name, first name and home phone to " << same->second << ", skipped\n";
       ++skipped;
       continue;
     }
@@ -425,10 +419,9 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
   const long total = have + static_cast<long>(added.size());
   if (total > CardLoadLimit()) {
     const long fit = std::max(0L, CardLoadLimit() - have);
-    err << "orvan-cards: " << input_name << ": import refused: " << added.size()
-        << " cards to add to the " << have << " in " << kCardFileName << " make " << total
-        << ", more than the " << CardLoadLimit() << " the program can load; " << fit
-        << (fit == 1 ? " card" : " cards") << " would fit; nothing written\n";
+    err << "orvan-cards: " << input_name << ": import refused: " << added.size() << " cards to add to the " << have
+        << " in " << kCardFileName << " make " << total << ", more than the " << CardLoadLimit()
+        << " the program can load; " << fit << (fit == 1 ? " card" : " cards") << " would fit; nothing written\n";
     if (created && card_file.RecordCount() == 0) folder.Remove(kCardFileName);
     return 1;
   }
@@ -441,8 +434,8 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
   }
   if (o.dry_run) {
-    out << summary.str() << "; " << kCardFileName << " would hold "
-        << Cards(static_cast<size_t>(total)) << " (dry run, nothing written)\n";
+    out << summary.str() << "; " << kCardFileName << " would hold " << Cards(static_cast<size_t>(total))
+        << " (dry run, nothing written)\n";
     return 0;
   }
   // Slots after the cards in use; the whole file replaced in one step.
@@ -454,16 +447,13 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
   }
   card_file.SaveAllCards(*table, slot);
   WriteCardCounter(folder, slot);
-  out << summary.str() << "; " << kCardFileName << " holds " << Cards(static_cast<size_t>(total))
-      << "\n";
+  out << summary.str() << "; " << kCardFileName << " holds " << Cards(static_cast<size_t>(total)) << "\n";
   return 0;
 }
 
 }  // namespace
 
-int CardLoadLimit() {
-  return static_cast<int>(kTableLimitBytes / kRecordSize) - kSpareSlots;
-}
+int CardLoadLimit() { return static_cast<int>(kTableLimitBytes / kRecordSize) - kSpareSlots; }
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o;

@@ -46,8 +46,8 @@ void OnRow(int, void* user) {
   auto* s = static_cast<CsvReader::State*>(user);
   ++s->rows_seen;
   if (s->overfull)
-    s->notes.push_back("row " + std::to_string(s->rows_seen) + ": more than " +
-                       std::to_string(CsvReader::kMaxFields) + " fields; the rest not read");
+    s->notes.push_back("row " + std::to_string(s->rows_seen) + ": more than " + std::to_string(CsvReader::kMaxFields) +
+                       " fields; the rest not read");
   s->overfull = false;
   s->ready.push_back(std::move(s->row));
   s->row.clear();

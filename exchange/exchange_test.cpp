@@ -36,9 +36,7 @@ Result Cards(std::vector<std::string> args) {
   return {status, out.str(), err.str()};
 }
 
-std::string Fixture(const std::string& name) {
-  return std::string(ORVAN_SOURCE_DIR) + "/exchange/testdata/" + name;
-}
+std::string Fixture(const std::string& name) { return std::string(ORVAN_SOURCE_DIR) + "/exchange/testdata/" + name; }
 
 // The bytes of each card after RecNo, which a load renumbers anyway.
 std::vector<std::string> Contents(const std::vector<CardRecord>& cards) {
@@ -71,7 +69,10 @@ std::vector<CardRecord> RoundTripCards() {
   std::vector<CardRecord> cards;
   cards.push_back(FullWidth('W'));
   cards.push_back(FullWidth('\x82'));  // é: two UTF-8 octets each, folded mid-line
-  cards.push_back(MakeCard({{kLastName, "Nu\xa4" "ez"}, {kFirstName, "J\x81rgen"},
+  cards.push_back(MakeCard({{kLastName,
+                             "Nu\xa4"
+                             "ez"},
+                            {kFirstName, "J\x81rgen"},
                             {kHomeAddress, "\xda\xc4\xc4\xbf \xb3 box \xc0\xc4\xd9 \xb0\xb1\xb2\xdb"},
                             {kInformation, "a,b;c\\d \"quoted\" 50% \xe1\xe6\xf1"}},
                            7, 4, 76));
@@ -111,8 +112,8 @@ TEST(ExchangeRoundTrip, ZeroByteFieldsComeBackAsBlanksAndTheExportSaysSo) {
   from.Write(kCardFileName, CardFileBytes({partly, seedlike, MakeCard({{kLastName, "Last"}})}));
   Result e = Cards({"--dir", from.path(), "export", "-o", from.File("c.vcf")});
   ASSERT_EQ(e.status, 0);
-  EXPECT_NE(e.err.find("card 1 (Zero): Information: holds zero bytes; they are written as blanks"),
-            std::string::npos) << e.err;
+  EXPECT_NE(e.err.find("card 1 (Zero): Information: holds zero bytes; they are written as blanks"), std::string::npos)
+      << e.err;
   EXPECT_NE(e.err.find("card 2 ((no name)): LastName: holds zero bytes"), std::string::npos) << e.err;
   ASSERT_EQ(Cards({"--dir", to.path(), "import", "--keep-duplicates", from.File("c.vcf")}).status, 0);
   std::vector<CardRecord> back = RecordsOf(to.Read(kCardFileName));
@@ -124,20 +125,26 @@ TEST(ExchangeRoundTrip, ZeroByteFieldsComeBackAsBlanksAndTheExportSaysSo) {
 
 TEST(ExchangeExport, VcardLinesAreFoldedCrlfAndFieldsMapAsDocumented) {
   TempDir dir;
-  CardRecord c = MakeCard({{kHomePhone, "555-123-4567"}, {kWorkPhone, "555-987-6543"},
-                           {kLastName, "Smith"}, {kFirstName, "John"}, {kMiddleInitial, "Q"},
-                           {kHomeAddress, "12 Elm St"}, {kHomeCity, "Springfield"},
-                           {kHomeState, "IL"}, {kHomeZip, "62701"}, {kCode, "FRND"},
+  CardRecord c = MakeCard({{kHomePhone, "555-123-4567"},
+                           {kWorkPhone, "555-987-6543"},
+                           {kLastName, "Smith"},
+                           {kFirstName, "John"},
+                           {kMiddleInitial, "Q"},
+                           {kHomeAddress, "12 Elm St"},
+                           {kHomeCity, "Springfield"},
+                           {kHomeState, "IL"},
+                           {kHomeZip, "62701"},
+                           {kCode, "FRND"},
                            {kInformation, std::string(53, '\x82')}},
                           7, 4, 76);
   dir.Write(kCardFileName, CardFileBytes({c, MakeCard({{kLastName, "Neg"}}, 1, 2, -3)}));
   Result e = Cards({"--dir", dir.path(), "export"});
   ASSERT_EQ(e.status, 0);
   const std::string& v = e.out;
-  for (const char* line : {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Q Smith\r\n", "N:Smith;John;Q;;\r\n",
-                           "TEL;TYPE=home:555-123-4567\r\n", "TEL;TYPE=work:555-987-6543\r\n",
-                           "ADR;TYPE=home:;;12 Elm St;Springfield;IL;62701;\r\n",
-                           "BDAY:19760704\r\n", "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n"})
+  for (const char* line :
+       {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Q Smith\r\n", "N:Smith;John;Q;;\r\n", "TEL;TYPE=home:555-123-4567\r\n",
+        "TEL;TYPE=work:555-987-6543\r\n", "ADR;TYPE=home:;;12 Elm St;Springfield;IL;62701;\r\n", "BDAY:19760704\r\n",
+        "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n"})
     EXPECT_NE(v.find(line), std::string::npos) << line;
   EXPECT_EQ(v.find("ADR;TYPE=work"), std::string::npos) << "empty fields write nothing";
   // 53 two-octet letters: folded, no line over 75 octets, no letter split.
@@ -178,8 +185,9 @@ TEST(ExchangeExport, ACardFileTooLongForTheProgramIsExportedAndListedWhole) {
 
 TEST(ExchangeExport, CsvHasAHeaderOfEveryFieldAndQuotesWhatNeedsIt) {
   TempDir dir;
-  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Smith, Jr."}, {kFirstName, "\"Jack\""},
-                                                    {kInformation, "Caf\x82"}}, 7, 4, 76)}));
+  dir.Write(kCardFileName,
+            CardFileBytes({MakeCard({{kLastName, "Smith, Jr."}, {kFirstName, "\"Jack\""}, {kInformation, "Caf\x82"}}, 7,
+                                    4, 76)}));
   Result e = Cards({"--dir", dir.path(), "export", "--format", "csv"});
   EXPECT_EQ(e.out,
             "HomePhone,WorkPhone,LastName,FirstName,MiddleInitial,BirthMonth,BirthDay,BirthYear,"
@@ -199,24 +207,35 @@ TEST(ExchangeImport, Vcard21QuotedPrintableInUtf8AndLatin1) {
   EXPECT_EQ(Field(cards[0], kMiddleInitial), "K");
   EXPECT_EQ(Field(cards[0], kHomePhone), "555-201-3344");
   EXPECT_EQ(Field(cards[0], kWorkPhone), "555-908-1122");
-  EXPECT_EQ(Field(cards[0], kHomeAddress), "Stra\xe1" "e 12");
+  EXPECT_EQ(Field(cards[0], kHomeAddress),
+            "Stra\xe1"
+            "e 12");
   EXPECT_EQ(Field(cards[0], kHomeCity), "K\x94ln");
-  EXPECT_EQ(Field(cards[0], kInformation), "Caf\x82 au lait, \x85 la cr\x8a" "me; sp\x84ter anrufen bitte");
+  EXPECT_EQ(Field(cards[0], kInformation),
+            "Caf\x82 au lait, \x85 la cr\x8a"
+            "me; sp\x84ter anrufen bitte");
   EXPECT_EQ(cards[0].Date(kBirthMonth), 3);
   EXPECT_EQ(cards[0].Date(kBirthDay), 14);
   EXPECT_EQ(cards[0].Date(kBirthYear), 65);
-  EXPECT_EQ(Field(cards[1], kLastName), "Pe\xa4" "a");
+  EXPECT_EQ(Field(cards[1], kLastName),
+            "Pe\xa4"
+            "a");
   EXPECT_EQ(Field(cards[1], kFirstName), "Jos\x82");
   EXPECT_EQ(Field(cards[1], kWorkCity), "Le\xa2n");
   EXPECT_EQ(Field(cards[1], kInformation), "Ni\xa4os: 2 Perro: 1");
   const std::string qp = Fixture("qp21.vcf") + ": ";
   for (const std::string& note :
        {qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): N: the prefix has no place on the card, not kept: \"Dr.\"",
-        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): EMAIL;TYPE=pref;TYPE=internet: no place on the card, not kept: \"joerg@example.de\"",
-        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): TEL;TYPE=cell;TYPE=voice: home and work phone are taken, not kept: \"555-777-0001\"",
-        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): ADR;TYPE=home: country has no place on the card, not kept: \"Deutschland\"",
-        qp + "card 2 (Jos\xc3\xa9 Pe\xc3\xb1" "a): TEL;TYPE=home: a second home phone, not kept: \"555-444-9999\"",
-        qp + "card 2 (Jos\xc3\xa9 Pe\xc3\xb1" "a): NOTE: line breaks written as blanks; kept \"Ni\xc3\xb1os: 2 Perro: 1\""})
+        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): EMAIL;TYPE=pref;TYPE=internet: no place on the card, not "
+             "kept: \"joerg@example.de\"",
+        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): TEL;TYPE=cell;TYPE=voice: home and work phone are taken, not "
+             "kept: \"555-777-0001\"",
+        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): ADR;TYPE=home: country has no place on the card, not kept: "
+             "\"Deutschland\"",
+        qp + "card 2 (Jos\xc3\xa9 Pe\xc3\xb1"
+             "a): TEL;TYPE=home: a second home phone, not kept: \"555-444-9999\"",
+        qp + "card 2 (Jos\xc3\xa9 Pe\xc3\xb1"
+             "a): NOTE: line breaks written as blanks; kept \"Ni\xc3\xb1os: 2 Perro: 1\""})
     EXPECT_NE(r.err.find(note + "\n"), std::string::npos) << note << "\nin:\n" << r.err;
   EXPECT_EQ(r.out, qp + "2 cards read, 2 added; DBASE-01.REC holds 2 cards\n");
   EXPECT_EQ(dir.Read(kCounterFileName), " 2 \r\n");
@@ -236,14 +255,13 @@ TEST(ExchangeImport, Vcard30FoldedLinesAndSeveralPhones) {
   EXPECT_EQ(Field(cards[0], kCode), "CLUB");
   EXPECT_EQ(Field(cards[0], kInformation), "Met at the conference, 1998. Likes folk music");
   EXPECT_EQ(Field(cards[1], kMiddleInitial), "Q");
-  for (const char* note :
-       {"N family name: longer than 16 characters (20), cut; kept \"O'Donnell-Fitzge\"",
-        "TEL;TYPE=fax: no place on the card for a fax number, not kept: \"555-310-9001\"",
-        "TEL;TYPE=cell: home and work phone are taken, not kept: \"+1 555 310 4455\"",
-        "item1.ADR;TYPE=home: the extended address \"Apt 4B\" is joined to the street",
-        "item1.ADR;TYPE=home postal code: longer than 5 characters (10), cut; kept \"55401\"",
-        "PHOTO;TYPE=jpeg: no place on the card, not kept: (140 bytes of data)",
-        "item1.X-ABLABEL: no place on the card, not kept: \"Home\""})
+  for (const char* note : {"N family name: longer than 16 characters (20), cut; kept \"O'Donnell-Fitzge\"",
+                           "TEL;TYPE=fax: no place on the card for a fax number, not kept: \"555-310-9001\"",
+                           "TEL;TYPE=cell: home and work phone are taken, not kept: \"+1 555 310 4455\"",
+                           "item1.ADR;TYPE=home: the extended address \"Apt 4B\" is joined to the street",
+                           "item1.ADR;TYPE=home postal code: longer than 5 characters (10), cut; kept \"55401\"",
+                           "PHOTO;TYPE=jpeg: no place on the card, not kept: (140 bytes of data)",
+                           "item1.X-ABLABEL: no place on the card, not kept: \"Home\""})
     EXPECT_NE(r.err.find(note), std::string::npos) << note << "\nin:\n" << r.err;
   EXPECT_EQ(r.err.find("card 2"), std::string::npos) << "a card that fits is not reported";
 }
@@ -260,18 +278,22 @@ TEST(ExchangeImport, Vcard40WithSeveralAddressesAndABirthdayWithoutYear) {
   EXPECT_EQ(Field(c, kHomePhone), "555-660-1000");
   EXPECT_EQ(Field(c, kWorkPhone), "555-660-2000");
   EXPECT_EQ(Field(c, kHomeAddress), "8 Rue de l'\x90glise");
-  EXPECT_EQ(Field(c, kHomeCity), "Montr\x82" "al");
+  EXPECT_EQ(Field(c, kHomeCity),
+            "Montr\x82"
+            "al");
   EXPECT_EQ(Field(c, kWorkAddress), "1 Place Ville-Marie");
-  EXPECT_EQ(Field(c, kInformation), "L\xa2" "dz office ? weekdays");
+  EXPECT_EQ(Field(c, kInformation),
+            "L\xa2"
+            "dz office ? weekdays");
   EXPECT_EQ(c.Date(kBirthMonth), 4);
   EXPECT_EQ(c.Date(kBirthDay), 15);
   EXPECT_EQ(c.Date(kBirthYear), 0);
   for (const char* note :
        {"BDAY: no year given; the year is kept as 0",
-        "NOTE: no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?; kept \"L\xc3\xb3" "dz office ? weekdays\"",
+        "NOTE: no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?; kept \"L\xc3\xb3"
+        "dz office ? weekdays\"",
         "ADR;TYPE=other: home and work address are taken, not kept",
-        "TEL;TYPE=work: URI parameters not kept: \"ext=42\"",
-        "UID: no place on the card"})
+        "TEL;TYPE=work: URI parameters not kept: \"ext=42\"", "UID: no place on the card"})
     EXPECT_NE(r.err.find(note), std::string::npos) << note << "\nin:\n" << r.err;
 }
 
@@ -285,23 +307,30 @@ TEST(ExchangeImport, CsvWithQuotesCommasAndLineBreaks) {
   EXPECT_EQ(Field(cards[0], kHomeAddress), "12 \"Elm\" Street");
   EXPECT_EQ(Field(cards[0], kInformation), "line one line two");
   EXPECT_EQ(cards[0].Date(kBirthYear), 76);
-  EXPECT_EQ(Field(cards[1], kLastName), "N\xa3\xa4" "ez");
+  EXPECT_EQ(Field(cards[1], kLastName),
+            "N\xa3\xa4"
+            "ez");
   EXPECT_EQ(Field(cards[1], kInformation), "a, b; c");
   EXPECT_EQ(Field(cards[2], kLastName), "O'Brien");
   EXPECT_EQ(cards[2].Date(kBirthYear), -5);
   EXPECT_NE(r.err.find("column \"Email\" has no place on the card"), std::string::npos);
-  EXPECT_NE(r.err.find("card 1 (Smith, Jr., John): column \"Email\": no place on the card, not kept: \"js@example.com\""),
-            std::string::npos) << r.err;
+  EXPECT_NE(
+      r.err.find("card 1 (Smith, Jr., John): column \"Email\": no place on the card, not kept: \"js@example.com\""),
+      std::string::npos)
+      << r.err;
 }
 
 TEST(ExchangeImport, DuplicatesAreSkippedUnlessKept) {
   TempDir dir;
-  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Smith"}, {kFirstName, "John"},
-                                                    {kHomePhone, "555-123-4567"}, {kCode, "OLD"}})}));
+  dir.Write(kCardFileName,
+            CardFileBytes({MakeCard(
+                {{kLastName, "Smith"}, {kFirstName, "John"}, {kHomePhone, "555-123-4567"}, {kCode, "OLD"}})}));
   Result r = Cards({"--dir", dir.path(), "import", Fixture("folded30.vcf")});
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("card 2 (John Q Smith): equal in last name, first name and home phone to card 1 of "
-                       "DBASE-01.REC, skipped"), std::string::npos) << r.err;
+                       "DBASE-01.REC, skipped"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 2u);
   EXPECT_NE(r.out.find("2 cards read, 1 added, 1 skipped as duplicates"), std::string::npos);
   Result again = Cards({"--dir", dir.path(), "import", Fixture("folded30.vcf")});
@@ -326,7 +355,8 @@ TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("import refused: 3 cards to add to the 124 in DBASE-01.REC make 127, more than "
                        "the 126 the program can load; 2 cards would fit; nothing written"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(dir.Read(kCardFileName), before);
   EXPECT_EQ(dir.Read(kCounterFileName), " 124 \r\n");
   EXPECT_FALSE(dir.Exists(kTempFileName));
@@ -357,7 +387,8 @@ TEST(ExchangeImport, DryRunReportsAndWritesNothing) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("a second home phone"), std::string::npos);
   EXPECT_NE(r.out.find("2 would be added; DBASE-01.REC would hold 2 cards (dry run, nothing written)"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_FALSE(dir.Exists(kCardFileName));
   EXPECT_FALSE(dir.Exists(kCounterFileName));
 }
@@ -375,7 +406,8 @@ TEST(ExchangeImport, RefusedWhileTheProgramHoldsTheCardFile) {
   const std::string& last = r.err;
   EXPECT_EQ(last.rfind("orvan-cards: ", 0), 0u) << last;
   EXPECT_NE(last.find("in use by another program (is orvan running in this folder?); nothing imported"),
-            std::string::npos) << last;
+            std::string::npos)
+      << last;
   EXPECT_EQ(dir.Read(kCardFileName), before);
   // Export and list read on.
   EXPECT_EQ(Cards({"--dir", dir.path(), "list"}).out, "   1  Held\n");
@@ -405,8 +437,8 @@ TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
   }
   from.Write(kCardFileName, CardFileBytes(cards));
   ASSERT_EQ(Cards({"--dir", from.path(), "export", "-o", from.File("forty.vcf")}).status, 0);
-  const std::string cmd = "python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") +
-                          " > " + from.File("check.out") + " 2>&1";
+  const std::string cmd =
+      "python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") + " > " + from.File("check.out") + " 2>&1";
   int rc = std::system(cmd.c_str());
   EXPECT_EQ(rc, 0) << from.Read("check.out");
   EXPECT_EQ(from.Read("check.out"), "40\n");
@@ -435,12 +467,12 @@ TEST(ExchangeHostileInput, NeverTouchesTheCardFile) {
   } cases[] = {
       {"noise.vcf", noise, "vcard", "no cards found; nothing imported"},
       {"noise.csv", noise, "csv", "nothing imported"},
-      {"line.vcf", "BEGIN:VCARD\r\nNOTE:" + long_line + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\n" + long_line,
-       "vcard", "line 2: NOTE longer than 65536 bytes, not read"},
+      {"line.vcf", "BEGIN:VCARD\r\nNOTE:" + long_line + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\n" + long_line, "vcard",
+       "line 2: NOTE longer than 65536 bytes, not read"},
       {"line.csv", "LastName\r\n\"" + long_line + "\"\r\n", "csv", "a field longer than 65536 bytes"},
       {"deep.vcf", deep, "vcard", "line 3: NOTE longer than 65536 bytes, not read"},
-      {"utf8.vcf", "BEGIN:VCARD\r\nN:\xff\xfe\xc3;\xe2\x82;\xed\xa0\x80\xf4\x90\x80\x80\r\nEND:VCARD\r\n",
-       "vcard", "invalid UTF-8, written as ?"},
+      {"utf8.vcf", "BEGIN:VCARD\r\nN:\xff\xfe\xc3;\xe2\x82;\xed\xa0\x80\xf4\x90\x80\x80\r\nEND:VCARD\r\n", "vcard",
+       "invalid UTF-8, written as ?"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -484,9 +516,12 @@ TEST(ExchangeText, LettersWithoutACodePage437FormGoInAsTheirPlainForm) {
        "no code page 437 form: \xe2\x80\x9c as \", \xe2\x80\x9d as \", \xe2\x80\x93 as -, \xe2\x82\xac as EUR; "
        "kept \"\"Hi\" - 5 EUR\""},
       {"x\xcc\x81", 5, "x", "no code page 437 form: U+0301 left out; kept \"x\""},
-      {"a\x01" "b\xef\xbf\xbd", 5, "a?b?", "no code page 437 form: U+0001 as ?, \xef\xbf\xbd as ?; kept \"a?b?\""},
+      {"a\x01"
+       "b\xef\xbf\xbd",
+       5, "a?b?", "no code page 437 form: U+0001 as ?, \xef\xbf\xbd as ?; kept \"a?b?\""},
       {"ab\xff", 5, "ab?", "invalid UTF-8, written as ?; kept \"ab?\""},
-      {"\xc5\x81\xc5\x81\xc5\x81", 2, "LL", "no code page 437 form: \xc5\x81 as L; longer than 2 characters (3), cut; kept \"LL\""},
+      {"\xc5\x81\xc5\x81\xc5\x81", 2, "LL",
+       "no code page 437 form: \xc5\x81 as L; longer than 2 characters (3), cut; kept \"LL\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -498,7 +533,8 @@ TEST(ExchangeText, LettersWithoutACodePage437FormGoInAsTheirPlainForm) {
 
 TEST(ExchangeVcardReader, UnfoldsAndKeepsParametersOfEveryVersion) {
   std::istringstream in(
-      "\xEF\xBB\xBF" "begin:vcard\n"
+      "\xEF\xBB\xBF"
+      "begin:vcard\n"
       "item2.tel;type=\"home,voice\";VALUE=uri:tel:+1-555\n"
       " -0100\n"
       "TEL;WORK;FAX;ENCODING=QUOTED-PRINTABLE:5=\r\n"
@@ -523,9 +559,13 @@ TEST(ExchangeVcardReader, UnfoldsAndKeepsParametersOfEveryVersion) {
 }
 
 TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{}, {"frobnicate"}, {"import"}, {"export", "--format", "xml"},
-        {"list", "-o", "x"}, {"import", "a", "b"}, {"--dir"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{},
+                                        {"frobnicate"},
+                                        {"import"},
+                                        {"export", "--format", "xml"},
+                                        {"list", "-o", "x"},
+                                        {"import", "a", "b"},
+                                        {"--dir"}}) {
     Result r = Cards(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -1,11 +1,10 @@
 #include "exchange/text_convert.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "text/cp437.h"
@@ -20,10 +19,10 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
   // 0x80..0x9F; 0 where the code page leaves a gap (kept as the C1 code).
-  static constexpr char16_t kHigh[32] = {
-      0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-      0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   std::string out;
   for (char b : bytes) {
     auto c = static_cast<unsigned char>(b);
@@ -87,14 +86,13 @@ struct Composed {
   char base;
   char32_t mark;
 };
-constexpr Composed kComposed[] = {
-    {0xC0, 'A', 0x300}, {0xC1, 'A', 0x301}, {0xC2, 'A', 0x302}, {0xC3, 'A', 0x303},
-    {0xC4, 'A', 0x308}, {0xC5, 'A', 0x30A}, {0xC7, 'C', 0x327}, {0xC8, 'E', 0x300},
-    {0xC9, 'E', 0x301}, {0xCA, 'E', 0x302}, {0xCB, 'E', 0x308}, {0xCC, 'I', 0x300},
-    {0xCD, 'I', 0x301}, {0xCE, 'I', 0x302}, {0xCF, 'I', 0x308}, {0xD1, 'N', 0x303},
-    {0xD2, 'O', 0x300}, {0xD3, 'O', 0x301}, {0xD4, 'O', 0x302}, {0xD5, 'O', 0x303},
-    {0xD6, 'O', 0x308}, {0xD9, 'U', 0x300}, {0xDA, 'U', 0x301}, {0xDB, 'U', 0x302},
-    {0xDC, 'U', 0x308}, {0xDD, 'Y', 0x301}, {0xFF, 'y', 0x308}};
+constexpr Composed kComposed[] = {{0xC0, 'A', 0x300}, {0xC1, 'A', 0x301}, {0xC2, 'A', 0x302}, {0xC3, 'A', 0x303},
+                                  {0xC4, 'A', 0x308}, {0xC5, 'A', 0x30A}, {0xC7, 'C', 0x327}, {0xC8, 'E', 0x300},
+                                  {0xC9, 'E', 0x301}, {0xCA, 'E', 0x302}, {0xCB, 'E', 0x308}, {0xCC, 'I', 0x300},
+                                  {0xCD, 'I', 0x301}, {0xCE, 'I', 0x302}, {0xCF, 'I', 0x308}, {0xD1, 'N', 0x303},
+                                  {0xD2, 'O', 0x300}, {0xD3, 'O', 0x301}, {0xD4, 'O', 0x302}, {0xD5, 'O', 0x303},
+                                  {0xD6, 'O', 0x308}, {0xD9, 'U', 0x300}, {0xDA, 'U', 0x301}, {0xDB, 'U', 0x302},
+                                  {0xDC, 'U', 0x308}, {0xDD, 'Y', 0x301}, {0xFF, 'y', 0x308}};
 
 bool IsCombining(char32_t ch) { return ch >= 0x300 && ch <= 0x36F; }
 
@@ -111,8 +109,7 @@ std::u32string Compose(const std::u32string& text) {
           break;
         }
         // The lower-case letters lie 0x20 above the capitals.
-        if (c.letter != 0xFF && c.base >= 'A' && c.base <= 'Z' &&
-            prev == static_cast<char32_t>(c.base + 0x20)) {
+        if (c.letter != 0xFF && c.base >= 'A' && c.base <= 'Z' && prev == static_cast<char32_t>(c.base + 0x20)) {
           out.back() = c.letter + 0x20;
           ch = 0;
           break;
@@ -147,8 +144,7 @@ Fitted FitText(std::string_view utf8, size_t width) {
       std::string plain;
       if (!IsCombining(ch)) plain = PlainForm(ch);
       if (plain.empty() && !IsCombining(ch)) plain.assign(1, '?');
-      if (std::none_of(f.unmapped.begin(), f.unmapped.end(),
-                       [&](const auto& u) { return u.first == ch; }))
+      if (std::none_of(f.unmapped.begin(), f.unmapped.end(), [&](const auto& u) { return u.first == ch; }))
         f.unmapped.emplace_back(ch, plain);
       for (char c : plain) {
         ++f.length;
@@ -186,9 +182,7 @@ std::string DescribeFit(const Fitted& f, size_t width) {
   }
   if (f.invalid_utf8) add("invalid UTF-8, written as ?");
   if (f.line_breaks) add("line breaks written as blanks");
-  if (f.cut)
-    add("longer than " + std::to_string(width) + " characters (" + std::to_string(f.length) +
-        "), cut");
+  if (f.cut) add("longer than " + std::to_string(width) + " characters (" + std::to_string(f.length) + "), cut");
   if (out.empty()) return out;
   std::string kept = Cp437ToUtf8(f.bytes);
   while (!kept.empty() && kept.back() == ' ') kept.pop_back();

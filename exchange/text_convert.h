@@ -24,14 +24,14 @@ std::string Cp437ToUtf8(std::string_view bytes);
 
 // What happened to a value on its way into a text field.
 struct Fitted {
-  std::string bytes;            // code page 437, at most the field's width
+  std::string bytes;  // code page 437, at most the field's width
   // Characters with no code page 437 form, each once, and what went in for
   // them: a plain-letter form where there is one ("L" for "Ł"), else "?".
   std::vector<std::pair<char32_t, std::string>> unmapped;
   bool invalid_utf8 = false;
-  bool line_breaks = false;     // line breaks or tabs written as blanks
-  bool cut = false;             // longer than the field
-  size_t length = 0;            // characters in the value before cutting
+  bool line_breaks = false;  // line breaks or tabs written as blanks
+  bool cut = false;          // longer than the field
+  size_t length = 0;         // characters in the value before cutting
 };
 Fitted FitText(std::string_view utf8, size_t width);
 // A one-line account of a Fitted value ("" when it went in whole):

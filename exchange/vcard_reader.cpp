@@ -15,10 +15,8 @@ std::string Upper(std::string_view s) {
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
 }
 
@@ -166,13 +164,11 @@ bool VcardReader::Next(VcardEntry& entry) {
       if (!ReadLogical(line, too_long, line_no)) return false;
       if (Trim(line).empty()) continue;
       VcardProperty p;
-      if (!too_long && ParseContentLine(line, p) && p.name == "BEGIN" &&
-          EqualNoCase(Trim(p.value), "VCARD")) {
+      if (!too_long && ParseContentLine(line, p) && p.name == "BEGIN" && EqualNoCase(Trim(p.value), "VCARD")) {
         entry.first_line = line_no;
         break;
       }
-      NoteOutside("line " + std::to_string(line_no) +
-                  ": outside BEGIN:VCARD and END:VCARD, ignored");
+      NoteOutside("line " + std::to_string(line_no) + ": outside BEGIN:VCARD and END:VCARD, ignored");
     }
   }
   size_t bytes = 0;
@@ -190,15 +186,13 @@ bool VcardReader::Next(VcardEntry& entry) {
     }
     p.line = line_no;
     if (too_long) {
-      entry.notes.push_back("line " + std::to_string(line_no) + ": " + p.Label() +
-                            " longer than " + std::to_string(kMaxLine) +
-                            " bytes, not read");
+      entry.notes.push_back("line " + std::to_string(line_no) + ": " + p.Label() + " longer than " +
+                            std::to_string(kMaxLine) + " bytes, not read");
       continue;
     }
     if (p.name == "END" && EqualNoCase(Trim(p.value), "VCARD")) return true;
     if (p.name == "BEGIN" && EqualNoCase(Trim(p.value), "VCARD")) {
-      entry.notes.push_back("no END:VCARD before the next BEGIN:VCARD (line " +
-                            std::to_string(line_no) + ")");
+      entry.notes.push_back("no END:VCARD before the next BEGIN:VCARD (line " + std::to_string(line_no) + ")");
       begin_pending_ = true;
       begin_line_ = line_no;
       return true;
@@ -209,8 +203,7 @@ bool VcardReader::Next(VcardEntry& entry) {
     }
     if (full) continue;
     if (entry.properties.size() >= kMaxProperties || bytes + p.value.size() > kMaxCardBytes) {
-      entry.notes.push_back("line " + std::to_string(line_no) +
-                            ": the card is too large; the rest of it is not read");
+      entry.notes.push_back("line " + std::to_string(line_no) + ": the card is too large; the rest of it is not read");
       full = true;
       continue;
     }
@@ -247,11 +240,16 @@ bool ParseContentLine(std::string_view line, VcardProperty& out) {
     for (; i < line.size(); ++i) {
       char c = line[i];
       if (quoted) {
-        if (c == '"') quoted = false;
-        else cur.push_back(c);
+        if (c == '"')
+          quoted = false;
+        else
+          cur.push_back(c);
         continue;
       }
-      if (c == '"') { quoted = true; continue; }
+      if (c == '"') {
+        quoted = true;
+        continue;
+      }
       if (c == ';' || c == ':') break;
       if (c == '=' && !has_eq) {
         has_eq = true;
@@ -285,8 +283,7 @@ bool ParseContentLine(std::string_view line, VcardProperty& out) {
       std::vector<std::string> split;
       for (const std::string& v : param.values) {
         size_t a = 0;
-        for (size_t b; (b = v.find(',', a)) != std::string::npos; a = b + 1)
-          split.push_back(v.substr(a, b - a));
+        for (size_t b; (b = v.find(',', a)) != std::string::npos; a = b + 1) split.push_back(v.substr(a, b - a));
         split.push_back(v.substr(a));
       }
       param.values = std::move(split);
@@ -338,9 +335,14 @@ std::string Unescape(std::string_view raw) {
   for (size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] == '\\' && i + 1 < raw.size()) {
       char n = raw[++i];
-      if (n == 'n' || n == 'N') out.push_back('\n');
-      else if (n == ',' || n == ';' || n == '\\' || n == ':') out.push_back(n);
-      else { out.push_back('\\'); out.push_back(n); }
+      if (n == 'n' || n == 'N')
+        out.push_back('\n');
+      else if (n == ',' || n == ';' || n == '\\' || n == ':')
+        out.push_back(n);
+      else {
+        out.push_back('\\');
+        out.push_back(n);
+      }
     } else {
       out.push_back(raw[i]);
     }

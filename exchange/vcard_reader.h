@@ -38,8 +38,8 @@ struct VcardEntry {
 
 class VcardReader {
  public:
-  static constexpr size_t kMaxLine = 64 * 1024;        // bytes of one unfolded line
-  static constexpr size_t kMaxProperties = 1000;       // a card
+  static constexpr size_t kMaxLine = 64 * 1024;         // bytes of one unfolded line
+  static constexpr size_t kMaxProperties = 1000;        // a card
   static constexpr size_t kMaxCardBytes = 1024 * 1024;  // values of a card
 
   explicit VcardReader(std::istream& in);

@@ -167,8 +167,7 @@ void Folder::WriteText(const std::string& name, std::string_view bytes) const {
   unsigned mode = 0644;
   if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": write: is a folder");
-    if (S_ISLNK(st.st_mode))
-      throw IoError(err::kPathFileAccess, name + ": write: is a symbolic link");
+    if (S_ISLNK(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": write: is a symbolic link");
     mode = static_cast<unsigned>(st.st_mode & 07777);
   }
   ReplaceFile(*this, name + "~", name, bytes, mode);
@@ -176,23 +175,20 @@ void Folder::WriteText(const std::string& name, std::string_view bytes) const {
 
 void Folder::Remove(const std::string& name) const {
   CheckName(name);
-  if (Injected(SysOp::Unlink, name) || ::unlinkat(fd_, name.c_str(), 0) != 0)
-    ThrowErrno("delete", name);
+  if (Injected(SysOp::Unlink, name) || ::unlinkat(fd_, name.c_str(), 0) != 0) ThrowErrno("delete", name);
 }
 
 void Folder::Rename(const std::string& from, const std::string& to) const {
   CheckName(from);
   CheckName(to);
-  if (Injected(SysOp::Rename, to) || ::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0)
-    ThrowErrno("rename", from);
+  if (Injected(SysOp::Rename, to) || ::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) ThrowErrno("rename", from);
   SyncFolder();
 }
 
 void Folder::SyncFolder() const { Sync(fd_, path_); }
 
 void Folder::CheckWritable() const {
-  if (::faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) != 0)
-    ThrowErrno("the folder does not allow changes", path_);
+  if (::faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) != 0) ThrowErrno("the folder does not allow changes", path_);
 }
 
 RecordFile::RecordFile(const Folder& folder, const std::string& name, size_t record_size)
@@ -333,9 +329,8 @@ void RecordFile::Unlock() {
   if (lock_fd_ >= 0) ::close(std::exchange(lock_fd_, -1));
 }
 
-void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target,
-                 std::string_view bytes, unsigned mode,
-                 const std::function<void()>& before_rename, bool lock_replacement) {
+void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target, std::string_view bytes,
+                 unsigned mode, const std::function<void()>& before_rename, bool lock_replacement) {
   CheckName(temp);
   CheckName(target);
   ::unlinkat(folder.fd(), temp.c_str(), 0);  // an old temporary file of that name is discarded
@@ -366,8 +361,7 @@ void ReplaceFile(const Folder& folder, const std::string& temp, const std::strin
   try {
     CloseChecked(fd, temp);
     if (before_rename) before_rename();
-    if (Injected(SysOp::Rename, target) ||
-        ::renameat(folder.fd(), temp.c_str(), folder.fd(), target.c_str()) != 0)
+    if (Injected(SysOp::Rename, target) || ::renameat(folder.fd(), temp.c_str(), folder.fd(), target.c_str()) != 0)
       ThrowErrno("rename", temp);
   } catch (...) {
     discard();

@@ -113,9 +113,7 @@ class RecordFile {
 // `lock_replacement` the new file is locked (as RecordFile::TryLock locks)
 // from its creation until the rename and the folder's sync are done, so
 // that no other program takes it over half-way.
-void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target,
-                 std::string_view bytes, unsigned mode,
-                 const std::function<void()>& before_rename = {},
-                 bool lock_replacement = false);
+void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target, std::string_view bytes,
+                 unsigned mode, const std::function<void()>& before_rename = {}, bool lock_replacement = false);
 
 }  // namespace orvan

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,9 +25,8 @@ TEST(ErrorNumbers, ErrnoValuesMapToTheTrapsNumbers) {
     int errnum;
     int number;
   } cases[] = {
-      {ENOENT, 53}, {ENOSPC, 61}, {EDQUOT, 61}, {EACCES, 70}, {EROFS, 70},  {EISDIR, 75},
-      {ENOTDIR, 76}, {ENOMEM, 7}, {ETIMEDOUT, 24}, {EIO, 57},  {ENXIO, 68}, {ENODEV, 68},
-      {EPIPE, 25},  {EINVAL, 64},
+      {ENOENT, 53}, {ENOSPC, 61},    {EDQUOT, 61}, {EACCES, 70}, {EROFS, 70},  {EISDIR, 75}, {ENOTDIR, 76},
+      {ENOMEM, 7},  {ETIMEDOUT, 24}, {EIO, 57},    {ENXIO, 68},  {ENODEV, 68}, {EPIPE, 25},  {EINVAL, 64},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorNumberForErrno(c.errnum), c.number) << c.errnum;
 }
@@ -91,11 +89,8 @@ TEST(ReplaceFile, AnyFailureBeforeTheRenameLeavesTheTargetAlone) {
     SysOp op;
     InjectedFault fault;
   } cases[] = {
-      {SysOp::Write, {ENOSPC, -1}},
-      {SysOp::Write, {0, 100}},  // short writes then a full disk
-      {SysOp::Fsync, {EIO, -1}},
-      {SysOp::Rename, {ENOSPC, -1}},
-      {SysOp::Close, {EIO, -1}},
+      {SysOp::Write, {ENOSPC, -1}}, {SysOp::Write, {0, 100}},  // short writes then a full disk
+      {SysOp::Fsync, {EIO, -1}},    {SysOp::Rename, {ENOSPC, -1}}, {SysOp::Close, {EIO, -1}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -152,8 +147,7 @@ TEST(Folder, ALinkIsNeverFollowed) {
   Folder f(dir.path());
   EXPECT_EQ(f.KindOf("L-MARGIN.DAT"), Folder::Kind::kLink);
   for (const std::function<void()>& use : std::initializer_list<std::function<void()>>{
-           [&] { f.ReadText("L-MARGIN.DAT"); },
-           [&] { f.WriteText("L-MARGIN.DAT", " 9 \r\n"); },
+           [&] { f.ReadText("L-MARGIN.DAT"); }, [&] { f.WriteText("L-MARGIN.DAT", " 9 \r\n"); },
            [&] { RecordFile r(f, "R.REC", 4); }}) {
     try {
       use();

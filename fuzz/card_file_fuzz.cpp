@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cards/card_record.h"
-#include "fuzz/fuzz_support.h"
 #include "files/io_error.h"
+#include "fuzz/fuzz_support.h"
 
 using namespace orvan;
 

@@ -52,9 +52,7 @@ class NullLine : public SerialLine {
 };
 }  // namespace
 
-std::unique_ptr<SerialLine> NullSerialPorts::Open(std::string_view) {
-  return std::make_unique<NullLine>();
-}
+std::unique_ptr<SerialLine> NullSerialPorts::Open(std::string_view) { return std::make_unique<NullLine>(); }
 
 void AddKeys(HeadlessConsole& con, std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -98,10 +96,9 @@ void CheckBrowseState(const Program& p, const std::string& card_file) {
     const size_t at = static_cast<size_t>(r - 1) * kRecordSize;
     if (r < 1 || card_file.size() < at + kRecordSize)
       Fail("the card in slot " + std::to_string(slot) + " has no record " + std::to_string(r));
-    if (card_file.compare(at + 2, kRecordSize - 2,
-                          reinterpret_cast<const char*>(c.bytes.data()) + 2, kRecordSize - 2) != 0)
-      Fail("record " + std::to_string(r) + " does not hold the card of slot " +
-           std::to_string(slot));
+    if (card_file.compare(at + 2, kRecordSize - 2, reinterpret_cast<const char*>(c.bytes.data()) + 2,
+                          kRecordSize - 2) != 0)
+      Fail("record " + std::to_string(r) + " does not hold the card of slot " + std::to_string(slot));
   }
 }
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/serial.h"
 #include "files/files.h"
+#include "shell/program.h"
 #include "terminal/headless_console.h"
 #include "tests/recording_printer.h"
-#include "devices/serial.h"
-#include "shell/program.h"
 
 namespace orvan::fuzz {
 

@@ -14,10 +14,10 @@ namespace {
 
 std::vector<KeySequence> Sequences() {
   using N = NamedKey;
-  return {{"\033[A", N::kUp},     {"\033OA", N::kUp},    {"\033[B", N::kDown},  {"\033[D", N::kLeft},
-          {"\033[C", N::kRight},  {"\033[5~", N::kPgUp}, {"\033[6~", N::kPgDn}, {"\033[H", N::kHome},
-          {"\033[1~", N::kHome},  {"\033[4~", N::kEnd},  {"\033[F", N::kEnd},   {"\033[2~", N::kIns},
-          {"\033[3~", N::kDel},   {"\033OP", N::kF1},    {"\033[[E", N::kF5},   {"\033[21~", N::kF10},
+  return {{"\033[A", N::kUp},       {"\033OA", N::kUp},    {"\033[B", N::kDown},  {"\033[D", N::kLeft},
+          {"\033[C", N::kRight},    {"\033[5~", N::kPgUp}, {"\033[6~", N::kPgDn}, {"\033[H", N::kHome},
+          {"\033[1~", N::kHome},    {"\033[4~", N::kEnd},  {"\033[F", N::kEnd},   {"\033[2~", N::kIns},
+          {"\033[3~", N::kDel},     {"\033OP", N::kF1},    {"\033[[E", N::kF5},   {"\033[21~", N::kF10},
           {"\033[Z", N::kShiftTab}, {"\033OM", N::kEnter}};
 }
 
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (decoder.Next()) ++keys;
   if (decoder.NeedsMore()) fuzz::Fail("a sequence still waits at the end");
   // Every key comes from at least one byte.
-  if (keys > fed) fuzz::Fail("more keys than bytes: " + std::to_string(keys) + " from " +
-                             std::to_string(fed) + " bytes in " + std::to_string(bursts) + " bursts");
+  if (keys > fed)
+    fuzz::Fail("more keys than bytes: " + std::to_string(keys) + " from " + std::to_string(fed) + " bytes in " +
+               std::to_string(bursts) + " bursts");
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "fuzz/fuzz_support.h"
 #include "files/io_error.h"
+#include "fuzz/fuzz_support.h"
 #include "ui/error_trap.h"
 
 using namespace orvan;

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "cards/card_file.h"
-#include "fuzz/fuzz_support.h"
-#include "files/io_error.h"
-#include "ui/line_input.h"
-#include "text/text_format.h"
-#include "print/print_menu.h"
 #include "devices/serial_device_string.h"
+#include "files/io_error.h"
+#include "fuzz/fuzz_support.h"
+#include "print/print_menu.h"
 #include "telephone/dial_line.h"
 #include "telephone/modem_settings.h"
+#include "text/text_format.h"
+#include "ui/line_input.h"
 
 using namespace orvan;
 
@@ -91,8 +91,7 @@ void Commands(const std::string& margin, const std::string& modem, const std::st
   CardRecord c = CardRecord::Blank();
   c.SetText(kLastName, "ADAMS");
   c.SetText(kHomePhone, "555-123-4567");
-  fuzz::WriteFile("DBASE-01.REC",
-                  std::string(reinterpret_cast<const char*>(c.bytes.data()), kRecordSize));
+  fuzz::WriteFile("DBASE-01.REC", std::string(reinterpret_cast<const char*>(c.bytes.data()), kRecordSize));
   fuzz::WriteFile("L-MARGIN.DAT", margin);
   fuzz::WriteFile("TEL-OPT.DAT", modem);
   HeadlessConsole con;

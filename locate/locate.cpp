@@ -21,24 +21,21 @@ void SearchForm(Console& con, int16_t& insert_mode, CardRecord& criteria) {
     // Each round starts with blank entry lines: the stored criteria are not shown.
     for (int f : SearchFields) {
       const FieldPlace& place = FieldTable[static_cast<size_t>(f)];
-      Paint(s, place.row, place.col, colours::kBright,
-            std::string(static_cast<size_t>(place.length), '_'));
+      Paint(s, place.row, place.col, colours::kBright, std::string(static_cast<size_t>(place.length), '_'));
     }
     con.WaitKey();  // swallowed: it only opens the first field
     s.SetColour(colours::kBright);
     for (int f : SearchFields) {
       const FieldPlace& place = FieldTable[static_cast<size_t>(f)];
       s.Locate(place.row, place.col);
-      const std::string text =
-          EditField(con, insert_mode, TrimRight(criteria.Text(f)), place.length, go_on);
+      const std::string text = EditField(con, insert_mode, TrimRight(criteria.Text(f)), place.length, go_on);
       criteria.SetText(f, text);  // the name fields keep only what fits the record
       if (go_on == 0) return;
     }
   }
 }
 
-int16_t ScanCards(const CardTable& cards, const CardRecord& criteria, int16_t current_card,
-                  int16_t card_count) {
+int16_t ScanCards(const CardTable& cards, const CardRecord& criteria, int16_t current_card, int16_t card_count) {
   // Slot 1 is tested even with no cards. Counting the tests keeps the scan
   // finite should current_card ever lie outside 1..card_count.
   const int tests = std::max<int>(card_count, 1);
@@ -67,8 +64,8 @@ using namespace colours;
 
 const std::string kMissFrame = StarFrame(24);
 
-constexpr RowPrompt kLocatePrompt{9, "USE TAB TO REACH SEARCH FIELD - THEN ENTER EXACT INFO FOR SEARCH",
-                                  "", 27, "ORVAN MODE: LOCATING A CARD"};
+constexpr RowPrompt kLocatePrompt{9, "USE TAB TO REACH SEARCH FIELD - THEN ENTER EXACT INFO FOR SEARCH", "", 27,
+                                  "ORVAN MODE: LOCATING A CARD"};
 
 const PaintStep kNoMatch[] = {
     {1, 28, kBlink, kMissFrame},
@@ -80,8 +77,7 @@ void LocateCommand(Console& con, CardDeck& deck, SearchState& search, int16_t& I
   Screen& s = con.screen();
   PaintRowPrompt(s, kLocatePrompt);
   Chirp(con);
-  const int16_t found =
-      SearchCard(con, InsertMode, search, deck.Cards(), deck.CurrentCard(), deck.CardCount());
+  const int16_t found = SearchCard(con, InsertMode, search, deck.Cards(), deck.CurrentCard(), deck.CardCount());
   if (found != 0) {
     deck.SetCurrentCard(found);
     ClearMessageRow(s);

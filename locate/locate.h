@@ -39,8 +39,7 @@ void SearchForm(Console& con, int16_t& insert_mode, CardRecord& criteria);
 // Tests the cards after current_card up to card_count, then from card 1 up
 // to current_card itself, and returns the first that matches, or 0. Each
 // card is tested at most once.
-int16_t ScanCards(const CardTable& cards, const CardRecord& criteria, int16_t current_card,
-                  int16_t card_count);
+int16_t ScanCards(const CardTable& cards, const CardRecord& criteria, int16_t current_card, int16_t card_count);
 
 // Blanks the criteria on the first search of the run, runs the form on
 // them and scans. Returns the matching card, or 0; CurrentCard is left to

@@ -79,9 +79,7 @@ TEST(Locate, CaseDoesNotMatterButALeadingBlankDoes) {
     const char* keys;
     int found;
   } cases[] = {
-      {"L\tsmith\r", 2},
-      {"L\tsmith\rL\t\r", 3},
-      {"L\t smith\r", 1},  // a miss: the current card stays
+      {"L\tsmith\r", 2}, {"L\tsmith\rL\t\r", 3}, {"L\t smith\r", 1},  // a miss: the current card stays
   };
   for (const auto& c : cases) {
     LocateRun r(cards, 0, c.keys);
@@ -90,15 +88,13 @@ TEST(Locate, CaseDoesNotMatterButALeadingBlankDoes) {
 }
 
 TEST(Locate, AnEighteenCharacterNameIsStoredAsSixteen) {
-  LocateRun r(Names({"ABEL", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOQ"}), 0,
-              "L\tABCDEFGHIJKLMNOPQR\r");
+  LocateRun r(Names({"ABEL", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOQ"}), 0, "L\tABCDEFGHIJKLMNOPQR\r");
   EXPECT_EQ(r.current(), 2);
   EXPECT_EQ(r.s.program().search.SearchCriteria.Text(kLastName), "ABCDEFGHIJKLMNOP");
 }
 
 std::vector<CardRecord> Coded() {
-  return {MakeCard({{kLastName, "ABEL"}, {kCode, "K1"}}),
-          MakeCard({{kLastName, "BOHR"}, {kCode, "K2"}}),
+  return {MakeCard({{kLastName, "ABEL"}, {kCode, "K1"}}), MakeCard({{kLastName, "BOHR"}, {kCode, "K2"}}),
           MakeCard({{kLastName, "CARR"}, {kCode, "K3"}})};
 }
 
@@ -125,8 +121,13 @@ TEST(Locate, TheFirstKeyOfTheFormIsSwallowed) {
     const char* keys;
     int found;
   } cases[] = {
-      {"L" "J" "JONES\r", 2},  // not JJONES
-      {"L" "X\r", 2},          // the X goes; ENTER in the empty last name
+      {"L"
+       "J"
+       "JONES\r",
+       2},  // not JJONES
+      {"L"
+       "X\r",
+       2},  // the X goes; ENTER in the empty last name
   };
   for (const auto& c : cases) {
     LocateRun r(cards, 0, c.keys);
@@ -137,8 +138,7 @@ TEST(Locate, TheFirstKeyOfTheFormIsSwallowed) {
 TEST(Locate, TheFormGoesRoundAndSwallowsAKeyEachRound) {
   // SMITH typed, TAB through all seven fields, Q swallowed at the top of
   // the second round, then ENTER in the last name that still holds SMITH.
-  LocateRun r(Names({"ABEL", "JONES", "SMITH", "QSMITH"}), 0,
-              "L\tSMITH\t" + kToCode + "Q\r");
+  LocateRun r(Names({"ABEL", "JONES", "SMITH", "QSMITH"}), 0, "L\tSMITH\t" + kToCode + "Q\r");
   EXPECT_EQ(r.current(), 3);
 }
 
@@ -161,8 +161,7 @@ TEST(Locate, ShowsTheSearchFormOverTheCard) {
   EXPECT_TRUE(ShowsAt(sc, 1, 27, "ORVAN MODE: LOCATING A CARD", {15, 0}));
   EXPECT_TRUE(ShowsAt(sc, 3, 7, "*", {31, 0}));
   EXPECT_TRUE(ShowsAt(sc, 3, 74, "*", {31, 0}));
-  EXPECT_TRUE(ShowsAt(sc, 3, 9, "USE TAB TO REACH SEARCH FIELD - THEN ENTER EXACT INFO FOR SEARCH",
-                      {7, 0}));
+  EXPECT_TRUE(ShowsAt(sc, 3, 9, "USE TAB TO REACH SEARCH FIELD - THEN ENTER EXACT INFO FOR SEARCH", {7, 0}));
   EXPECT_TRUE(ShowsAt(sc, 10, 13, std::string(18, '_'), {15, 0}));  // ABEL is not shown
   EXPECT_TRUE(ShowsAt(sc, 10, 39, std::string(16, '_'), {15, 0}));
   EXPECT_TRUE(ShowsAt(sc, 14, 21, std::string(24, '_'), {15, 0}));

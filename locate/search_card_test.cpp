@@ -1,10 +1,9 @@
-#include "locate/locate.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "locate/locate.h"
 #include "tests/harness.h"
 
 namespace orvan::test {
@@ -13,8 +12,7 @@ namespace {
 // Cards 1..count, the ones in `matching` with the last name HIT.
 CardTable CardsWithHits(int count, const std::set<int>& matching) {
   CardTable t = AllocateCards(count);
-  for (int i = 1; i <= std::max(count, 1); ++i)
-    t(i) = MakeCard({{kLastName, matching.count(i) ? "HIT" : "MISS"}});
+  for (int i = 1; i <= std::max(count, 1); ++i) t(i) = MakeCard({{kLastName, matching.count(i) ? "HIT" : "MISS"}});
   return t;
 }
 
@@ -44,8 +42,7 @@ TEST(ScanCards, StartsAfterTheCurrentCardWrapsAndTestsItLast) {
   };
   for (const auto& c : cases) {
     const CardTable t = CardsWithHits(c.count, c.matching);
-    EXPECT_EQ(ScanCards(t, criteria, c.current, static_cast<int16_t>(c.count)), c.found)
-        << c.what;
+    EXPECT_EQ(ScanCards(t, criteria, c.current, static_cast<int16_t>(c.count)), c.found) << c.what;
   }
 }
 

@@ -1,8 +1,7 @@
-#include "print/print_menu.h"
-
 #include <gtest/gtest.h>
 
 #include "files/io_error.h"
+#include "print/print_menu.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

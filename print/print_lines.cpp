@@ -7,9 +7,7 @@
 namespace orvan {
 
 namespace {
-std::string Trimmed(const CardRecord& card, int field) {
-  return std::string(TrimBlanks(card.Text(field)));
-}
+std::string Trimmed(const CardRecord& card, int field) { return std::string(TrimBlanks(card.Text(field))); }
 }  // namespace
 
 PrintValues PrepareValues(const CardRecord& card) {
@@ -39,8 +37,7 @@ std::string LabelName(const PrintValues& v) {
 
 int PrintedMargin(int16_t left_margin) { return std::clamp<int>(left_margin, 0, 10); }
 
-std::vector<std::string> LabelLines(const CardRecord& card, const PrintValues& v, bool work,
-                                    int16_t left_margin) {
+std::vector<std::string> LabelLines(const CardRecord& card, const PrintValues& v, bool work, int16_t left_margin) {
   const std::string m(static_cast<size_t>(PrintedMargin(left_margin)), ' ');
   const int address = work ? kWorkAddress : kHomeAddress;
   const std::string& city = work ? v.work_city : v.home_city;
@@ -69,8 +66,7 @@ void TabToColumn(std::vector<std::string>& lines, int column) {
 std::vector<std::string> ListingLines(const PrintValues& v, int16_t left_margin) {
   const int m = PrintedMargin(left_margin);
   auto phone = [](const std::string& p) { return p.empty() ? std::string("NONE  LISTED") : p; };
-  std::vector<std::string> lines{std::string(static_cast<size_t>(m), ' ') + v.last + ", " +
-                                 v.first + " " + v.initial};
+  std::vector<std::string> lines{std::string(static_cast<size_t>(m), ' ') + v.last + ", " + v.first + " " + v.initial};
   TabToColumn(lines, m + 30);
   lines.back() += "H = " + phone(v.home_phone);
   TabToColumn(lines, m + 50);

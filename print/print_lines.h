@@ -31,8 +31,7 @@ int PrintedMargin(int16_t left_margin);
 
 // Six lines: name, address, city/state/ZIP and three empty lines. The empty
 // lines carry no margin.
-std::vector<std::string> LabelLines(const CardRecord& card, const PrintValues& v, bool work,
-                                    int16_t left_margin);
+std::vector<std::string> LabelLines(const CardRecord& card, const PrintValues& v, bool work, int16_t left_margin);
 // The listing and the empty line after it. A name part too long for the tab
 // to column m + 30 puts the phones on a line of their own.
 std::vector<std::string> ListingLines(const PrintValues& v, int16_t left_margin);

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/print_cards.h"
 #include "tests/harness.h"
+#include "tests/print_cards.h"
 
 namespace orvan::test {
 namespace {
-
 
 TEST(MenuName, ShortensTheFirstNameFromTwentyFiveColumns) {
   struct Case {
@@ -39,8 +38,7 @@ TEST(MenuName, ShortensTheFirstNameFromTwentyFiveColumns) {
         << c.first << " " << c.last;
     EXPECT_EQ(MenuName(v), c.menu) << "n = " << c.n;
     // The label never shortens the name.
-    std::string full = std::string(c.first) + " " +
-                       (*c.initial ? std::string(c.initial) + ". " : "") + c.last;
+    std::string full = std::string(c.first) + " " + (*c.initial ? std::string(c.initial) + ". " : "") + c.last;
     EXPECT_EQ(LabelName(v), full) << "n = " << c.n;
   }
 }
@@ -48,15 +46,12 @@ TEST(MenuName, ShortensTheFirstNameFromTwentyFiveColumns) {
 TEST(LabelLines, HomeAndWorkLabelsAtMarginFive) {
   CardRecord card = JohnSmith();
   PrintValues v = PrepareValues(card);
-  const std::vector<std::string> home = {
-      Blanks(5) + "JOHN Q. SMITH",
-      Blanks(5) + "12 MAIN ST" + Blanks(43),  // the address at its full 53 columns
-      Blanks(5) + "SPRINGFIELD, IL 62701",
-      "", "", ""};
+  const std::vector<std::string> home = {Blanks(5) + "JOHN Q. SMITH",
+                                         Blanks(5) + "12 MAIN ST" + Blanks(43),  // the address at its full 53 columns
+                                         Blanks(5) + "SPRINGFIELD, IL 62701",   "", "", ""};
   EXPECT_EQ(LabelLines(card, v, false, 5), home);
   const std::vector<std::string> work = {
-      Blanks(5) + "JOHN Q. SMITH", Blanks(5) + "1 PLAZA" + Blanks(46),
-      Blanks(5) + "CHICAGO, IL 60601", "", "", ""};
+      Blanks(5) + "JOHN Q. SMITH", Blanks(5) + "1 PLAZA" + Blanks(46), Blanks(5) + "CHICAGO, IL 60601", "", "", ""};
   EXPECT_EQ(LabelLines(card, v, true, 5), work);
 }
 
@@ -84,8 +79,7 @@ TEST(ListingLines, NamePartThenPhonesAtTheirColumns) {
   PrintValues v = PrepareValues(JohnSmith());
   // "SMITH, JOHN Q" is 13 columns: H = at 5 + 30, W = at 5 + 50.
   std::vector<std::string> expected = {
-      Blanks(5) + "SMITH, JOHN Q" + Blanks(16) + "H = 555-1234" + Blanks(8) + "W = 555-9876",
-      ""};
+      Blanks(5) + "SMITH, JOHN Q" + Blanks(16) + "H = 555-1234" + Blanks(8) + "W = 555-9876", ""};
   EXPECT_EQ(ListingLines(v, 5), expected);
   EXPECT_EQ(expected[0].find("H = "), 34u);
   EXPECT_EQ(expected[0].find("W = "), 54u);
@@ -95,9 +89,7 @@ TEST(ListingLines, EmptyPhonesAndInitialKeepTheirPlaces) {
   PrintValues v = PrepareValues(MakeCard({{kFirstName, "JOHN"}, {kLastName, "SMITH"}}));
   // The blank after the first name stays when there is no initial.
   std::vector<std::string> expected = {
-      Blanks(1) + "SMITH, JOHN " + Blanks(17) + "H = NONE  LISTED" + Blanks(4) +
-          "W = NONE  LISTED",
-      ""};
+      Blanks(1) + "SMITH, JOHN " + Blanks(17) + "H = NONE  LISTED" + Blanks(4) + "W = NONE  LISTED", ""};
   EXPECT_EQ(ListingLines(v, 1), expected);
 }
 
@@ -110,8 +102,7 @@ TEST(ListingLines, ANamePartPastTwentyNineColumnsPutsThePhonesOnTheirOwnLine) {
                                             {kHomePhone, "555-1234"},
                                             {kWorkPhone, "555-9876"}}));
   std::vector<std::string> one_line = {
-      Blanks(10) + "ABCDEFGHIJKLMNOP, ABCDEFGHI Q" + "H = 555-1234" + Blanks(8) + "W = 555-9876",
-      ""};
+      Blanks(10) + "ABCDEFGHIJKLMNOP, ABCDEFGHI Q" + "H = 555-1234" + Blanks(8) + "W = 555-9876", ""};
   EXPECT_EQ(ListingLines(v29, 10), one_line);
 
   // One column more: the name line ends, and the phones start in column 40
@@ -121,10 +112,8 @@ TEST(ListingLines, ANamePartPastTwentyNineColumnsPutsThePhonesOnTheirOwnLine) {
                                             {kLastName, "ABCDEFGHIJKLMNOP"},
                                             {kHomePhone, "555-1234"},
                                             {kWorkPhone, "555-9876"}}));
-  std::vector<std::string> two_lines = {
-      Blanks(10) + "ABCDEFGHIJKLMNOP, ABCDEFGHIJ Q",
-      Blanks(39) + "H = 555-1234" + Blanks(8) + "W = 555-9876",
-      ""};
+  std::vector<std::string> two_lines = {Blanks(10) + "ABCDEFGHIJKLMNOP, ABCDEFGHIJ Q",
+                                        Blanks(39) + "H = 555-1234" + Blanks(8) + "W = 555-9876", ""};
   EXPECT_EQ(ListingLines(v30, 10), two_lines);
 }
 

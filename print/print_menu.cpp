@@ -32,8 +32,7 @@ void PaintMenu(Screen& s, const MenuState& m) {
   s.SetColour(kBlack);
   s.Clear();
   const std::string name = MenuName(m.values);
-  const std::string margin_line =
-      "R  RESET THE LEFT PRINTING MARGIN - CURRENTLY SET ON: " + NumberForm(m.LeftMargin);
+  const std::string margin_line = "R  RESET THE LEFT PRINTING MARGIN - CURRENTLY SET ON: " + NumberForm(m.LeftMargin);
   DrawBox(s, 2, 26, 31, 4, kNormal, 1);
   Paint(s, 3, 30, kBright, "ORVAN MODE:  PRINT INFO");
   DrawBox(s, 7, 4, 75, 12, kNormal, 1);
@@ -152,13 +151,10 @@ int16_t ReadLeftMargin(const Folder& folder) {
   const std::string text = folder.ReadText(kMarginFileName, 4096);
   const size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string::npos)
-    throw IoError(err::kInputPastEnd,
-                  std::string(kMarginFileName) + ": read: input past end of file");
+    throw IoError(err::kInputPastEnd, std::string(kMarginFileName) + ": read: input past end of file");
   return RoundHalfEvenClamped(ReadNumber(std::string_view(text).substr(start)));
 }
 
-void WriteLeftMargin(const Folder& folder, int16_t margin) {
-  folder.WriteText(kMarginFileName, NumberLine(margin));
-}
+void WriteLeftMargin(const Folder& folder, int16_t margin) { folder.WriteText(kMarginFileName, NumberLine(margin)); }
 
 }  // namespace orvan

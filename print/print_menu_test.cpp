@@ -3,25 +3,21 @@
 #include <cstdio>
 #include <functional>
 
-#include "ui/paint.h"
-#include "tests/print_cards.h"
 #include "tests/harness.h"
+#include "tests/print_cards.h"
+#include "ui/paint.h"
 
 namespace orvan::test {
 namespace {
 
 using namespace colours;
 
-
-const std::string kHomeLabel5 = Blanks(5) + "JOHN Q. SMITH\r\n" + Blanks(5) + "12 MAIN ST" +
-                                Blanks(43) + "\r\n" + Blanks(5) +
-                                "SPRINGFIELD, IL 62701\r\n\r\n\r\n\r\n";
-const std::string kWorkLabel5 = Blanks(5) + "JOHN Q. SMITH\r\n" + Blanks(5) + "1 PLAZA" +
-                                Blanks(46) + "\r\n" + Blanks(5) +
-                                "CHICAGO, IL 60601\r\n\r\n\r\n\r\n";
+const std::string kHomeLabel5 = Blanks(5) + "JOHN Q. SMITH\r\n" + Blanks(5) + "12 MAIN ST" + Blanks(43) + "\r\n" +
+                                Blanks(5) + "SPRINGFIELD, IL 62701\r\n\r\n\r\n\r\n";
+const std::string kWorkLabel5 = Blanks(5) + "JOHN Q. SMITH\r\n" + Blanks(5) + "1 PLAZA" + Blanks(46) + "\r\n" +
+                                Blanks(5) + "CHICAGO, IL 60601\r\n\r\n\r\n\r\n";
 std::string Listing(size_t m) {
-  return Blanks(m) + "SMITH, JOHN Q" + Blanks(16) + "H = 555-1234" + Blanks(8) +
-         "W = 555-9876\r\n\r\n";
+  return Blanks(m) + "SMITH, JOHN Q" + Blanks(16) + "H = 555-1234" + Blanks(8) + "W = 555-9876\r\n\r\n";
 }
 
 bool ShowsDeviceBox(const Screen& s) { return s.Text(10, 31, 19) == "UNABLE TO MAKE CALL"; }
@@ -67,8 +63,7 @@ TEST(PrintMenu, PaintsTheMenuForTheCurrentCard) {
   EXPECT_TRUE(ShowsAt(sc, 12, 7, "L", kBright));
   EXPECT_TRUE(ShowsAt(sc, 12, 8, "  PRINT A ONE LINE LISTING OF THE NAME AND PHONE NUMBERS"));
   EXPECT_TRUE(ShowsAt(sc, 14, 7, "R", kBright));
-  EXPECT_TRUE(ShowsAt(sc, 14, 8, "  RESET THE LEFT PRINTING MARGIN - CURRENTLY SET ON:  5 ",
-                      kNormal));
+  EXPECT_TRUE(ShowsAt(sc, 14, 8, "  RESET THE LEFT PRINTING MARGIN - CURRENTLY SET ON:  5 ", kNormal));
   EXPECT_TRUE(ShowsAt(sc, 14, 61, " 5 "));
   EXPECT_TRUE(ShowsAt(sc, 16, 7, "E", kBright));
   EXPECT_TRUE(ShowsAt(sc, 16, 8, "  ESCAPE FROM THIS MENU WITHOUT PRINTING ANY INFORMATION"));
@@ -77,8 +72,7 @@ TEST(PrintMenu, PaintsTheMenuForTheCurrentCard) {
 }
 
 TEST(PrintMenu, ShowsTheShortenedNameOnTheMenuOnly) {
-  Session s({MakeCard(
-      {{kFirstName, "CHRISTOPHER"}, {kMiddleInitial, "A"}, {kLastName, "WASHINGTONSMITH"}})});
+  Session s({MakeCard({{kFirstName, "CHRISTOPHER"}, {kMiddleInitial, "A"}, {kLastName, "WASHINGTONSMITH"}})});
   AddStartKeys(s.con);
   s.con.AddText("P");
   s.con.AddText("H ");
@@ -156,10 +150,9 @@ TEST(PrintMenu, ReturnsToTheRepaintedCardScreen) {
   ASSERT_EQ(s.Run(), std::nullopt);
   EXPECT_EQ(s.program().deck.CurrentCard(), 2);
   EXPECT_TRUE(ShowsAt(before, 6, 32, " PHONE BOOK ORVAN "));
-  for (int row = 1; row <= kRows; ++row)
-    EXPECT_EQ(s.screen().RowText(row), before.RowText(row)) << "row " << row;
-  EXPECT_EQ(s.printer.output, Blanks(5) + "LEE, ANN " + Blanks(20) + "H = NONE  LISTED" + Blanks(4) +
-                                  "W = NONE  LISTED\r\n\r\n");
+  for (int row = 1; row <= kRows; ++row) EXPECT_EQ(s.screen().RowText(row), before.RowText(row)) << "row " << row;
+  EXPECT_EQ(s.printer.output,
+            Blanks(5) + "LEE, ANN " + Blanks(20) + "H = NONE  LISTED" + Blanks(4) + "W = NONE  LISTED\r\n\r\n");
 }
 
 TEST(PrintMenu, MarginEntryTakesOnlyOneToTen) {
@@ -170,11 +163,10 @@ TEST(PrintMenu, MarginEntryTakesOnlyOneToTen) {
     const char* file;
   };
   const Case cases[] = {
-      {"10", 0, false, " 10 \r\n"}, {"1", 0, false, " 1 \r\n"},
-      {"0", 1, false, " 7 \r\n"},   {"11", 1, false, " 7 \r\n"},
-      {"-3", 1, false, " 7 \r\n"},  {"", 1, false, " 7 \r\n"},    // empty reads 0
-      {"ABC", 0, true, " 7 \r\n"},  {"40000", 0, true, " 7 \r\n"},  // not a 16-bit integer
-      {"2.5", 0, false, " 2 \r\n"}, {"10.5", 0, false, " 10 \r\n"},  // halves to even
+      {"10", 0, false, " 10 \r\n"}, {"1", 0, false, " 1 \r\n"},     {"0", 1, false, " 7 \r\n"},
+      {"11", 1, false, " 7 \r\n"},  {"-3", 1, false, " 7 \r\n"},    {"", 1, false, " 7 \r\n"},  // empty reads 0
+      {"ABC", 0, true, " 7 \r\n"},  {"40000", 0, true, " 7 \r\n"},                              // not a 16-bit integer
+      {"2.5", 0, false, " 2 \r\n"}, {"10.5", 0, false, " 10 \r\n"},                             // halves to even
       {"0.5", 1, false, " 7 \r\n"}, {" 3 ", 0, false, " 3 \r\n"},
   };
   for (const Case& c : cases) {
@@ -266,8 +258,7 @@ TEST(PrintMenu, EachFailingLineShowsTheDeviceBoxAndPrintingGoesOn) {
   s.con.on_wait = [&] {
     if (ShowsDeviceBox(s.screen()) && s.con.KeysLeft() > 3) ++boxes;
     if (s.con.KeysLeft() == 3) {  // waiting for the next menu key
-      box_stays = ShowsDeviceBox(s.screen()) &&
-                  ShowsAt(s.screen(), 12, 31, "MODEM NOT INSTALLED") &&
+      box_stays = ShowsDeviceBox(s.screen()) && ShowsAt(s.screen(), 12, 31, "MODEM NOT INSTALLED") &&
                   s.screen().RowText(21) == Blanks(80);
       printed_then = s.printer.output;
     }

@@ -42,9 +42,8 @@ bool IsValueCell(int row, int col) {
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= kCols; ++c)
       if (!IsValueCell(r, c) && !(got.At(r, c) == form.At(r, c)))
-        return ::testing::AssertionFailure()
-               << "row " << r << ", column " << c << " shows " << int(got.At(r, c).ch)
-               << ", the empty form " << int(form.At(r, c).ch);
+        return ::testing::AssertionFailure() << "row " << r << ", column " << c << " shows " << int(got.At(r, c).ch)
+                                             << ", the empty form " << int(form.At(r, c).ch);
   return ::testing::AssertionSuccess();
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ui/paint.h"
 #include "shell/program.h"
 #include "tests/harness.h"
+#include "ui/paint.h"
 
 namespace orvan::test {
 namespace {
@@ -22,13 +22,11 @@ TEST(Browse, RangeSteps) {
     uint8_t scan;
     int to;
   } cases[] = {
-      {25, 1, keys::kUp, 25},    {25, 25, keys::kDown, 1},  {25, 20, keys::kPgUp, 5},
-      {25, 3, keys::kPgDn, 18},  {25, 7, keys::kEnd, 25},   {25, 7, keys::kHome, 1},
-      {12, 12, keys::kPgUp, 10}, {12, 5, keys::kPgDn, 7},   {5, 3, keys::kPgDn, 1},
-      {5, 3, keys::kPgUp, 5},    // 13, then 8: out of range, ends on the last card
-      {5, 1, keys::kPgUp, 5},    {0, 1, keys::kUp, 1},      {0, 1, keys::kDown, 1},
-      {0, 1, keys::kPgUp, 1},    {0, 1, keys::kPgDn, 1},    {0, 1, keys::kEnd, 1},
-      {0, 1, keys::kHome, 1},    {1, 1, keys::kDown, 1},
+      {25, 1, keys::kUp, 25},  {25, 25, keys::kDown, 1}, {25, 20, keys::kPgUp, 5},  {25, 3, keys::kPgDn, 18},
+      {25, 7, keys::kEnd, 25}, {25, 7, keys::kHome, 1},  {12, 12, keys::kPgUp, 10}, {12, 5, keys::kPgDn, 7},
+      {5, 3, keys::kPgDn, 1},  {5, 3, keys::kPgUp, 5},  // 13, then 8: out of range, ends on the last card
+      {5, 1, keys::kPgUp, 5},  {0, 1, keys::kUp, 1},     {0, 1, keys::kDown, 1},    {0, 1, keys::kPgUp, 1},
+      {0, 1, keys::kPgDn, 1},  {0, 1, keys::kEnd, 1},    {0, 1, keys::kHome, 1},    {1, 1, keys::kDown, 1},
   };
   for (const Case& c : cases) {
     Session s(Numbered(c.cards));
@@ -37,8 +35,7 @@ TEST(Browse, RangeSteps) {
     for (int i = 1; i < c.from; ++i) s.con.AddKey(Key::Ext(keys::kDown));
     s.con.AddKey(Key::Ext(c.scan));
     ASSERT_EQ(s.Run(), std::nullopt);
-    EXPECT_EQ(s.program().deck.CurrentCard(), c.to) << c.cards << " cards, from " << c.from << " scan "
-                                             << int(c.scan);
+    EXPECT_EQ(s.program().deck.CurrentCard(), c.to) << c.cards << " cards, from " << c.from << " scan " << int(c.scan);
     if (c.cards > 0) {
       std::string name = "CARD" + std::to_string(c.to);
       EXPECT_TRUE(ShowsAt(s.screen(), 10, 13, name));
@@ -60,10 +57,9 @@ TEST(Browse, UnknownKeysWarbleAndKeepTheCard) {
   Session s(Numbered(3));
   AddStartKeys(s.con);
   s.con.AddKey(Key::Ext(keys::kDown));
-  const Key refused[] = {Key::Char('Q'), Key::Char('z'), Key::Char('7'), Key::Char(13),
-                         Key::Char(9),   Key::Char(8),   Key::Ext(keys::kLeft),
-                         Key::Ext(keys::kRight), Key::Ext(keys::kIns), Key::Ext(keys::kDel),
-                         Key::Ext(keys::kF1)};
+  const Key refused[] = {Key::Char('Q'),       Key::Char('z'),       Key::Char('7'),        Key::Char(13),
+                         Key::Char(9),         Key::Char(8),         Key::Ext(keys::kLeft), Key::Ext(keys::kRight),
+                         Key::Ext(keys::kIns), Key::Ext(keys::kDel), Key::Ext(keys::kF1)};
   for (Key k : refused) s.con.AddKey(k);
   ASSERT_EQ(s.Run(), std::nullopt);
   EXPECT_EQ(s.con.WarbleCount(), static_cast<int>(std::size(refused)));
@@ -122,8 +118,7 @@ TEST(Exit, AFailedRewriteLeavesTheOldFile) {
     s.con.AddText(" ");  // a key at the farewell screen
     SetFaultHook([op](SysOp o, const std::string& name) {
       bool temp = name == "R-Z-FILE.TMP" || (op == SysOp::Rename && name == "DBASE-01.REC");
-      return (o == op && temp) ? InjectedFault{op == SysOp::Fsync ? EIO : ENOSPC, -1}
-                               : InjectedFault{};
+      return (o == op && temp) ? InjectedFault{op == SysOp::Fsync ? EIO : ENOSPC, -1} : InjectedFault{};
     });
     auto status = s.Run();
     SetFaultHook(nullptr);
@@ -137,14 +132,14 @@ TEST(ErrorTrap, DeviceErrorsResumeAndOthersEndThroughTheFarewell) {
   struct Case {
     int number;
     bool device;
-  } cases[] = {{24, true}, {25, true}, {57, true}, {64, true}, {68, true},
+  } cases[] = {{24, true},  {25, true},  {57, true},  {64, true}, {68, true},
                {53, false}, {61, false}, {62, false}, {7, false}, {70, false}};
   for (const Case& c : cases) {
     HeadlessConsole con;
     ErrorTrap trap(con);
     trap.Arm();
     con.AddKey(Key::Ext(keys::kF1));  // any key, extended ones too, ends the wait
-    con.AddText(" ");                  // a key at the farewell screen
+    con.AddText(" ");                 // a key at the farewell screen
     bool resumed = false;
     try {
       resumed = !trap.Step([&] { throw IoError(c.number, "x"); });

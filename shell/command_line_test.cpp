@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 void StartAndLeave(PtyProcess& run, const std::string& what) {
   run.Send(" S ");
   ASSERT_TRUE(run.WaitForOutput("BAKER", 10s)) << what << ": the card screen did not show the "
-                                                << "folder's first card; errors: " << run.errors();
+                                               << "folder's first card; errors: " << run.errors();
   run.Send("\x1b");
   ASSERT_TRUE(run.WaitForOutput("T H E   E N D", 10s)) << what;
   run.Send(" ");
@@ -28,15 +28,13 @@ void StartAndLeave(PtyProcess& run, const std::string& what) {
 }
 
 TEST(CommandLine, AFolderOptionRunsOnTheCardFilesOfThatFolder) {
-  const std::vector<std::string> spellings[] = {{"-C", "cards"}, {"--dir", "cards"},
-                                                {"--dir=cards"}};
+  const std::vector<std::string> spellings[] = {{"-C", "cards"}, {"--dir", "cards"}, {"--dir=cards"}};
   for (const auto& options : spellings) {
     const std::string what = options[0];
     TempDir cards_parent;
     std::filesystem::create_directory(cards_parent.File("cards"));
     cards_parent.Write("cards/DBASE-01.REC",
-                       CardFileBytes({MakeCard({{kLastName, "BAKER"}}),
-                                      MakeCard({{kLastName, "ADAMS"}})}));
+                       CardFileBytes({MakeCard({{kLastName, "BAKER"}}), MakeCard({{kLastName, "ADAMS"}})}));
     std::vector<std::string> argv = {ORVAN_BINARY};
     for (const std::string& o : options) argv.push_back(o);
     // A relative DIR is taken from the folder the program is started in.

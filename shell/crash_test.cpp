@@ -71,8 +71,8 @@ Reference RunReference(const Script& script) {
   if (next.Run() != std::nullopt) return ::testing::AssertionFailure() << "start-up ended";
   const long whole = static_cast<long>(file.size() / kRecordSize);
   if (next.program().deck.CardCount() != whole)
-    return ::testing::AssertionFailure()
-           << "loaded " << next.program().deck.CardCount() << " of " << whole << " records";
+    return ::testing::AssertionFailure() << "loaded " << next.program().deck.CardCount() << " of " << whole
+                                         << " records";
   return ::testing::AssertionSuccess();
 }
 
@@ -109,8 +109,8 @@ int RunKilledAt(const std::string& folder, const Script& script, long kill_at) {
 TEST(CrashTest, AKillAtAnyFileOperationLosesNoWrittenCard) {
   const uint32_t seed = CrashSeed();
   const long points = EnvNumber("ORVAN_CRASH_POINTS", 240);
-  std::cout << "[crash] headless seed " << seed << " (ORVAN_CRASH_SEED=" << seed << " repeats it), "
-            << points << " kill points\n";
+  std::cout << "[crash] headless seed " << seed << " (ORVAN_CRASH_SEED=" << seed << " repeats it), " << points
+            << " kill points\n";
   const Script script = MakeScript(seed, 3, 15);
   const Reference ref = RunReference(script);
   ASSERT_EQ(static_cast<int>(ref.states.size()), script.CommandCount());
@@ -126,16 +126,13 @@ TEST(CrashTest, AKillAtAnyFileOperationLosesNoWrittenCard) {
     ASSERT_NE(k, -2) << "the run was not killed at operation " << kill_at << ", seed " << seed;
     const std::string file = dir.Read("DBASE-01.REC");
     const std::string verdict = JudgeKilledFile(script, ref.states, k, file);
-    EXPECT_EQ(verdict, "") << "killed at file operation " << kill_at << " after browse wait " << k
-                           << ", seed " << seed;
-    EXPECT_TRUE(NextStartUpLoads(file))
-        << "killed at file operation " << kill_at << ", seed " << seed;
+    EXPECT_EQ(verdict, "") << "killed at file operation " << kill_at << " after browse wait " << k << ", seed " << seed;
+    EXPECT_TRUE(NextStartUpLoads(file)) << "killed at file operation " << kill_at << ", seed " << seed;
     if (k >= 0 && script.Command(k).kind == 27) ++in_exit;
     if (verdict.empty()) ++survived;
   }
-  std::cout << "[crash] headless: " << survived << " of " << points
-            << " kill points survived with nothing lost (" << in_exit
-            << " during an exit rewrite)\n";
+  std::cout << "[crash] headless: " << survived << " of " << points << " kill points survived with nothing lost ("
+            << in_exit << " during an exit rewrite)\n";
   RecordProperty("kill_points_survived", survived);
 }
 
@@ -144,8 +141,8 @@ TEST(CrashTest, AKillAtAnyFileOperationLosesNoWrittenCard) {
 TEST(CrashTest, TheProgramKilledOnATerminalLosesNoWrittenCard) {
   const uint32_t seed = CrashSeed();
   const long points = EnvNumber("ORVAN_PTY_KILLS", 40);
-  std::cout << "[crash] terminal seed " << seed << " (ORVAN_CRASH_SEED=" << seed
-            << " repeats it), " << points << " kill points\n";
+  std::cout << "[crash] terminal seed " << seed << " (ORVAN_CRASH_SEED=" << seed << " repeats it), " << points
+            << " kill points\n";
   const Script script = MakeScript(seed, 2, 10);
   const Reference ref = RunReference(script);
   ASSERT_EQ(static_cast<int>(ref.states.size()), script.CommandCount());
@@ -217,13 +214,12 @@ TEST(CrashTest, TheProgramKilledOnATerminalLosesNoWrittenCard) {
       verdict = JudgeKilledFile(script, ref.states, k, file);
       matched = verdict.empty();
     }
-    EXPECT_TRUE(matched) << "killed after key " << kill_after << " (command " << kmax << ") + "
-                         << delay.count() << " ms, seed " << seed << ": " << verdict;
+    EXPECT_TRUE(matched) << "killed after key " << kill_after << " (command " << kmax << ") + " << delay.count()
+                         << " ms, seed " << seed << ": " << verdict;
     EXPECT_TRUE(NextStartUpLoads(file)) << "killed after key " << kill_after << ", seed " << seed;
     if (matched) ++survived;
   }
-  std::cout << "[crash] terminal: " << survived << " of " << points
-            << " kill points survived with nothing lost\n";
+  std::cout << "[crash] terminal: " << survived << " of " << points << " kill points survived with nothing lost\n";
   RecordProperty("pty_kill_points_survived", survived);
 }
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "text/text_format.h"
 #include "tests/harness.h"
+#include "text/text_format.h"
 
 namespace orvan::test {
 namespace {
@@ -30,15 +30,13 @@ struct FaultGuard {
 };
 
 std::vector<CardRecord> ThreeCards() {
-  return {MakeCard({{kLastName, "ADAMS"}}), MakeCard({{kLastName, "BAKER"}}),
-          MakeCard({{kLastName, "CLARK"}})};
+  return {MakeCard({{kLastName, "ADAMS"}}), MakeCard({{kLastName, "BAKER"}}), MakeCard({{kLastName, "CLARK"}})};
 }
 
 // The last names of the whole records of DBASE-01.REC.
 std::vector<std::string> NamesOnDisk(const TempDir& dir) {
   std::vector<std::string> out;
-  for (const CardRecord& r : RecordsOf(dir.Read("DBASE-01.REC")))
-    out.emplace_back(TrimRight(r.Text(kLastName)));
+  for (const CardRecord& r : RecordsOf(dir.Read("DBASE-01.REC"))) out.emplace_back(TrimRight(r.Text(kLastName)));
   return out;
 }
 
@@ -168,8 +166,7 @@ TEST(DiskFaults, AFailedCounterWriteAfterAnAddKeepsTheNewCardOnDisk) {
     s.con.AddText("  ");
     Outcome out = RunWithFault(s, f);
     EXPECT_EQ(out.box, f.box) << f.what;
-    EXPECT_EQ(NamesOnDisk(s.dir), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK", "DAVIS"}))
-        << f.what;
+    EXPECT_EQ(NamesOnDisk(s.dir), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK", "DAVIS"})) << f.what;
   }
 }
 
@@ -229,8 +226,7 @@ TEST(DiskFaults, AFailedExitRewriteLeavesTheCompleteOldOrNewFile) {
     EXPECT_EQ(out.box, f.box) << f.what;
     EXPECT_EQ(out.status, 1) << f.what << ": a failed rewrite is not an orderly end";
     EXPECT_EQ(s.dir.Read("DBASE-01.REC"), old_file) << f.what;
-    EXPECT_EQ(NamesOnDisk(s.dir), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK", "DAVIS"}))
-        << f.what;
+    EXPECT_EQ(NamesOnDisk(s.dir), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK", "DAVIS"})) << f.what;
     EXPECT_FALSE(s.dir.Exists("R-Z-FILE.TMP")) << f.what;
   }
   {
@@ -242,8 +238,7 @@ TEST(DiskFaults, AFailedExitRewriteLeavesTheCompleteOldOrNewFile) {
     bool exiting = false;
     s.con.on_wait = [&] { exiting = s.con.KeysLeft() == 2; };
     SetFaultHook([&](SysOp op, const std::string& name) {
-      return exiting && op == SysOp::Fsync && name == s.dir.path() ? InjectedFault{EIO, -1}
-                                                                   : InjectedFault{};
+      return exiting && op == SysOp::Fsync && name == s.dir.path() ? InjectedFault{EIO, -1} : InjectedFault{};
     });
     s.Run();
     EXPECT_EQ(NamesOnDisk(s.dir), (std::vector<std::string>{"BAKER", "CLARK"})) << f.what;
@@ -263,8 +258,7 @@ bool RunOnFullDisk(const TempDir& out, int adds) {
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
     if (::mount("tmpfs", mnt.path().c_str(), "tmpfs", 0, "size=64k") != 0) ::_exit(77);
     std::vector<CardRecord> cards;
-    for (int i = 0; i < 60; ++i)
-      cards.push_back(MakeCard({{kLastName, "CARD" + std::to_string(i)}}));
+    for (int i = 0; i < 60; ++i) cards.push_back(MakeCard({{kLastName, "CARD" + std::to_string(i)}}));
     const std::string start = CardFileBytes(cards);
     mnt.Write("DBASE-01.REC", start);
     // The settings files exist already: rewriting them reuses their pages.
@@ -303,8 +297,7 @@ bool RunOnFullDisk(const TempDir& out, int adds) {
     } catch (const std::exception& e) {
       out.Write("ERROR", e.what());
     }
-    out.Write("STATUS",
-              std::to_string(status) + " " + std::to_string(fatal) + " " + std::to_string(device));
+    out.Write("STATUS", std::to_string(status) + " " + std::to_string(fatal) + " " + std::to_string(device));
     out.Write("START", start);
     out.Write("AFTER", mnt.Read("DBASE-01.REC"));
     ::_exit(0);
@@ -321,8 +314,7 @@ TEST(DiskFaults, ATinyFileSystemThatFillsUpLosesNoCard) {
   // 40 additions fill the disk; 5 fit, and then the exit rewrite finds no room.
   for (int adds : {40, 5}) {
     TempDir out;
-    if (!RunOnFullDisk(out, adds))
-      GTEST_SKIP() << "cannot mount a 64k tmpfs here (needs root and a mount namespace)";
+    if (!RunOnFullDisk(out, adds)) GTEST_SKIP() << "cannot mount a 64k tmpfs here (needs root and a mount namespace)";
     ASSERT_FALSE(out.Exists("ERROR")) << out.Read("ERROR");
     EXPECT_EQ(out.Read("STATUS"), "1 1 0") << adds
                                            << " adds: the full disk ends the program "

@@ -12,9 +12,7 @@ namespace orvan {
 
 namespace {
 
-CardCommandTools CardTools(Program& p) {
-  return {p.con, p.deck, p.file, p.folder, p.trap, p.InsertMode};
-}
+CardCommandTools CardTools(Program& p) { return {p.con, p.deck, p.file, p.folder, p.trap, p.InsertMode}; }
 
 // ESC: save all cards and end.
 void ExitCommand(Program& p) {
@@ -37,8 +35,14 @@ constexpr CommandEntry CommandKeys[] = {
     {'D', [](Program& p) { DeleteCommand(CardTools(p)); }},
     {'L', [](Program& p) { LocateCommand(p.con, p.deck, p.search, p.InsertMode); }},
     {'S', [](Program& p) { SortCommand(p.con, p.deck); }},
-    {'P', [](Program& p) { PrintCommand({p.con, p.folder, p.printer, p.trap}, p.deck); }},
-    {'T', [](Program& p) { TelephoneCommand({p.con, p.folder, p.serial, p.dialer}, p.trap, p.deck); }},
+    {'P',
+     [](Program& p) {
+       PrintCommand({p.con, p.folder, p.printer, p.trap}, p.deck);
+     }},
+    {'T',
+     [](Program& p) {
+       TelephoneCommand({p.con, p.folder, p.serial, p.dialer}, p.trap, p.deck);
+     }},
     {27, ExitCommand},
 };
 

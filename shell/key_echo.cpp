@@ -19,8 +19,7 @@ int RunKeyEcho(Console& con) {
     if (k.IsChar('Q')) return 0;
     if (k == Key::Ext(keys::kIns)) block = !block;
     s.SetCursorShape(block ? 0 : 6, 7);
-    const std::string line = "KEY " + std::to_string(n) + (k.extended ? " EXT " : " CHAR ") +
-                             std::to_string(k.code);
+    const std::string line = "KEY " + std::to_string(n) + (k.extended ? " EXT " : " CHAR ") + std::to_string(k.code);
     s.PrintAt(1, 1, line + std::string(40 - line.size(), ' '), Colour{7, 0});
     s.Locate(1, static_cast<int>(line.size()) + 1);
   }

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "devices/system_devices.h"
 #include "files/files.h"
 #include "files/io_error.h"
-#include "devices/system_devices.h"
-#include "terminal/terminal_console.h"
 #include "shell/key_echo.h"
 #include "shell/program.h"
+#include "terminal/terminal_console.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ int main(int argc, char** argv) {
   struct stat st;
   const bool found = ::stat(dir.c_str(), &st) == 0;
   if (!found || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "orvan: %s: %s\n", dir.c_str(),
-                 found ? "not a folder" : std::strerror(errno));
+    std::fprintf(stderr, "orvan: %s: %s\n", dir.c_str(), found ? "not a folder" : std::strerror(errno));
     return 1;
   }
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {

@@ -79,9 +79,8 @@ struct CursorKey {
   int step;
 };
 constexpr CursorKey kCursorKeys[] = {
-    {keys::kUp, CursorKey::kStep, -1},   {keys::kDown, CursorKey::kStep, +1},
-    {keys::kPgDn, CursorKey::kStep, -10}, {keys::kPgUp, CursorKey::kStep, +10},
-    {keys::kEnd, CursorKey::kLast, 0},   {keys::kHome, CursorKey::kFirst, 0},
+    {keys::kUp, CursorKey::kStep, -1},    {keys::kDown, CursorKey::kStep, +1}, {keys::kPgDn, CursorKey::kStep, -10},
+    {keys::kPgUp, CursorKey::kStep, +10}, {keys::kEnd, CursorKey::kLast, 0},   {keys::kHome, CursorKey::kFirst, 0},
 };
 }  // namespace
 

@@ -19,8 +19,7 @@ namespace orvan {
 class Program {
  public:
   Program(Console& console, const Folder& card_folder, Printer& the_printer, SerialPorts& ports)
-      : con(console), folder(card_folder), printer(the_printer), serial(ports), file(card_folder),
-        trap(console) {}
+      : con(console), folder(card_folder), printer(the_printer), serial(ports), file(card_folder), trap(console) {}
 
   // Runs from start-up to the end and returns the exit status: 0 for an
   // orderly end, 1 for the error trap's fatal branch. A failure before the

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "text/text_format.h"
 #include "tests/harness.h"
 #include "tests/pty_runner.h"
+#include "text/text_format.h"
 
 namespace orvan::test {
 namespace {
@@ -35,8 +35,7 @@ std::pair<std::optional<int>, std::string> SecondStart(const std::string& folder
 }
 
 TEST(RewriteLock, ASecondProgramIsRefusedAtTheRenameAndAtTheFoldersSync) {
-  Session s({MakeCard({{kLastName, "ADAMS"}}), MakeCard({{kLastName, "BAKER"}}),
-             MakeCard({{kLastName, "CLARK"}})});
+  Session s({MakeCard({{kLastName, "ADAMS"}}), MakeCard({{kLastName, "BAKER"}}), MakeCard({{kLastName, "CLARK"}})});
   AddStartKeys(s.con);
   s.con.AddText("Dy");     // a deletion: the rewrite makes a new file
   s.con.AddText("\x1b ");  // ESC, the farewell's key
@@ -63,8 +62,7 @@ TEST(RewriteLock, ASecondProgramIsRefusedAtTheRenameAndAtTheFoldersSync) {
   for (const Stop* stop : {&at_rename, &at_sync}) {
     ASSERT_TRUE(stop->reached) << stop->where;
     EXPECT_EQ(stop->status, 1) << stop->where;
-    EXPECT_NE(stop->errors.find("in use by another program"), std::string::npos)
-        << stop->where << ": " << stop->errors;
+    EXPECT_NE(stop->errors.find("in use by another program"), std::string::npos) << stop->where << ": " << stop->errors;
   }
   // The second program wrote nothing: not the counter, not the seed record.
   EXPECT_EQ(NamesIn(at_rename.card_file), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK"}));
@@ -84,8 +82,7 @@ TEST(RewriteLock, ASecondProgramIsRefusedAtTheRenameAndAtTheFoldersSync) {
 TEST(RewriteLock, AStartThatOpenedAFileReplacedBeforeItsLockTakesTheNewFile) {
   TempDir dir;
   dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "OLD"}})}));
-  dir.Write("NEW.REC", CardFileBytes({MakeCard({{kLastName, "NEW1"}}),
-                                      MakeCard({{kLastName, "NEW2"}})}));
+  dir.Write("NEW.REC", CardFileBytes({MakeCard({{kLastName, "NEW1"}}), MakeCard({{kLastName, "NEW2"}})}));
   Folder folder(dir.path());
   FaultGuard guard;
   int locks = 0;

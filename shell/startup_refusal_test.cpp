@@ -49,8 +49,7 @@ void Prepare(const TempDir& dir, const RefusalCase& c) {
     fs::create_directory(card);
     ::chmod(card.c_str(), 0777);
   } else if (c.card_file_mode != 0) {
-    std::vector<CardRecord> cards = {MakeCard({{kLastName, "ADAMS"}}),
-                                     MakeCard({{kLastName, "BAKER"}})};
+    std::vector<CardRecord> cards = {MakeCard({{kLastName, "ADAMS"}}), MakeCard({{kLastName, "BAKER"}})};
     dir.Write("work/DBASE-01.REC", CardFileBytes(cards));
     ::chmod(card.c_str(), c.card_file_mode);
   }
@@ -85,9 +84,8 @@ std::string StartUpAsNobody(const std::string& folder) {
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipe_fds[0]);
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-         ::setresuid(kNobody, kNobody, kNobody) != 0))
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                             ::setresuid(kNobody, kNobody, kNobody) != 0))
       ::_exit(3);
     std::string report;
     try {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/harness.h"
 #include "text/cp437.h"
 #include "ui/paint.h"
-#include "tests/harness.h"
 
 namespace orvan::test {
 namespace {
@@ -76,8 +76,8 @@ TEST(StartUp, SplashScreenThenProductPanelAndPrompt) {
 TEST(StartUp, TheChoice) {
   struct Case {
     std::vector<Key> keys;
-    bool card_screen;     // reaches the card screen
-    bool information;     // the information screen was shown
+    bool card_screen;  // reaches the card screen
+    bool information;  // the information screen was shown
     int warbles;
   } cases[] = {
       {{Key::Char('S'), Key::Char(' ')}, true, false, 0},

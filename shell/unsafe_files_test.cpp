@@ -67,10 +67,18 @@ TEST(UnsafeFiles, ALinkedCardOrSettingsFileOrAStrayTemporaryFolderIsRefusedAndNo
     const std::string in_the_way = dir.File("work/") + r.name;
     fs::remove(in_the_way);
     switch (r.kind) {
-      case Refusal::kLinkToOutside: fs::create_symlink(dir.File("outside/target"), in_the_way); break;
-      case Refusal::kDanglingLink: fs::create_symlink(dir.File("outside/missing"), in_the_way); break;
-      case Refusal::kFolder: fs::create_directory(in_the_way); break;
-      case Refusal::kFifo: ASSERT_EQ(::mkfifo(in_the_way.c_str(), 0644), 0); break;
+      case Refusal::kLinkToOutside:
+        fs::create_symlink(dir.File("outside/target"), in_the_way);
+        break;
+      case Refusal::kDanglingLink:
+        fs::create_symlink(dir.File("outside/missing"), in_the_way);
+        break;
+      case Refusal::kFolder:
+        fs::create_directory(in_the_way);
+        break;
+      case Refusal::kFifo:
+        ASSERT_EQ(::mkfifo(in_the_way.c_str(), 0644), 0);
+        break;
     }
     const auto before = Snapshot(dir.path());
     PtyProcess run({ORVAN_BINARY}, QuietRunIn(dir.File("work")));

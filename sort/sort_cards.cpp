@@ -15,8 +15,7 @@ bool KeyGreater(const CardRecord& a, const CardRecord& b, int field) {
   const FieldLayout& f = LayoutOf(field);
   if (f.is_integer) return a.Date(field) > b.Date(field);
   // memcmp compares as unsigned char, so code page 437 letters sort last.
-  return std::memcmp(a.bytes.data() + f.offset, b.bytes.data() + f.offset,
-                     static_cast<size_t>(f.width)) > 0;
+  return std::memcmp(a.bytes.data() + f.offset, b.bytes.data() + f.offset, static_cast<size_t>(f.width)) > 0;
 }
 
 void SortCards(CardTable& cards, int16_t field, int16_t card_count) {
@@ -39,8 +38,8 @@ void SortCards(CardTable& cards, int16_t field, int16_t card_count) {
 }
 
 namespace {
-constexpr RowPrompt kSortPrompt{10, "USE YOUR TAB KEY TO REACH THE FIELD TO SORT - THEN PRESS ENTER",
-                                "", 28, "ORVAN MODE:  SORT A FIELD"};
+constexpr RowPrompt kSortPrompt{10, "USE YOUR TAB KEY TO REACH THE FIELD TO SORT - THEN PRESS ENTER", "", 28,
+                                "ORVAN MODE:  SORT A FIELD"};
 }  // namespace
 
 void SortCommand(Console& con, CardDeck& deck) {

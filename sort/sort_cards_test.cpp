@@ -51,16 +51,14 @@ TEST(SortCards, GivesTheOrderOfItsProcedure) {
        kLastName,
        {Last("smith"), Last("ZORN"), Last(""), Last("Smith"), Last("SMITH")},
        {3, 5, 4, 2, 1}},
-      {"a shorter value before a longer one that begins with it",
-       kLastName,
-       {Last("SMITHSON"), Last("SMITH")},
-       {2, 1}},
+      {"a shorter value before a longer one that begins with it", kLastName, {Last("SMITHSON"), Last("SMITH")}, {2, 1}},
       {"code page 437 letters above 127 after all ASCII letters",
        kLastName,
        {Last("\xE1"
              "a"),
-        Last("zed"), Last("\x81"
-                          "ber"),
+        Last("zed"),
+        Last("\x81"
+             "ber"),
         Last("Zed")},
        {4, 2, 3, 1}},
       {"birth month alone, no date first",
@@ -120,8 +118,7 @@ TEST(SortCards, FortyCardsEndAscendingWithEveryCardKept) {
     CardTable t = TableOf(cards);
     SortCards(t, static_cast<int16_t>(field), 40);
     std::vector<int> recnos = RecNosOf(t, 40);
-    for (int i = 1; i < 40; ++i)
-      EXPECT_FALSE(KeyGreater(t(i), t(i + 1), field)) << "field " << field << ", card " << i;
+    for (int i = 1; i < 40; ++i) EXPECT_FALSE(KeyGreater(t(i), t(i + 1), field)) << "field " << field << ", card " << i;
     std::sort(recnos.begin(), recnos.end());
     for (int i = 0; i < 40; ++i) EXPECT_EQ(recnos[static_cast<size_t>(i)], i + 1);
   }

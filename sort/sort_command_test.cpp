@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cards/field_table.h"
-#include "ui/card_editor.h"
 #include "tests/harness.h"
+#include "ui/card_editor.h"
 
 namespace orvan::test {
 namespace {
@@ -37,9 +37,8 @@ TEST(PickField, OnlyTabAndEnterCount) {
       {"eighteen TABs wrap past the end marker", Then(Tabs(18), {kEnter}), kHomePhone},
       {"nineteen TABs", Then(Tabs(19), {kEnter}), kWorkPhone},
       {"letters, ESC, Backspace, arrows, Shift-TAB ignored",
-       {Key::Char('a'), Key::Char('Q'), Key::Char(keys::kEsc), Key::Char(keys::kBackspace),
-        Key::Ext(keys::kUp), Key::Ext(keys::kLeft), Key::Ext(keys::kShiftTab), kTab,
-        Key::Char(' '), kEnter},
+       {Key::Char('a'), Key::Char('Q'), Key::Char(keys::kEsc), Key::Char(keys::kBackspace), Key::Ext(keys::kUp),
+        Key::Ext(keys::kLeft), Key::Ext(keys::kShiftTab), kTab, Key::Char(' '), kEnter},
        kWorkPhone},
       // The scan code of an extended key is never taken for a character,
       // even when it has the code of TAB or ENTER.
@@ -103,8 +102,7 @@ TEST(SortCommand, ShowsThePromptAndPicksOnTheCurrentCard) {
   EXPECT_TRUE(ShowsAt(sc, 3, 8, "*", {31, 0}));
   EXPECT_TRUE(ShowsAt(sc, 3, 73, "*", {31, 0}));
   EXPECT_TRUE(ShowsAt(sc, 3, 2, "      ", {7, 0}));
-  EXPECT_TRUE(ShowsAt(sc, 3, 10, "USE YOUR TAB KEY TO REACH THE FIELD TO SORT - THEN PRESS ENTER",
-                      {7, 0}));
+  EXPECT_TRUE(ShowsAt(sc, 3, 10, "USE YOUR TAB KEY TO REACH THE FIELD TO SORT - THEN PRESS ENTER", {7, 0}));
   EXPECT_TRUE(ShowsAt(sc, 10, 13, "DAHL"));  // the card current when S was pressed
   EXPECT_EQ(sc.Cursor().row, 7);
   EXPECT_EQ(sc.Cursor().col, 11);
@@ -122,8 +120,7 @@ TEST(SortCommand, EnterAtOnceSortsByHomePhoneAndShowsCardOne) {
   ASSERT_FALSE(s.Run());
   Program& p = s.program();
   EXPECT_EQ(Column(p, kLastName),
-            (std::vector<std::string>{"DAHL            ", "BOHR            ", "CARR            ",
-                                      "ABEL            "}));
+            (std::vector<std::string>{"DAHL            ", "BOHR            ", "CARR            ", "ABEL            "}));
   EXPECT_EQ(p.deck.CurrentCard(), 1);
   EXPECT_TRUE(ShowsAt(s.screen(), 10, 13, "DAHL"));
   EXPECT_TRUE(ShowsAt(s.screen(), 1, 1, std::string(80, ' ')));

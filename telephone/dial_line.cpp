@@ -30,8 +30,11 @@ std::string_view LocalNumber(std::string_view number) {
 std::string DialLine(CallType type, std::string_view dial_command, std::string_view number) {
   std::string line(dial_command);
   switch (type) {
-    case CallType::Local: break;
-    case CallType::OnePlus: line += "1-"; break;
+    case CallType::Local:
+      break;
+    case CallType::OnePlus:
+      line += "1-";
+      break;
     case CallType::LongDistance:
       line += "1(";
       line += AreaCode(number);
@@ -43,8 +46,7 @@ std::string DialLine(CallType type, std::string_view dial_command, std::string_v
 }
 
 std::optional<std::string> TelUri(CallType type, std::string_view number) {
-  const bool dialled = HasDigit(LocalNumber(number)) ||
-                       (type == CallType::LongDistance && HasDigit(AreaCode(number)));
+  const bool dialled = HasDigit(LocalNumber(number)) || (type == CallType::LongDistance && HasDigit(AreaCode(number)));
   if (!dialled) return std::nullopt;
   return "tel:" + KeepDialled(DialLine(type, "", number));
 }

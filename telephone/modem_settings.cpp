@@ -67,8 +67,6 @@ void WriteModemSettings(const Folder& folder, const ModemSettings& settings) {
   }
 }
 
-std::string_view DialMethodText(std::string_view dial_command) {
-  return dial_command == "ATDT" ? "TONE" : "PULSE";
-}
+std::string_view DialMethodText(std::string_view dial_command) { return dial_command == "ATDT" ? "TONE" : "PULSE"; }
 
 }  // namespace orvan

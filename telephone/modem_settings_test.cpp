@@ -15,12 +15,12 @@ TEST(ModemSettingsFile, ReadsQuotedAndUnquotedItems) {
   };
   const Case cases[] = {
       {"\"1\",\"2400\",\"ATDT\"\r\n", {"1", "2400", "ATDT"}},
-      {"1,2400,ATDT\r\n", {"1", "2400", "ATDT"}},            // hand-made, unquoted
-      {"1,2400,ATDT", {"1", "2400", "ATDT"}},                // no line end
+      {"1,2400,ATDT\r\n", {"1", "2400", "ATDT"}},                   // hand-made, unquoted
+      {"1,2400,ATDT", {"1", "2400", "ATDT"}},                       // no line end
       {"  \"2\",   9600 ,  \"ATDP\"\r\n", {"2", "9600 ", "ATDP"}},  // blanks before skipped only
-      {"\"1\",\"\",\"ATDT\"\r\n", {"1", "", "ATDT"}},        // an empty speed
-      {"\"1\",\"24,00\",\"ATDT\"\r\n", {"1", "24,00", "ATDT"}},  // a comma inside quotes
-      {"1\r\n2400\r\nATDT\r\n", {"1", "2400", "ATDT"}},      // line ends separate too
+      {"\"1\",\"\",\"ATDT\"\r\n", {"1", "", "ATDT"}},               // an empty speed
+      {"\"1\",\"24,00\",\"ATDT\"\r\n", {"1", "24,00", "ATDT"}},     // a comma inside quotes
+      {"1\r\n2400\r\nATDT\r\n", {"1", "2400", "ATDT"}},             // line ends separate too
       {"1\n2400\nATDT\n", {"1", "2400", "ATDT"}},
       {"\"1\" junk,\"2400\",\"atdt\"\r\n", {"1", "2400", "atdt"}},  // after the quote: skipped
       {"1,,ATDT\r\n", {"1", "", "ATDT"}},

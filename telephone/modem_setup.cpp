@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "ui/line_input.h"
+#include "telephone/telephone_colours.h"
 #include "ui/dialogue.h"
 #include "ui/draw_box.h"
+#include "ui/line_input.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
-#include "telephone/telephone_colours.h"
 
 namespace orvan {
 
@@ -68,8 +68,7 @@ void PaintPortQuestion(Screen& s, const ModemSettings& current) {
 
 }  // namespace
 
-std::optional<ModemSettings> ModemSetup(Console& con, const Folder& folder,
-                                        const ModemSettings& current) {
+std::optional<ModemSettings> ModemSetup(Console& con, const Folder& folder, const ModemSettings& current) {
   Screen& s = con.screen();
   BlankMenuRows(s);
   PaintPortQuestion(s, current);

@@ -2,9 +2,9 @@
 // The set-up dialogue of the telephone screen: port, speed, tone or pulse.
 #include <optional>
 
-#include "terminal/console.h"
 #include "files/files.h"
 #include "telephone/modem_settings.h"
+#include "terminal/console.h"
 
 namespace orvan {
 
@@ -12,7 +12,6 @@ namespace orvan {
 // with `current` (just read from the file) shown as the current values.
 // ESC at the port question returns nullopt and leaves the file alone; a
 // completed set-up rewrites TEL-OPT.DAT and returns the new values.
-std::optional<ModemSettings> ModemSetup(Console& con, const Folder& folder,
-                                        const ModemSettings& current);
+std::optional<ModemSettings> ModemSetup(Console& con, const Folder& folder, const ModemSettings& current);
 
 }  // namespace orvan

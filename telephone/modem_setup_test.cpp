@@ -1,8 +1,8 @@
 // The set-up dialogue, reached with S from the telephone screen's number menu.
 #include <gtest/gtest.h>
 
-#include "tests/telephone_rows.h"
 #include "tests/harness.h"
+#include "tests/telephone_rows.h"
 
 namespace orvan::test {
 namespace {
@@ -28,20 +28,20 @@ TEST(ModemSetup, PortQuestionRowByRow) {
   ASSERT_EQ(t.s.Run(), std::nullopt);
   const Screen& s = t.s.screen();
   ExpectRows(s, {
-      {11, Framed({})},
-      {12, Framed({{20, "*"}, {23, "PLEASE ENTER THE FOLLOWING INFORMATION"}, {63, "*"}})},
-      {13, Framed({{23, "        (ESC = EXIT THIS MENU)        "}})},
-      {14, Framed({{16, Edge(51)}})},
-      {15, Framed({{16, "|"}, {31, "USE COM PORT 1 -OR- 2"}, {66, "|"}})},
-      {16, Framed({{16, Edge(51)}})},
-      {17, Framed({{26, Edge(31)}})},
-      {18, Framed({{26, "|"}, {30, "CURRENT SYSTEM SETTINGS"}, {56, "|"}})},
-      {19, Framed({{26, "|"}, {32, "THE COM  PORT:    1"}, {56, "|"}})},
-      {20, Framed({{26, "|"}, {32, "THE BAUD RATE: 2400"}, {56, "|"}})},
-      {21, Framed({{26, "|"}, {32, "THE PHONE SYS: TONE"}, {56, "|"}})},
-      {22, Framed({{26, Edge(31)}})},
-      {23, RowOf({{14, Edge(55)}})},
-  });
+                    {11, Framed({})},
+                    {12, Framed({{20, "*"}, {23, "PLEASE ENTER THE FOLLOWING INFORMATION"}, {63, "*"}})},
+                    {13, Framed({{23, "        (ESC = EXIT THIS MENU)        "}})},
+                    {14, Framed({{16, Edge(51)}})},
+                    {15, Framed({{16, "|"}, {31, "USE COM PORT 1 -OR- 2"}, {66, "|"}})},
+                    {16, Framed({{16, Edge(51)}})},
+                    {17, Framed({{26, Edge(31)}})},
+                    {18, Framed({{26, "|"}, {30, "CURRENT SYSTEM SETTINGS"}, {56, "|"}})},
+                    {19, Framed({{26, "|"}, {32, "THE COM  PORT:    1"}, {56, "|"}})},
+                    {20, Framed({{26, "|"}, {32, "THE BAUD RATE: 2400"}, {56, "|"}})},
+                    {21, Framed({{26, "|"}, {32, "THE PHONE SYS: TONE"}, {56, "|"}})},
+                    {22, Framed({{26, Edge(31)}})},
+                    {23, RowOf({{14, Edge(55)}})},
+                });
   EXPECT_EQ(s.At(12, 20).colour, (Colour{16, 7}));
   EXPECT_EQ(s.At(12, 63).colour, (Colour{16, 7}));
 }
@@ -81,14 +81,14 @@ TEST(ModemSetup, RowsLeftBehindAfterACompletedSetUp) {
   // heading and its right-hand star; row 13 keeps its text; the grey box
   // that wiped rows 14 to 22 keeps its invisible frame.
   ExpectRows(s, {
-      {12, Framed({{17, "H  PLACE A CALL TO THE HOME NUMBER:  555"}, {57, "TION"}, {63, "*"}})},
-      {13, Framed({{23, "        (ESC = EXIT THIS MENU)        "}})},
-      {14, Framed({{16, Edge(51)}, {17, "W  PLACE A CALL TO THE WORK NUMBER:  "}})},
-      {15, Framed({{16, "|"}, {66, "|"}})},
-      {16, Framed({{16, "|"}, {17, "S  INITIAL SETUP OR CHANGE THE CURRENT INFORMATION"}})},
-      {18, Framed({{16, "ESC EXIT THIS MENU AND RETURN TO PHONE BOOK ORVAN "}, {66, "|"}})},
-      {22, Framed({{16, Edge(51)}})},
-  });
+                    {12, Framed({{17, "H  PLACE A CALL TO THE HOME NUMBER:  555"}, {57, "TION"}, {63, "*"}})},
+                    {13, Framed({{23, "        (ESC = EXIT THIS MENU)        "}})},
+                    {14, Framed({{16, Edge(51)}, {17, "W  PLACE A CALL TO THE WORK NUMBER:  "}})},
+                    {15, Framed({{16, "|"}, {66, "|"}})},
+                    {16, Framed({{16, "|"}, {17, "S  INITIAL SETUP OR CHANGE THE CURRENT INFORMATION"}})},
+                    {18, Framed({{16, "ESC EXIT THIS MENU AND RETURN TO PHONE BOOK ORVAN "}, {66, "|"}})},
+                    {22, Framed({{16, Edge(51)}})},
+                });
   EXPECT_EQ(s.At(15, 40).colour, kGreyOnGrey);
   EXPECT_EQ(s.At(22, 16).colour, kGreyOnGrey);
   EXPECT_EQ(t.s.dir.Read("TEL-OPT.DAT"), "\"1\",\"\",\"ATDT\"\r\n");
@@ -101,14 +101,14 @@ TEST(ModemSetup, EscAtThePortQuestionLeavesTheFileAndGreysTheBox) {
   EXPECT_EQ(t.s.dir.Read("TEL-OPT.DAT"), "2,300,atdp\r\n");
   const Screen& s = t.s.screen();
   ExpectRows(s, {
-      {12, Framed({{17, "H  PLACE A CALL TO THE HOME NUMBER:  555"}, {57, "TION"}, {63, "*"}})},
-      {13, Framed({{16, Edge(51)}})},
-      {14, Framed({{16, "|"}, {17, "W  PLACE A CALL TO THE WORK NUMBER:  "}, {66, "|"}})},
-      {15, Framed({{16, "|"}, {66, "|"}})},
-      {16, Framed({{16, "|"}, {17, "S  INITIAL SETUP OR CHANGE THE CURRENT INFORMATION"}})},
-      {18, Framed({{16, "ESC EXIT THIS MENU AND RETURN TO PHONE BOOK ORVAN "}, {66, "|"}})},
-      {22, Framed({{16, Edge(51)}})},
-  });
+                    {12, Framed({{17, "H  PLACE A CALL TO THE HOME NUMBER:  555"}, {57, "TION"}, {63, "*"}})},
+                    {13, Framed({{16, Edge(51)}})},
+                    {14, Framed({{16, "|"}, {17, "W  PLACE A CALL TO THE WORK NUMBER:  "}, {66, "|"}})},
+                    {15, Framed({{16, "|"}, {66, "|"}})},
+                    {16, Framed({{16, "|"}, {17, "S  INITIAL SETUP OR CHANGE THE CURRENT INFORMATION"}})},
+                    {18, Framed({{16, "ESC EXIT THIS MENU AND RETURN TO PHONE BOOK ORVAN "}, {66, "|"}})},
+                    {22, Framed({{16, Edge(51)}})},
+                });
   EXPECT_EQ(s.At(13, 40).colour, kGreyOnGrey);
   EXPECT_EQ(s.At(20, 30).colour, kGreyOnGrey);
 }

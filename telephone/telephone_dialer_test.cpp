@@ -39,10 +39,8 @@ struct CallWatch {
 // T on a card with this home number, then H, the call type and one key for
 // whichever box follows.
 struct DialerCall {
-  DialerCall(std::string_view home, char type, const std::string& handler,
-             std::chrono::milliseconds wait = kDialerWait)
-      : dialer(handler, wait),
-        s({MakeCard({{kHomePhone, home}, {kLastName, "SMITH"}, {kFirstName, "JOHN"}})}) {
+  DialerCall(std::string_view home, char type, const std::string& handler, std::chrono::milliseconds wait = kDialerWait)
+      : dialer(handler, wait), s({MakeCard({{kHomePhone, home}, {kLastName, "SMITH"}, {kFirstName, "JOHN"}})}) {
     s.dialer = &dialer;
     AddStartKeys(s.con);
     s.con.AddText("TH");
@@ -125,8 +123,7 @@ TEST(TelephoneDialer, AFailingHandlerShowsTheDeviceBoxAndOneStillRunningCountsAs
   };
   for (const Case& c : cases) {
     DialerScripts bin;
-    const std::string handler =
-        c.body.empty() ? bin.dir.File("no-such-handler") : bin.Write("handler", c.body);
+    const std::string handler = c.body.empty() ? bin.dir.File("no-such-handler") : bin.Write("handler", c.body);
     DialerCall call("212-555-0100", 'C', handler, c.wait);
     CallWatch watch(call.s.con, bin);
     const auto start = std::chrono::steady_clock::now();
@@ -156,8 +153,7 @@ class ScopedCwd {
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder))
-    names.insert(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
   return names;
 }
 
@@ -184,8 +180,7 @@ TEST(TelephoneDialer, ShellCharactersInTheNumberReachTheHandlerOnlyAsDigits) {
     ASSERT_EQ(call.s.Run(), std::nullopt) << c.number;
     EXPECT_EQ(bin.Logged(), "1\n" + std::string(c.uri) + "\n") << c.number;
     EXPECT_TRUE(watch.disconnect_box) << c.number;
-    EXPECT_EQ(FilesIn(bin.dir.path()), (std::set<std::string>{"record-call", "calls.log"}))
-        << c.number;
+    EXPECT_EQ(FilesIn(bin.dir.path()), (std::set<std::string>{"record-call", "calls.log"})) << c.number;
   }
   EXPECT_EQ(FilesIn(work.path()), std::set<std::string>{"c"});  // nothing ran there
   EXPECT_EQ(work.Read("c"), "canary");
@@ -196,9 +191,8 @@ TEST(TelephoneDialer, OrvanDialerReachesTheProgramOnATerminal) {
   DialerScripts bin;
   const std::string recorder = bin.Recorder();
   TempDir dir;
-  dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kHomePhone, "212-555-0100"},
-                                                     {kLastName, "SMITH"},
-                                                     {kFirstName, "JOHN"}})}));
+  dir.Write("DBASE-01.REC",
+            CardFileBytes({MakeCard({{kHomePhone, "212-555-0100"}, {kLastName, "SMITH"}, {kFirstName, "JOHN"}})}));
   PtyOptions opt = QuietRunIn(dir.path());
   opt.env.push_back("ORVAN_DIALER=" + recorder);
   PtyProcess run({ORVAN_BINARY}, opt);
@@ -207,7 +201,7 @@ TEST(TelephoneDialer, OrvanDialerReachesTheProgramOnATerminal) {
   run.Send("THC");
   ASSERT_TRUE(run.WaitForOutput("MODEM DISCONNECT INSTRUCTIONS", 10s)) << run.errors();
   EXPECT_EQ(bin.Logged(), "1\ntel:12125550100\n");
-  run.Send(" ");   // ends the call: the card screen again
+  run.Send(" ");     // ends the call: the card screen again
   run.Send("\x1b");  // ESC there: save and end
   ASSERT_TRUE(run.WaitForOutput("T H E   E N D", 10s)) << run.errors();
   run.Send(" ");

@@ -5,9 +5,9 @@
 
 #include <chrono>
 
-#include "tests/pty_pair.h"
 #include "devices/serial_termios.h"
 #include "tests/harness.h"
+#include "tests/pty_pair.h"
 
 namespace orvan::test {
 namespace {
@@ -22,9 +22,8 @@ struct ModemRun {
           o.com2 = dir.File("no-port-2");
           return o;
         }()) {
-    dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kHomePhone, "212-555-0100"},
-                                                       {kLastName, "SMITH"},
-                                                       {kFirstName, "JOHN"}})}));
+    dir.Write("DBASE-01.REC",
+              CardFileBytes({MakeCard({{kHomePhone, "212-555-0100"}, {kLastName, "SMITH"}, {kFirstName, "JOHN"}})}));
     dir.Write("TEL-OPT.DAT", "\"2\",\"300\",\"ATDP\"\r\n");
     AddStartKeys(con);
   }

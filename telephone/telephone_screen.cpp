@@ -4,17 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "devices/serial_device_string.h"
 #include "files/io_error.h"
+#include "telephone/dial_line.h"
+#include "telephone/modem_settings.h"
+#include "telephone/modem_setup.h"
+#include "telephone/telephone_colours.h"
 #include "text/text_format.h"
 #include "ui/dialogue.h"
 #include "ui/draw_box.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
-#include "devices/serial_device_string.h"
-#include "telephone/dial_line.h"
-#include "telephone/modem_settings.h"
-#include "telephone/modem_setup.h"
-#include "telephone/telephone_colours.h"
 
 namespace orvan {
 
@@ -24,9 +24,7 @@ namespace {
 
 const std::string kBlanks50(50, ' ');
 
-void PaintMenu(Screen& s, std::span<const MenuLine> lines) {
-  PaintMenuLines(s, lines, kText, kKey);
-}
+void PaintMenu(Screen& s, std::span<const MenuLine> lines) { PaintMenuLines(s, lines, kText, kKey); }
 
 void PaintOpening(Screen& s, std::string_view first, std::string_view last, int16_t column) {
   s.SetColour(colours::kBlack);
@@ -57,8 +55,7 @@ void PaintCallTypeMenu(Console& con, bool home, std::string_view number) {
   Paint(s, 16, 17, kText, kBlanks50);
   Paint(s, 18, 16, kText, kBlanks50);
   Paint(s, 12, 22, kText,
-        std::string(home ? "HOME NUMBER WAS SELECTED:  " : "WORK NUMBER WAS SELECTED:  ") +
-            std::string(number));
+        std::string(home ? "HOME NUMBER WAS SELECTED:  " : "WORK NUMBER WAS SELECTED:  ") + std::string(number));
   Paint(s, 12, 19, kStar, "*");
   Chirp(con);
   const MenuLine menu[] = {
@@ -111,14 +108,11 @@ void PaintDisconnectBox(Screen& s) {
   Paint(s, box);
 }
 
-const std::string& Pick(const std::string& newer, const std::string& file) {
-  return newer.empty() ? file : newer;
-}
+const std::string& Pick(const std::string& newer, const std::string& file) { return newer.empty() ? file : newer; }
 
 // Opens the port, sends the line and keeps the port open for the key that
 // disconnects. A failed send releases the port before the failure goes on.
-void PlaceCall(const TelephoneDevices& d, const std::string& device_string,
-               const std::string& dial_line) {
+void PlaceCall(const TelephoneDevices& d, const std::string& device_string, const std::string& dial_line) {
   std::unique_ptr<SerialLine> line = d.serial.Open(device_string);
   try {
     line->SendLine(dial_line);
@@ -144,9 +138,8 @@ void HandOverCall(const TelephoneDevices& d, CallType type, const std::string& n
 
 }  // namespace
 
-void TelephoneScreen(const TelephoneDevices& d, std::string_view HomeNumber,
-                     std::string_view WorkNumber, std::string_view FirstName,
-                     std::string_view LastName, int16_t NameColumn) {
+void TelephoneScreen(const TelephoneDevices& d, std::string_view HomeNumber, std::string_view WorkNumber,
+                     std::string_view FirstName, std::string_view LastName, int16_t NameColumn) {
   Console& con = d.con;
   Screen& s = con.screen();
   PaintOpening(s, FirstName, LastName, NameColumn);

@@ -6,10 +6,10 @@
 
 #include "cards/card_deck.h"
 #include "cards/card_record.h"
-#include "terminal/console.h"
-#include "files/files.h"
 #include "devices/dialer.h"
 #include "devices/serial.h"
+#include "files/files.h"
+#include "terminal/console.h"
 #include "ui/error_trap.h"
 
 namespace orvan {
@@ -27,9 +27,8 @@ struct TelephoneDevices {
 // Runs the whole dialogue; returns on ESC or after a call was placed and
 // disconnected. Leaves the screen as it stands. A failure leaves as IoError
 // from wherever the dialogue stood; an open port is released first.
-void TelephoneScreen(const TelephoneDevices& d, std::string_view HomeNumber,
-                     std::string_view WorkNumber, std::string_view FirstName,
-                     std::string_view LastName, int16_t NameColumn);
+void TelephoneScreen(const TelephoneDevices& d, std::string_view HomeNumber, std::string_view WorkNumber,
+                     std::string_view FirstName, std::string_view LastName, int16_t NameColumn);
 
 // The column at which a name line of r characters starts, centred on
 // columns 22 to 61 (22 + (40 - r) / 2, a half going to the even neighbour).

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "tests/telephone_rows.h"
 #include "tests/harness.h"
+#include "tests/telephone_rows.h"
 
 namespace orvan::test {
 namespace {
@@ -14,10 +14,8 @@ constexpr Colour kGrey{0, 7};
 constexpr Colour kStar{16, 7};
 
 CardRecord Smith() {
-  return MakeCard({{kHomePhone, "212-555-0100"},
-                   {kWorkPhone, "  555-0199 "},
-                   {kLastName, "SMITH"},
-                   {kFirstName, "JOHN"}});
+  return MakeCard(
+      {{kHomePhone, "212-555-0100"}, {kWorkPhone, "  555-0199 "}, {kLastName, "SMITH"}, {kFirstName, "JOHN"}});
 }
 
 // A session on the card screen of one card, with `keys` typed after T.
@@ -40,8 +38,7 @@ Screen FreshCardScreen(const CardRecord& card) {
 
 void ExpectSameScreen(const Screen& got, const Screen& want) {
   for (int r = 1; r <= kRows; ++r)
-    for (int c = 1; c <= kCols; ++c)
-      ASSERT_EQ(got.At(r, c), want.At(r, c)) << "row " << r << ", column " << c;
+    for (int c = 1; c <= kCols; ++c) ASSERT_EQ(got.At(r, c), want.At(r, c)) << "row " << r << ", column " << c;
 }
 
 TEST(TelephoneScreen, OpeningScreenAndNumberMenuRowByRow) {
@@ -50,30 +47,30 @@ TEST(TelephoneScreen, OpeningScreenAndNumberMenuRowByRow) {
   const Screen& s = t.s.screen();
   const std::string blank(80, ' ');
   ExpectRows(s, {
-      {1, blank},
-      {2, RowOf({{26, Edge(31)}})},
-      {3, RowOf({{26, "|"}, {30, "ORVAN MODE:   TELEPHONE"}, {56, "|"}})},
-      {4, RowOf({{26, Edge(31)}})},
-      {5, blank},
-      {6, blank},
-      {7, RowOf({{14, Edge(55)}})},
-      {8, Framed({{20, "YOU HAVE REQUESTED A SYSTEM ASSISTED CALL TO"}})},
-      {9, Framed({})},
-      {10, Framed({{37, "JOHN SMITH"}})},  // r = 10: column 37
-      {11, Framed({})},
-      {12, Framed({{17, "H  PLACE A CALL TO THE HOME NUMBER:  212-555-0100"}})},
-      {13, Framed({})},
-      {14, Framed({{17, "W  PLACE A CALL TO THE WORK NUMBER:  555-0199"}})},
-      {15, Framed({})},
-      {16, Framed({{17, "S  INITIAL SETUP OR CHANGE THE CURRENT INFORMATION"}})},
-      {17, Framed({})},
-      {18, Framed({{16, "ESC EXIT THIS MENU AND RETURN TO PHONE BOOK ORVAN "}})},
-      {19, Framed({})},
-      {22, Framed({})},
-      {23, RowOf({{14, Edge(55)}})},
-      {24, blank},
-      {25, blank},
-  });
+                    {1, blank},
+                    {2, RowOf({{26, Edge(31)}})},
+                    {3, RowOf({{26, "|"}, {30, "ORVAN MODE:   TELEPHONE"}, {56, "|"}})},
+                    {4, RowOf({{26, Edge(31)}})},
+                    {5, blank},
+                    {6, blank},
+                    {7, RowOf({{14, Edge(55)}})},
+                    {8, Framed({{20, "YOU HAVE REQUESTED A SYSTEM ASSISTED CALL TO"}})},
+                    {9, Framed({})},
+                    {10, Framed({{37, "JOHN SMITH"}})},  // r = 10: column 37
+                    {11, Framed({})},
+                    {12, Framed({{17, "H  PLACE A CALL TO THE HOME NUMBER:  212-555-0100"}})},
+                    {13, Framed({})},
+                    {14, Framed({{17, "W  PLACE A CALL TO THE WORK NUMBER:  555-0199"}})},
+                    {15, Framed({})},
+                    {16, Framed({{17, "S  INITIAL SETUP OR CHANGE THE CURRENT INFORMATION"}})},
+                    {17, Framed({})},
+                    {18, Framed({{16, "ESC EXIT THIS MENU AND RETURN TO PHONE BOOK ORVAN "}})},
+                    {19, Framed({})},
+                    {22, Framed({})},
+                    {23, RowOf({{14, Edge(55)}})},
+                    {24, blank},
+                    {25, blank},
+                });
   EXPECT_TRUE(ShowsAt(s, 1, 1, std::string(80, ' '), Colour{0, 0}));
   EXPECT_TRUE(ShowsAt(s, 10, 37, "JOHN SMITH", kGrey));
   EXPECT_TRUE(ShowsAt(s, 18, 16, "ESC EXIT THIS MENU AND RETURN TO PHONE BOOK ORVAN ", kGrey));
@@ -97,19 +94,18 @@ TEST(TelephoneScreen, CallTypeMenuAfterPickingANumber) {
     ASSERT_EQ(t.s.Run(), std::nullopt);
     const Screen& s = t.s.screen();
     ExpectRows(s, {
-        {12, Framed({{19, "*"}, {22, "HOME NUMBER WAS SELECTED:  212-555-0100"}})},
-        {13, Framed({})},
-        {14, Framed({{27, "A  PLACE:  LOCAL  CALL"}})},
-        {16, Framed({{27, "B  PLACE:  1 PLUS CALL"}})},
-        {18, Framed({{27, "C  PLACE:  LONG DISTANCE CALL"}})},
-        {20, Framed({{26, "ESC EXIT TELEPHONE MODE"}})},
-    });
+                      {12, Framed({{19, "*"}, {22, "HOME NUMBER WAS SELECTED:  212-555-0100"}})},
+                      {13, Framed({})},
+                      {14, Framed({{27, "A  PLACE:  LOCAL  CALL"}})},
+                      {16, Framed({{27, "B  PLACE:  1 PLUS CALL"}})},
+                      {18, Framed({{27, "C  PLACE:  LONG DISTANCE CALL"}})},
+                      {20, Framed({{26, "ESC EXIT TELEPHONE MODE"}})},
+                  });
     EXPECT_EQ(s.At(12, 19).colour, kStar);
   }
   TelephoneRun w(Smith(), "w");
   ASSERT_EQ(w.s.Run(), std::nullopt);
-  EXPECT_EQ(Sketch(w.s.screen(), 12),
-            Framed({{19, "*"}, {22, "WORK NUMBER WAS SELECTED:  555-0199"}}));
+  EXPECT_EQ(Sketch(w.s.screen(), 12), Framed({{19, "*"}, {22, "WORK NUMBER WAS SELECTED:  555-0199"}}));
 }
 
 TEST(TelephoneScreen, PlacingALongDistanceCallShowsTheDisconnectBox) {
@@ -117,19 +113,19 @@ TEST(TelephoneScreen, PlacingALongDistanceCallShowsTheDisconnectBox) {
   ASSERT_EQ(t.s.Run(), std::nullopt);
   const Screen& s = t.s.screen();
   ExpectRows(s, {
-      {12, Framed({{22, "HOME NUMBER WAS SELECTED:  212-555-0100"}})},
-      {13, Framed({})},
-      {14, Framed({{20, "*"}, {22, "THE CALL PLACED WAS A LONG DISTANCE CALL"}, {63, "*"}})},
-      {15, Framed({})},
-      {16, Framed({{16, Edge(51)}})},
-      {17, Framed({{16, "|"}, {26, "MODEM DISCONNECT INSTRUCTIONS"}, {66, "|"}})},
-      {18, Framed({{16, "|"}, {66, "|"}})},
-      {19, Framed({{16, "|"}, {19, "WHEN MODEM STOPS DIALING YOUR PHONE NUMBER"}, {66, "|"}})},
-      {20, Framed({{16, "|"}, {19, " 1 LIFT RECEIVER OR TURN SPEAKER PHONE ON"}, {66, "|"}})},
-      {21, Framed({{16, "|"}, {19, " 2 PRESS ANY KEY TO DISCONNECT YOUR MODEM"}, {66, "|"}})},
-      {22, Framed({{16, Edge(51)}})},
-      {23, RowOf({{14, Edge(55)}})},
-  });
+                    {12, Framed({{22, "HOME NUMBER WAS SELECTED:  212-555-0100"}})},
+                    {13, Framed({})},
+                    {14, Framed({{20, "*"}, {22, "THE CALL PLACED WAS A LONG DISTANCE CALL"}, {63, "*"}})},
+                    {15, Framed({})},
+                    {16, Framed({{16, Edge(51)}})},
+                    {17, Framed({{16, "|"}, {26, "MODEM DISCONNECT INSTRUCTIONS"}, {66, "|"}})},
+                    {18, Framed({{16, "|"}, {66, "|"}})},
+                    {19, Framed({{16, "|"}, {19, "WHEN MODEM STOPS DIALING YOUR PHONE NUMBER"}, {66, "|"}})},
+                    {20, Framed({{16, "|"}, {19, " 1 LIFT RECEIVER OR TURN SPEAKER PHONE ON"}, {66, "|"}})},
+                    {21, Framed({{16, "|"}, {19, " 2 PRESS ANY KEY TO DISCONNECT YOUR MODEM"}, {66, "|"}})},
+                    {22, Framed({{16, Edge(51)}})},
+                    {23, RowOf({{14, Edge(55)}})},
+                });
   EXPECT_EQ(s.At(14, 20).colour, kStar);
   EXPECT_EQ(s.At(14, 63).colour, kStar);
   // The line went out and the port stays open until the key.
@@ -145,12 +141,9 @@ TEST(TelephoneScreen, ConfirmationLineOfEachCallType) {
     const char* sent;
   };
   const Case cases[] = {
-      {"HA", Framed({{19, "*"}, {21, "THE CALL THAT YOU PLACED WAS A LOCAL CALL"}, {63, "*"}}),
-       "ATDT555-0100\r"},
-      {"hb", Framed({{19, "*"}, {21, "THE CALL THAT YOU PLACED WAS A 1 PLUS CALL"}, {64, "*"}}),
-       "ATDT1-555-0100\r"},
-      {"Wc", Framed({{20, "*"}, {22, "THE CALL PLACED WAS A LONG DISTANCE CALL"}, {63, "*"}}),
-       "ATDT1(555)555-0199\r"},
+      {"HA", Framed({{19, "*"}, {21, "THE CALL THAT YOU PLACED WAS A LOCAL CALL"}, {63, "*"}}), "ATDT555-0100\r"},
+      {"hb", Framed({{19, "*"}, {21, "THE CALL THAT YOU PLACED WAS A 1 PLUS CALL"}, {64, "*"}}), "ATDT1-555-0100\r"},
+      {"Wc", Framed({{20, "*"}, {22, "THE CALL PLACED WAS A LONG DISTANCE CALL"}, {63, "*"}}), "ATDT1(555)555-0199\r"},
   };
   for (const Case& c : cases) {
     TelephoneRun t(Smith(), c.keys);
@@ -181,8 +174,7 @@ TEST(TelephoneScreen, UnknownKeysWarbleAndChangeNothing) {
   menu.s.con.AddKey(Key::Ext(keys::kF1));
   ASSERT_EQ(menu.s.Run(), std::nullopt);
   EXPECT_EQ(menu.s.con.WarbleCount(), 3);
-  EXPECT_EQ(Sketch(menu.s.screen(), 12),
-            Framed({{17, "H  PLACE A CALL TO THE HOME NUMBER:  212-555-0100"}}));
+  EXPECT_EQ(Sketch(menu.s.screen(), 12), Framed({{17, "H  PLACE A CALL TO THE HOME NUMBER:  212-555-0100"}}));
 
   TelephoneRun calltype(Smith(), "HZ");
   calltype.s.con.AddKey(Key::Ext(keys::kDown));

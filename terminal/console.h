@@ -26,9 +26,8 @@ struct Key {
 namespace keys {
 constexpr uint8_t kEnter = 13, kTab = 9, kEsc = 27, kBackspace = 8;
 // Scan codes of the extended keys.
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81,
-                  kHome = 71, kEnd = 79, kIns = 82, kDel = 83, kF1 = 59, kF10 = 68,
-                  kShiftTab = 15;
+constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81, kHome = 71, kEnd = 79,
+                  kIns = 82, kDel = 83, kF1 = 59, kF10 = 68, kShiftTab = 15;
 }  // namespace keys
 
 // A tone of the speaker: frequency in hertz, duration in clock ticks of 1/18.2 s.

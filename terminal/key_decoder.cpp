@@ -10,9 +10,9 @@ namespace {
 
 // Scan codes by NamedKey, in the order of the enum.
 constexpr std::array<uint8_t, 21> kNamedScan = {
-    keys::kUp,   keys::kDown, keys::kLeft, keys::kRight, keys::kPgUp, keys::kPgDn, keys::kHome,
-    keys::kEnd,  keys::kIns,  keys::kDel,  59,           60,          61,          62,
-    63,          64,          65,          66,           67,          68,          keys::kShiftTab,
+    keys::kUp,  keys::kDown, keys::kLeft, keys::kRight, keys::kPgUp, keys::kPgDn, keys::kHome,
+    keys::kEnd, keys::kIns,  keys::kDel,  59,           60,          61,          62,
+    63,         64,          65,          66,           67,          68,          keys::kShiftTab,
 };
 
 // PC scan codes of the letter keys A-Z, which Alt combinations report.

@@ -27,9 +27,28 @@ constexpr Key kRefusedKey = Key::Ext(0xFF);
 
 // The keys a terminal backend recognises by name.
 enum class NamedKey : uint8_t {
-  kUp, kDown, kLeft, kRight, kPgUp, kPgDn, kHome, kEnd, kIns, kDel,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
-  kShiftTab, kEnter,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kPgUp,
+  kPgDn,
+  kHome,
+  kEnd,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kShiftTab,
+  kEnter,
   kOther,  // any other function key
 };
 
@@ -61,9 +80,9 @@ class KeyDecoder {
   std::vector<KeySequence> sequences_;
   std::deque<Key> ready_;
   State state_ = State::kGround;
-  std::string seq_;       // the sequence so far, up to kMaxSequence bytes
+  std::string seq_;  // the sequence so far, up to kMaxSequence bytes
   bool overlong_ = false;
-  bool alt_ = false;      // an ESC came before this sequence
+  bool alt_ = false;  // an ESC came before this sequence
   char32_t utf8_ = 0;
   int utf8_left_ = 0;
 };

@@ -13,9 +13,9 @@ using N = NamedKey;
 
 // The sequences a backend passes in (a few of the common ones).
 std::vector<KeySequence> Sequences() {
-  return {{"\033[A", N::kUp},    {"\033OA", N::kUp},    {"\033[B", N::kDown}, {"\033[D", N::kLeft},
-          {"\033[C", N::kRight}, {"\033[5~", N::kPgUp}, {"\033[6~", N::kPgDn}, {"\033[H", N::kHome},
-          {"\033[4~", N::kEnd},  {"\033[2~", N::kIns},  {"\033[3~", N::kDel}, {"\033OP", N::kF1},
+  return {{"\033[A", N::kUp},    {"\033OA", N::kUp},    {"\033[B", N::kDown},     {"\033[D", N::kLeft},
+          {"\033[C", N::kRight}, {"\033[5~", N::kPgUp}, {"\033[6~", N::kPgDn},    {"\033[H", N::kHome},
+          {"\033[4~", N::kEnd},  {"\033[2~", N::kIns},  {"\033[3~", N::kDel},     {"\033OP", N::kF1},
           {"\033[[E", N::kF5},   {"\033[21~", N::kF10}, {"\033[Z", N::kShiftTab}, {"\033OM", N::kEnter}};
 }
 
@@ -58,7 +58,8 @@ TEST(KeyDecoder, MapsEveryKindOfKey) {
       {"tab", "\t", {Ch(9)}},
       {"ctrl-h", "\b", {Ch(8)}},
       {"del byte 127", "\x7f", {Ch(8)}},
-      {"ctrl-c, ctrl-q, ctrl-s, ctrl-z, ctrl-backslash", "\x03\x11\x13\x1a\x1c",
+      {"ctrl-c, ctrl-q, ctrl-s, ctrl-z, ctrl-backslash",
+       "\x03\x11\x13\x1a\x1c",
        {Ch(3), Ch(17), Ch(19), Ch(26), Ch(28)}},
       {"ctrl-space is refused, not an extended prefix", std::string(1, '\0'), {R}},
       {"typed text", "hi ~", {Ch('h'), Ch('i'), Ch(' '), Ch('~')}},

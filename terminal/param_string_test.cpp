@@ -12,10 +12,10 @@ namespace {
 // Whatever the string, the bytes are the ones tiparm makes of it.
 TEST(ParamString, ExpandsAsTiparmDoes) {
   const char* formats[] = {
-      "\033[%i%p1%d;%p2%dH",        // xterm's cursor address
-      "\033[%p1%dC",                // a relative move
-      "\033[%i%p2%d;%p1%dH",        // parameters the other way round
-      "\033[%p1%d%%",               // a literal per cent
+      "\033[%i%p1%d;%p2%dH",                                                // xterm's cursor address
+      "\033[%p1%dC",                                                        // a relative move
+      "\033[%i%p2%d;%p1%dH",                                                // parameters the other way round
+      "\033[%p1%d%%",                                                       // a literal per cent
       "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",  // xterm's setaf
       "\033=%p1%' '%+%c%p2%' '%+%c",  // a VT52-style address: characters, not digits
       "plain",

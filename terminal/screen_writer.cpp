@@ -22,7 +22,8 @@ ScreenWriter::ScreenWriter(TerminalCaps caps) : caps_(std::move(caps)) {
   // A pen's fields are small numbers: one slot each in a look-up of the
   // numbers given so far.
   auto key = [](const Pen& p) {
-    return ((static_cast<size_t>(p.fg + 1) * 17 + static_cast<size_t>(p.bg + 1)) * 2 + p.bold) * 4 + p.blink * 2 + p.reverse;
+    return ((static_cast<size_t>(p.fg + 1) * 17 + static_cast<size_t>(p.bg + 1)) * 2 + p.bold) * 4 + p.blink * 2 +
+           p.reverse;
   };
   std::array<uint16_t, 17 * 17 * 8> number_of;
   number_of.fill(kUnknownPen);

@@ -25,8 +25,8 @@ struct TerminalCaps {
   std::string clear, sgr0, bold, blink, reverse, default_colours;
   std::function<std::string(int colour)> fg, bg;       // empty: no colours
   std::string hide_cursor, show_cursor, block_cursor;  // civis, cnorm, cvvis
-  bool colours16 = false;  // bright foregrounds as colours of their own, not bold
-  bool use_pairs = false;  // colours at all
+  bool colours16 = false;                              // bright foregrounds as colours of their own, not bold
+  bool use_pairs = false;                              // colours at all
   // The Linux console: cursor shapes through cnorm and cvvis, no ESC [ n SP q.
   bool linux_console = false;
   // Writing the bottom-right cell would scroll (auto margins without the

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cerrno>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -157,8 +157,8 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   // Written on every way out, the crash signals included.
   const std::string bottom = terminal::ParamString(entry->String(StringCap::kCursorAddress))(con->rows_ - 1, 0);
   const std::string restore = bottom + Capability(*entry, StringCap::kExitAttributeMode) +
-                              Capability(*entry, StringCap::kCursorNormal) + Capability(*entry, StringCap::kKeypadLocal) +
-                              Capability(*entry, StringCap::kExitCaMode) +
+                              Capability(*entry, StringCap::kCursorNormal) +
+                              Capability(*entry, StringCap::kKeypadLocal) + Capability(*entry, StringCap::kExitCaMode) +
                               // ESC [ 0 SP q gives the terminal its configured cursor.
                               (linux_console ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
   terminal::SetRestoreString(restore);

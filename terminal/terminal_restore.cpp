@@ -20,8 +20,7 @@ namespace {
 // ForEachTermSignal), the ones that dump core restore and re-raise.
 constexpr std::array kTermSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
                                      SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
-                                      SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
 
 template <class F>
 void ForEachTermSignal(F f) {

@@ -88,8 +88,8 @@ std::string Show(const char* s) { return s == nullptr ? "(absent)" : testing::Pr
   for (size_t i = 0; i < kNumberCount; ++i) {
     const auto cap = static_cast<NumberCap>(i);
     if (got.Number(cap) != want.Number(cap)) {
-      return ::testing::AssertionFailure() << Info(cap).name << ": " << got.Number(cap) << " against "
-                                           << want.Number(cap);
+      return ::testing::AssertionFailure()
+             << Info(cap).name << ": " << got.Number(cap) << " against " << want.Number(cap);
     }
   }
   for (size_t i = 0; i < kStringCount; ++i) {
@@ -198,16 +198,16 @@ TEST(Terminfo, CapabilityIndexesAreTheStandardOnes) {
 TEST(Terminfo, EveryEntryOnTheMachineMatchesTheLibrary) {
   PlainEnvironment env;
   NullFd null;
-  const std::vector<std::string> must_have = {"xterm", "xterm-256color", "screen", "screen-256color",
-                                              "tmux-256color", "linux", "vt100", "vt220",
-                                              "rxvt-unicode", "ansi", "putty", "dumb"};
+  const std::vector<std::string> must_have = {"xterm",         "xterm-256color", "screen", "screen-256color",
+                                              "tmux-256color", "linux",          "vt100",  "vt220",
+                                              "rxvt-unicode",  "ansi",           "putty",  "dumb"};
   std::vector<std::string> names = SystemEntries();
   for (const std::string& t : must_have) {
     EXPECT_NE(std::find(names.begin(), names.end(), t), names.end()) << t << " is not on this machine";
   }
   ASSERT_GT(names.size(), 100u);
   const StringCap by_one[] = {StringCap::kParmRightCursor, StringCap::kParmLeftCursor, StringCap::kParmUpCursor,
-                              StringCap::kParmDownCursor, StringCap::kSetAForeground, StringCap::kSetABackground};
+                              StringCap::kParmDownCursor,  StringCap::kSetAForeground, StringCap::kSetABackground};
   int refused = 0;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -301,8 +301,8 @@ TEST_F(TerminfoFolders, LookUpOrder) {
   Put("dir-c", 4);
   Put("hex-only", 5, true);
   fs::create_directories(Folder("empty"));
-  const std::string terminfo = Folder("terminfo"), home = Folder("home"), b = Folder("dir-b"),
-                    c = Folder("dir-c"), hex = Folder("hex-only"), empty = Folder("empty");
+  const std::string terminfo = Folder("terminfo"), home = Folder("home"), b = Folder("dir-b"), c = Folder("dir-c"),
+                    hex = Folder("hex-only"), empty = Folder("empty");
   struct Case {
     const char* what;
     std::optional<std::string> terminfo, home, dirs;
@@ -341,8 +341,8 @@ TEST_F(TerminfoFolders, EmptyElementIsEtcTerminfoAlone) {
 
 TEST_F(TerminfoFolders, RefusedNames) {
   // Files where the refused names would lead.
-  WriteFile(Folder("t") / ".hidden", Compile(Marked(6)));  // t/./.hidden
-  WriteFile(Folder("x"), Compile(Marked(7)));              // t/./../x
+  WriteFile(Folder("t") / ".hidden", Compile(Marked(6)));        // t/./.hidden
+  WriteFile(Folder("x"), Compile(Marked(7)));                    // t/./../x
   WriteFile(Folder("t") / "a" / "a" / "b", Compile(Marked(8)));  // t/a/a/b
   test::ScopedEnv t("TERMINFO", Folder("t").string());
   for (const char* name : {"", "../x", "a/b", ".hidden", ".", ".."}) {
@@ -373,8 +373,7 @@ TEST_F(TerminfoFolders, FallbackGivesTheLibrarysDescription) {
   e.strings[Info(StringCap::kKeyUp).index] = "\033OA";
   WriteFile(Folder("home/.terminfo/o/orvtest"), Compile(e));
   fs::create_directories(Folder("empty"));
-  test::ScopedEnv t("TERMINFO", Folder("empty").string()), h("HOME", Folder("home").string()),
-      term("TERM", "orvtest");
+  test::ScopedEnv t("TERMINFO", Folder("empty").string()), h("HOME", Folder("home").string()), term("TERM", "orvtest");
   ASSERT_FALSE(TerminalDescription::Find("orvtest").has_value());
   const auto described = DescribeTerminal(null_.fd);
   ASSERT_TRUE(described.has_value());
@@ -411,8 +410,8 @@ TEST(Terminfo, BothFormats) {
     EXPECT_EQ(d->Number(NumberCap::kLines), TerminalDescription::kAbsent);
     EXPECT_STREQ(d->String(StringCap::kSetABackground), "\033[4%p1%dm");
     EXPECT_STREQ(d->String(StringCap::kCursorAddress), "\033[%i%p1%d;%p2%dH");
-    EXPECT_EQ(d->String(StringCap::kSetAForeground), nullptr);  // past the entry's count
-    EXPECT_EQ(d->String(StringCap::kCursorInvisible), nullptr);  // absent
+    EXPECT_EQ(d->String(StringCap::kSetAForeground), nullptr);     // past the entry's count
+    EXPECT_EQ(d->String(StringCap::kCursorInvisible), nullptr);    // absent
     EXPECT_EQ(d->String(StringCap::kExitAttributeMode), nullptr);  // cancelled
   }
 }
@@ -423,7 +422,9 @@ struct Layout {
   int table_size;
 };
 Layout LayoutOf(const std::string& b) {
-  auto s16 = [&](size_t at) { return static_cast<int>(static_cast<int16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8)); };
+  auto s16 = [&](size_t at) {
+    return static_cast<int>(static_cast<int16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8));
+  };
   const size_t width = s16(0) == 0432 ? 2 : 4;
   size_t at = 12 + static_cast<size_t>(s16(2)) + static_cast<size_t>(s16(4));
   at += at % 2;

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "terminal/headless_console.h"
-#include "tests/recording_printer.h"
 #include "tests/harness.h"
+#include "tests/recording_printer.h"
 
 namespace orvan::test {
 namespace {
@@ -30,8 +30,7 @@ void TypeLastName(std::vector<Key>& keys, const std::string& name) {
 
 bool SameCard(std::string_view record, const CardRecord& card) {
   // The stored RecNo carries no meaning; the other 287 bytes must agree.
-  return record.substr(2) ==
-         std::string_view(reinterpret_cast<const char*>(card.bytes.data()) + 2, kRecordSize - 2);
+  return record.substr(2) == std::string_view(reinterpret_cast<const char*>(card.bytes.data()) + 2, kRecordSize - 2);
 }
 
 }  // namespace
@@ -54,13 +53,11 @@ Script MakeScript(uint32_t seed, int segments, int commands_per_segment) {
   std::mt19937 rng(seed);
   Script script;
   for (int i = 1; i <= 5; ++i)
-    script.initial.push_back(
-        MakeCard({{kLastName, "INIT" + std::to_string(i)}, {kHomeCity, RandomName(rng)}},
-                 static_cast<int16_t>(i), 1, 60));
+    script.initial.push_back(MakeCard({{kLastName, "INIT" + std::to_string(i)}, {kHomeCity, RandomName(rng)}},
+                                      static_cast<int16_t>(i), 1, 60));
   int count = 5;  // the cards in use, followed so that E and D always have a card
   std::uniform_int_distribution<int> dice(0, 99), field(0, 17), move(0, 5);
-  static constexpr uint8_t kMoves[] = {keys::kUp,   keys::kDown, keys::kPgUp,
-                                       keys::kPgDn, keys::kHome, keys::kEnd};
+  static constexpr uint8_t kMoves[] = {keys::kUp, keys::kDown, keys::kPgUp, keys::kPgDn, keys::kHome, keys::kEnd};
   for (int s = 0; s < segments; ++s) {
     ScriptSegment seg;
     for (int c = 0; c < commands_per_segment; ++c) {
@@ -119,8 +116,7 @@ void RunScript(const std::string& folder_path, const Script& script,
       if (it != starts.end() && con.KeysLeft() <= all.size()) at_browse(it->second, p);
     };
     int status = p.Run();
-    if (status != 0)
-      throw std::runtime_error("a scripted run ended with status " + std::to_string(status));
+    if (status != 0) throw std::runtime_error("a scripted run ended with status " + std::to_string(status));
     base += static_cast<int>(seg.commands.size());
   }
 }
@@ -144,16 +140,14 @@ std::string TerminalBytes(Key k) {
   throw std::invalid_argument("no terminal bytes for that key");
 }
 
-std::string JudgeKilledFile(const Script& script, const std::vector<BrowseState>& ref, int k,
-                            const std::string& file) {
+std::string JudgeKilledFile(const Script& script, const std::vector<BrowseState>& ref, int k, const std::string& file) {
   if (k < 0) return file == CardFileBytes(script.initial) ? "" : "start-up changed the card file";
   const BrowseState& now = ref.at(static_cast<size_t>(k));
   const ScriptCommand& cmd = script.Command(k);
   if (cmd.kind == 27) {
     // The exit rewrite: the complete old file or the complete new one.
     if (file == now.disk || file == CardFileBytes(now.cards)) return "";
-    return "the exit rewrite left neither the old nor the new card file (" +
-           std::to_string(file.size()) + " bytes)";
+    return "the exit rewrite left neither the old nor the new card file (" + std::to_string(file.size()) + " bytes)";
   }
   for (const CardRecord& card : now.cards) {
     const int r = card.RecNo();

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "terminal/console.h"
 #include "shell/program.h"
+#include "terminal/console.h"
 
 namespace orvan::test {
 
@@ -45,8 +45,7 @@ struct BrowseState {
 // Runs the script headless in `folder`, calling `at_browse` with the global
 // command index at each wait of the browse loop before that command's first
 // key. Throws when a segment does not end with status 0.
-void RunScript(const std::string& folder, const Script& script,
-               const std::function<void(int, Program&)>& at_browse);
+void RunScript(const std::string& folder, const Script& script, const std::function<void(int, Program&)>& at_browse);
 
 // The bytes of each key as a terminal under TERM=xterm-256color sends them.
 std::string TerminalBytes(Key k);
@@ -54,7 +53,6 @@ std::string TerminalBytes(Key k);
 // Checks a card file left by a run that was killed after browse wait `k`
 // (-1: before the first), against the reference states; "" when it holds
 // every card that was in use and written, else what is wrong.
-std::string JudgeKilledFile(const Script& script, const std::vector<BrowseState>& ref, int k,
-                            const std::string& file);
+std::string JudgeKilledFile(const Script& script, const std::vector<BrowseState>& ref, int k, const std::string& file);
 
 }  // namespace orvan::test

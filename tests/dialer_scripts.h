@@ -1,14 +1,13 @@
 #pragma once
 // Stand-in phone handlers for the tests: small shell scripts in a folder of
 // their own, and an environment variable set for the length of a test.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "tests/harness.h"
 

@@ -66,8 +66,8 @@ std::unique_ptr<SerialLine> FakeSerialPorts::Open(std::string_view device_string
   return std::make_unique<FakeLine>(*this);
 }
 
-CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fields, int16_t month,
-                    int16_t day, int16_t year) {
+CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fields, int16_t month, int16_t day,
+                    int16_t year) {
   CardRecord c = CardRecord::Blank();
   for (const auto& [field, text] : fields) c.SetText(field, text);
   c.SetDate(kBirthMonth, month);
@@ -78,8 +78,7 @@ CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fiel
 
 std::string CardFileBytes(const std::vector<CardRecord>& cards) {
   std::string out;
-  for (const CardRecord& c : cards)
-    out.append(reinterpret_cast<const char*>(c.bytes.data()), kRecordSize);
+  for (const CardRecord& c : cards) out.append(reinterpret_cast<const char*>(c.bytes.data()), kRecordSize);
   return out;
 }
 
@@ -103,9 +102,7 @@ void AddCardKeys(HeadlessConsole& con, std::string_view last_name) {
 
 Session::Session() = default;
 
-Session::Session(const std::vector<CardRecord>& cards) : Session() {
-  dir.Write("DBASE-01.REC", CardFileBytes(cards));
-}
+Session::Session(const std::vector<CardRecord>& cards) : Session() { dir.Write("DBASE-01.REC", CardFileBytes(cards)); }
 
 std::optional<int> Session::Run() {
   program_.reset();
@@ -122,20 +119,19 @@ std::optional<int> Session::Run() {
 ::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text) {
   std::string shown = s.Text(row, col, static_cast<int>(text.size()));
   if (shown == text) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "row " << row << ", column " << col << " shows \""
-                                       << shown << "\", expected \"" << text << "\"";
+  return ::testing::AssertionFailure() << "row " << row << ", column " << col << " shows \"" << shown
+                                       << "\", expected \"" << text << "\"";
 }
 
-::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text,
-                                   Colour colour) {
+::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text, Colour colour) {
   auto r = ShowsAt(s, row, col, text);
   if (!r) return r;
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
     Colour c = s.At(row, col + i).colour;
     if (c != colour)
       return ::testing::AssertionFailure()
-             << "row " << row << ", column " << col + i << " has colour " << int(c.fg) << " on "
-             << int(c.bg) << ", expected " << int(colour.fg) << " on " << int(colour.bg);
+             << "row " << row << ", column " << col + i << " has colour " << int(c.fg) << " on " << int(c.bg)
+             << ", expected " << int(colour.fg) << " on " << int(colour.bg);
   }
   return ::testing::AssertionSuccess();
 }

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "files/files.h"
-#include "terminal/headless_console.h"
-#include "tests/recording_printer.h"
 #include "devices/dialer.h"
 #include "devices/serial.h"
+#include "files/files.h"
 #include "shell/program.h"
+#include "terminal/headless_console.h"
+#include "tests/recording_printer.h"
 
 namespace orvan::test {
 
@@ -51,8 +51,8 @@ class FakeSerialPorts : public SerialPorts {
 };
 
 // Builds a card with the given text fields; dates default to 0.
-CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fields,
-                    int16_t month = 0, int16_t day = 0, int16_t year = 0);
+CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fields, int16_t month = 0, int16_t day = 0,
+                    int16_t year = 0);
 // The bytes of a card file holding `cards` in order.
 std::string CardFileBytes(const std::vector<CardRecord>& cards);
 // The records of a card file's bytes (a partial record at the end ignored).
@@ -119,7 +119,6 @@ class ScopedEnv {
 // Screen checks that read like the screen tables: row, column, text and,
 // where colour is the point, the colour of every cell of the text.
 ::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text);
-::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text,
-                                   Colour colour);
+::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text, Colour colour);
 
 }  // namespace orvan::test

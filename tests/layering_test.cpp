@@ -58,14 +58,12 @@ bool IsProductionSource(const fs::path& p) {
 TEST(Layering, EveryCodeFolderIsALayer) {
   const auto level = ReadLayers();
   ASSERT_GE(level.size(), 5u) << "LAYERS unreadable";
-  const std::set<std::string> not_program = {"tests", "fuzz", "bench", "build", "cmake", "man",
-                                             "scripts"};
+  const std::set<std::string> not_program = {"tests", "fuzz", "bench", "build", "cmake", "man", "scripts"};
   for (const auto& entry : fs::directory_iterator(kSource)) {
     const std::string folder = entry.path().filename().string();
     if (!entry.is_directory() || folder[0] == '.' || not_program.count(folder)) continue;
     bool has_code = false;
-    for (const auto& f : fs::directory_iterator(entry.path()))
-      has_code = has_code || IsProductionSource(f.path());
+    for (const auto& f : fs::directory_iterator(entry.path())) has_code = has_code || IsProductionSource(f.path());
     if (has_code) {
       EXPECT_TRUE(level.count(folder)) << folder << "/ holds code but is not in LAYERS";
     }
@@ -86,12 +84,11 @@ TEST(Layering, NoFileIncludesUpwardOrSideways) {
         if (used == folder) continue;
         const auto it = level.find(used);
         if (it == level.end()) {
-          ADD_FAILURE() << folder << "/" << f.path().filename().string() << " includes "
-                        << inc.header << ", from no layer of the program";
+          ADD_FAILURE() << folder << "/" << f.path().filename().string() << " includes " << inc.header
+                        << ", from no layer of the program";
         } else {
-          EXPECT_LT(it->second, own) << folder << "/" << f.path().filename().string()
-                                     << " includes " << inc.header << ": " << used
-                                     << "/ is not on a lower line of LAYERS";
+          EXPECT_LT(it->second, own) << folder << "/" << f.path().filename().string() << " includes " << inc.header
+                                     << ": " << used << "/ is not on a lower line of LAYERS";
         }
       }
     }
@@ -100,8 +97,8 @@ TEST(Layering, NoFileIncludesUpwardOrSideways) {
 }
 
 TEST(Layering, OnlyTheTerminalFolderKnowsNcurses) {
-  const std::set<std::string> kCursesHeaders = {"curses.h", "ncurses.h", "ncursesw/curses.h",
-                                                "term.h", "ncursesw/term.h", "termcap.h"};
+  const std::set<std::string> kCursesHeaders = {"curses.h", "ncurses.h",       "ncursesw/curses.h",
+                                                "term.h",   "ncursesw/term.h", "termcap.h"};
   for (const auto& [folder, own] : ReadLayers()) {
     if (folder == "terminal") continue;
     for (const auto& f : fs::directory_iterator(kSource / folder))

@@ -38,8 +38,7 @@ int DecodeStatus(int wstatus) {
 PtyProcess::PtyProcess(const std::vector<std::string>& argv, const PtyOptions& options) {
   // Everything the child needs is built before the fork.
   std::vector<std::string> args;
-  if (options.as_nobody)
-    args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  if (options.as_nobody) args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   args.insert(args.end(), argv.begin(), argv.end());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);

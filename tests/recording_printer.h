@@ -14,7 +14,7 @@ class RecordingPrinter : public Printer {
   void PrintLine(std::string_view text) override;
   void EndJob() override {}
 
-  std::string output;              // every printed byte, CR LF included
+  std::string output;  // every printed byte, CR LF included
   int jobs = 0;
   std::vector<int> failing_lines;  // 1-based line numbers (over the whole run) that fail
   int lines_seen = 0;

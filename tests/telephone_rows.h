@@ -2,13 +2,13 @@
 // Whole screen rows for the telephone screen tests: the screen's row with
 // the single-line box characters drawn as + - |, and expected rows built
 // from (column, text) pieces on blanks.
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "terminal/screen.h"
 
@@ -18,10 +18,20 @@ inline std::string Sketch(const Screen& s, int row) {
   std::string text = s.RowText(row);
   for (char& c : text) {
     switch (static_cast<unsigned char>(c)) {
-      case 218: case 191: case 192: case 217: c = '+'; break;
-      case 196: c = '-'; break;
-      case 179: c = '|'; break;
-      default: break;
+      case 218:
+      case 191:
+      case 192:
+      case 217:
+        c = '+';
+        break;
+      case 196:
+        c = '-';
+        break;
+      case 179:
+        c = '|';
+        break;
+      default:
+        break;
     }
   }
   return text;

@@ -10,7 +10,7 @@ TEST(Cp437, EveryPrintableByteComesBackFromItsCharacter) {
     if (b == 0x7F) continue;  // the house picture is no key
     EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(b))), b) << b;
   }
-  EXPECT_EQ(UnicodeToCp437(U'\u03B2'), 0xE1);  // a look-alike
+  EXPECT_EQ(UnicodeToCp437(U'\u03B2'), 0xE1);          // a look-alike
   EXPECT_EQ(UnicodeToCp437(U'\u263A'), std::nullopt);  // the picture of 0x01 is no Ctrl-A
   EXPECT_EQ(UnicodeToCp437(U'\u20AC'), std::nullopt);
 }

@@ -6,8 +6,7 @@
 namespace orvan {
 
 std::string NumberForm(long value) {
-  std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value)
-                                                : static_cast<long long>(value));
+  std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value));
   return (value < 0 ? "-" : " ") + digits + " ";
 }
 
@@ -63,13 +62,9 @@ std::string Format(long value, std::string_view picture, bool fit) {
 
 }  // namespace
 
-std::string PictureNumber(long value, std::string_view picture) {
-  return Format(value, picture, false);
-}
+std::string PictureNumber(long value, std::string_view picture) { return Format(value, picture, false); }
 
-std::string FitPictureNumber(long value, std::string_view picture) {
-  return Format(value, picture, true);
-}
+std::string FitPictureNumber(long value, std::string_view picture) { return Format(value, picture, true); }
 
 double ReadNumber(std::string_view text) {
   size_t i = 0;

@@ -43,8 +43,8 @@ TEST(NumberText, ReadingANumber) {
     const char* text;
     double value;
   } cases[] = {
-      {"12", 12},   {"  7 ", 7},   {"-5", -5},   {"+3", 3},   {".5", 0.5},  {"2.5x", 2.5},
-      {"ab", 0},    {"", 0},       {"1 2", 1},   {"-", 0},    {"3-4", 3},   {"1.2.3", 1.2},
+      {"12", 12}, {"  7 ", 7}, {"-5", -5}, {"+3", 3}, {".5", 0.5}, {"2.5x", 2.5},
+      {"ab", 0},  {"", 0},     {"1 2", 1}, {"-", 0},  {"3-4", 3},  {"1.2.3", 1.2},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.value) << c.text;
 }
@@ -61,9 +61,7 @@ TEST(NumberText, RoundingSendsHalvesToTheEvenNeighbour) {
   EXPECT_EQ(RoundHalfEvenClamped(1e12), 32767);
 }
 
-TEST(FixedText, UpperCaseChangesOnlyAToZ) {
-  EXPECT_EQ(UpperAZ("smith \x82z{"), "SMITH \x82Z{");
-}
+TEST(FixedText, UpperCaseChangesOnlyAToZ) { EXPECT_EQ(UpperAZ("smith \x82z{"), "SMITH \x82Z{"); }
 
 TEST(FixedText, StoredLeftJustifiedBlankFilledOrCut) {
   EXPECT_EQ(FixedText("AB", 5), "AB   ");

@@ -48,14 +48,27 @@ std::u32string DecodeUtf8(std::string_view s, bool* invalid) {
     int len = 0;
     char32_t cp = 0;
     char32_t min = 0;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1Fu; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0Fu; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07u; min = 0x10000; }
+    if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1Fu;
+      min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0Fu;
+      min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07u;
+      min = 0x10000;
+    }
     bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
     int k = 1;
     for (; ok && k < len; ++k) {
       auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((cc & 0xC0) != 0x80) { ok = false; break; }
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (cc & 0x3Fu);
     }
     if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
@@ -64,8 +77,7 @@ std::u32string DecodeUtf8(std::string_view s, bool* invalid) {
       out.push_back(0xFFFD);
       // Skip the lead byte and any continuation bytes that belong to it.
       ++i;
-      for (int n = 1; n < std::max(len, 1) && i < s.size() &&
-                      (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; ++n)
+      for (int n = 1; n < std::max(len, 1) && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; ++n)
         ++i;
       continue;
     }

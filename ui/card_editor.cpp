@@ -22,8 +22,7 @@ std::string StartingText(const CardRecord& card, int field) {
   return std::string(TrimRight(card.Text(field)));
 }
 
-void StoreField(Screen& s, CardRecord& card, int field, const FieldPlace& place,
-                std::string_view result) {
+void StoreField(Screen& s, CardRecord& card, int field, const FieldPlace& place, std::string_view result) {
   if (!LayoutOf(field).is_integer) {
     card.SetText(field, result);  // blank-filled, or cut to the stored width
     return;
@@ -49,8 +48,7 @@ void EditCard(Console& con, int16_t& InsertMode, CardRecord& card) {
     for (int field = 0; field < kFieldCount && TabContinue != 0; ++field) {
       const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
       s.Locate(place.row, place.col);
-      const std::string result =
-          EditField(con, InsertMode, StartingText(card, field), place.length, TabContinue);
+      const std::string result = EditField(con, InsertMode, StartingText(card, field), place.length, TabContinue);
       StoreField(s, card, field, place, result);
     }
   }

@@ -5,17 +5,16 @@
 #include <string>
 
 #include "cards/field_table.h"
-#include "text/text_format.h"
 #include "terminal/headless_console.h"
+#include "tests/harness.h"
+#include "text/text_format.h"
 #include "ui/card_screen.h"
 #include "ui/paint.h"
-#include "tests/harness.h"
 
 namespace orvan::test {
 namespace {
 
-constexpr Key kTab = Key::Char(9), kEnter = Key::Char(13), kEsc = Key::Char(27),
-              kEnd = Key::Ext(keys::kEnd);
+constexpr Key kTab = Key::Char(9), kEnter = Key::Char(13), kEsc = Key::Char(27), kEnd = Key::Ext(keys::kEnd);
 
 class EditCardTest : public ::testing::Test {
  protected:
@@ -36,10 +35,12 @@ class EditCardTest : public ::testing::Test {
   int16_t insert = 0;
 };
 
-const CardRecord kSmith =
-    MakeCard({{kHomePhone, "555-123-4567"}, {kLastName, "SMITH"}, {kFirstName, "ANNA"},
-              {kHomeCity, "SPRINGFIELD"}, {kInformation, "LIKES TEA"}},
-             7, 14, 61);
+const CardRecord kSmith = MakeCard({{kHomePhone, "555-123-4567"},
+                                    {kLastName, "SMITH"},
+                                    {kFirstName, "ANNA"},
+                                    {kHomeCity, "SPRINGFIELD"},
+                                    {kInformation, "LIKES TEA"}},
+                                   7, 14, 61);
 
 TEST_F(EditCardTest, EnterInTheFirstFieldStoresItAndTouchesNothingElse) {
   CardRecord card = kSmith;
@@ -95,9 +96,9 @@ TEST_F(EditCardTest, AFullPassComesBackToTheFirstFieldWithTheStoredValues) {
     EXPECT_EQ(waits[static_cast<size_t>(f + 3)].row, p.row) << f;
     EXPECT_GE(waits[static_cast<size_t>(f + 3)].col, p.col) << f;
   }
-  EXPECT_EQ(waits[21].row, 7);   // the second pass: home phone
-  EXPECT_EQ(waits[21].col, 14);  // behind "111"
-  EXPECT_EQ(waits[5].col, 13 + 5);       // last name: behind SMITH, blanks removed
+  EXPECT_EQ(waits[21].row, 7);      // the second pass: home phone
+  EXPECT_EQ(waits[21].col, 14);     // behind "111"
+  EXPECT_EQ(waits[5].col, 13 + 5);  // last name: behind SMITH, blanks removed
 }
 
 TEST_F(EditCardTest, EscRestoresTheFieldAndMovesOn) {

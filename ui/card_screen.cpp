@@ -53,7 +53,7 @@ void ShowCard(Screen& s, const CardRecord& card) {
         const std::string day = DatePart(card.Date(kBirthDay));
         const std::string year = DatePart(card.Date(kBirthYear));
         const PaintStep date[] = {
-            {10, 67, kBright, month}, {10, 69, kNormal, "-"}, {10, 70, kBright, day},
+            {10, 67, kBright, month}, {10, 69, kNormal, "-"},  {10, 70, kBright, day},
             {10, 72, kNormal, "-"},   {10, 73, kBright, year},
         };
         Paint(s, date);
@@ -80,8 +80,12 @@ void DrawSelectHelp(Screen& s) {
   DrawBox(s, 2, 1, 80, 4, kNormal, 1);
   const PaintStep steps[] = {
       {3, 3, kNormal, "TO SELECT A CARD:  ARROW UP - ARROW DOWN - PAGE UP - PAGE DOWN - HOME - END"},
-      {3, 19, kBright, ":"},  {3, 31, kBright, "-"}, {3, 44, kBright, "-"},
-      {3, 54, kBright, "-"},  {3, 66, kBright, "-"}, {3, 73, kBright, "-"},
+      {3, 19, kBright, ":"},
+      {3, 31, kBright, "-"},
+      {3, 44, kBright, "-"},
+      {3, 54, kBright, "-"},
+      {3, 66, kBright, "-"},
+      {3, 73, kBright, "-"},
   };
   Paint(s, steps);
 }

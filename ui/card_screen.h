@@ -2,8 +2,8 @@
 // The card screen: row 1 messages, rows 2-4 help box, rows 5-22 the card
 // form, rows 23-25 the menu bar with the card count.
 #include "cards/card_record.h"
-#include "terminal/console.h"
 #include "files/files.h"
+#include "terminal/console.h"
 #include "ui/error_trap.h"
 
 namespace orvan {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/harness.h"
 #include "text/cp437.h"
 #include "ui/draw_box.h"
 #include "ui/paint.h"
-#include "tests/harness.h"
 
 namespace orvan {
 namespace {
@@ -51,8 +51,7 @@ TEST(CardScreen, TheFormAndItsBrightTitle) {
   Screen s;
   DrawCardTemplate(s, true);
   EXPECT_TRUE(ShowsAt(s, 5, 4, Cp437FromUtf8(" ┌───────────────────────┬"), kNormal));
-  EXPECT_TRUE(ShowsAt(s, 10, 4,
-                      " \xB3 LAST: __________________ FIRST: ________________ MI: _ DOB: __-__-__ \xB3"));
+  EXPECT_TRUE(ShowsAt(s, 10, 4, " \xB3 LAST: __________________ FIRST: ________________ MI: _ DOB: __-__-__ \xB3"));
   EXPECT_TRUE(ShowsAt(s, 6, 32, " PHONE BOOK ORVAN ", kBright));
   EXPECT_TRUE(ShowsAt(s, 22, 76, "\xD9"));
   EXPECT_FALSE(s.Cursor().visible);
@@ -79,11 +78,8 @@ TEST(CardScreen, DatesAsShown) {
     int16_t month, day, year;
     const char* shown;  // columns 67 to 74 of row 10
   } cases[] = {
-      {3, 0, 0, " 3- 0- 0"},
-      {12, 25, 61, "12-25-61"},
-      {0, 5, 70, "        "},     // no month: no date at all
-      {-5, 1, 2, "-5- 1- 2"},
-      {300, -32768, 99, "**-**-99"},  // values from a card file that do not fit
+      {3, 0, 0, " 3- 0- 0"},  {12, 25, 61, "12-25-61"},      {0, 5, 70, "        "},  // no month: no date at all
+      {-5, 1, 2, "-5- 1- 2"}, {300, -32768, 99, "**-**-99"},  // values from a card file that do not fit
   };
   for (const Case& c : cases) {
     Screen s;
@@ -110,8 +106,11 @@ TEST(CardScreen, MenuBarShowsTheCounterFileNotTheCardCount) {
   struct Case {
     const char* file;
     const char* shown;
-  } cases[] = {{" 7 \r\n", "    7"}, {" 0 \r\n", "    0"}, {" 1234 \r\n", "1,234"},
-               {" 123456 \r\n", "*****"}, {"-4 \r\n", "   -4"}};
+  } cases[] = {{" 7 \r\n", "    7"},
+               {" 0 \r\n", "    0"},
+               {" 1234 \r\n", "1,234"},
+               {" 123456 \r\n", "*****"},
+               {"-4 \r\n", "   -4"}};
   for (const Case& c : cases) {
     test::TempDir dir;
     dir.Write("FILE-NUM.DAT", c.file);

@@ -24,13 +24,9 @@ uint8_t WaitForChoice(Console& con, std::string_view choices, bool warble) {
 
 }  // namespace
 
-uint8_t ChooseKey(Console& con, std::string_view choices) {
-  return WaitForChoice(con, choices, true);
-}
+uint8_t ChooseKey(Console& con, std::string_view choices) { return WaitForChoice(con, choices, true); }
 
-uint8_t AwaitKey(Console& con, std::string_view choices) {
-  return WaitForChoice(con, choices, false);
-}
+uint8_t AwaitKey(Console& con, std::string_view choices) { return WaitForChoice(con, choices, false); }
 
 void PaintRowPrompt(Screen& s, const RowPrompt& p) {
   Paint(s, 3, 2, kNormal, std::string(78, ' '));

@@ -4,8 +4,8 @@
 
 namespace orvan {
 
-void DrawBox(Screen& s, int Row, int Col, int Width, int Height, int Fg, int Bg, int ShadowFg,
-             int ShadowBg, int Style, int Shadow, int Shade) {
+void DrawBox(Screen& s, int Row, int Col, int Width, int Height, int Fg, int Bg, int ShadowFg, int ShadowBg, int Style,
+             int Shadow, int Shade) {
   const bool dbl = Style == 2;
   const char tl = static_cast<char>(dbl ? 201 : 218), tr = static_cast<char>(dbl ? 187 : 191);
   const char bl = static_cast<char>(dbl ? 200 : 192), br = static_cast<char>(dbl ? 188 : 217);

@@ -7,8 +7,8 @@ namespace orvan {
 // bottom edge replaces the last interior row. Style 2 is a double line, any
 // other a single line. Leaves the colour at Fg on Bg (the shadow colour when
 // a shadow was drawn).
-void DrawBox(Screen& s, int Row, int Col, int Width, int Height, int Fg, int Bg, int ShadowFg,
-             int ShadowBg, int Style, int Shadow, int Shade);
+void DrawBox(Screen& s, int Row, int Col, int Width, int Height, int Fg, int Bg, int ShadowFg, int ShadowBg, int Style,
+             int Shadow, int Shade);
 
 // The form every caller uses: no shadow.
 inline void DrawBox(Screen& s, int row, int col, int width, int height, Colour c, int style) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "ui/draw_box.h"
+#include "ui/fixed_screens.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
-#include "ui/fixed_screens.h"
 
 namespace orvan {
 
@@ -13,8 +13,7 @@ using namespace colours;
 
 bool IsDeviceError(int number) {
   static constexpr int kDeviceErrors[] = {24, 25, 57, 64, 68};
-  return std::find(std::begin(kDeviceErrors), std::end(kDeviceErrors), number) !=
-         std::end(kDeviceErrors);
+  return std::find(std::begin(kDeviceErrors), std::end(kDeviceErrors), number) != std::end(kDeviceErrors);
 }
 
 void ErrorTrap::Handle(int number) {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "terminal/console.h"
 #include "files/io_error.h"
+#include "terminal/console.h"
 
 namespace orvan {
 

@@ -20,10 +20,8 @@ void SetModeCursor(Screen& s, int16_t insert_mode) {
 
 // The state of one edit.
 struct FieldEdit {
-  FieldEdit(Console& c, int16_t& insert_mode, std::string_view initial, int max_length,
-            int16_t& tab_continue)
-      : con(c), InsertMode(insert_mode), InitialText(initial), MaxLength(max_length),
-        TabContinue(tab_continue) {}
+  FieldEdit(Console& c, int16_t& insert_mode, std::string_view initial, int max_length, int16_t& tab_continue)
+      : con(c), InsertMode(insert_mode), InitialText(initial), MaxLength(max_length), TabContinue(tab_continue) {}
 
   Console& con;
   int16_t& InsertMode;
@@ -140,9 +138,8 @@ struct ExtendedKey {
   Move move;
 };
 constexpr ExtendedKey kExtendedKeys[] = {
-    {keys::kLeft, 19, Move::kNone}, {keys::kRight, 4, Move::kNone},
-    {keys::kIns, 22, Move::kNone},  {keys::kDel, 7, Move::kNone},
-    {keys::kHome, 0, Move::kHome},  {keys::kEnd, 0, Move::kEnd},
+    {keys::kLeft, 19, Move::kNone}, {keys::kRight, 4, Move::kNone}, {keys::kIns, 22, Move::kNone},
+    {keys::kDel, 7, Move::kNone},   {keys::kHome, 0, Move::kHome},  {keys::kEnd, 0, Move::kEnd},
 };
 constexpr uint8_t kRefusedExtended = 1;
 
@@ -153,19 +150,19 @@ struct CodeAction {
   Action action;
 };
 constexpr CodeAction kCodeActions[] = {
-    {0, 0, Nothing},       // Home, End
-    {13, 13, Enter},       // Enter, Ctrl+M
-    {9, 9, Tab},           // TAB, Ctrl+I
-    {27, 27, Escape},      // ESC
-    {19, 19, Left},        // Left, Ctrl+S
-    {4, 4, Right},         // Right, Ctrl+D
-    {7, 7, Delete},        // Del, Ctrl+G
-    {8, 8, Backspace},     // Backspace, Ctrl+H
-    {127, 127, Backspace}, // Ctrl+Backspace
+    {0, 0, Nothing},         // Home, End
+    {13, 13, Enter},         // Enter, Ctrl+M
+    {9, 9, Tab},             // TAB, Ctrl+I
+    {27, 27, Escape},        // ESC
+    {19, 19, Left},          // Left, Ctrl+S
+    {4, 4, Right},           // Right, Ctrl+D
+    {7, 7, Delete},          // Del, Ctrl+G
+    {8, 8, Backspace},       // Backspace, Ctrl+H
+    {127, 127, Backspace},   // Ctrl+Backspace
     {22, 22, ToggleInsert},  // Ins, Ctrl+V
     {32, 126, Type},
     {128, 255, Type},
-    {1, 31, Refuse},       // every other control key, refused extended keys
+    {1, 31, Refuse},  // every other control key, refused extended keys
 };
 
 uint8_t Translate(FieldEdit& e, Key k) {
@@ -197,8 +194,8 @@ void Redraw(FieldEdit& e) {
 
 }  // namespace
 
-std::string EditField(Console& con, int16_t& InsertMode, std::string_view InitialText,
-                      int MaxLength, int16_t& TabContinue) {
+std::string EditField(Console& con, int16_t& InsertMode, std::string_view InitialText, int MaxLength,
+                      int16_t& TabContinue) {
   FieldEdit e{con, InsertMode, InitialText, MaxLength, TabContinue};
   Screen& s = con.screen();
   e.WorkText = std::string(InitialText);

@@ -13,7 +13,7 @@ namespace orvan {
 // InsertMode is the program-wide insert/overwrite flag (0 overwrite,
 // non-zero insert); only Ins and Ctrl+V change it. TabContinue: on entry
 // non-zero lets TAB end the edit; set to 0 when the edit ended with Enter.
-std::string EditField(Console& con, int16_t& InsertMode, std::string_view InitialText,
-                      int MaxLength, int16_t& TabContinue);
+std::string EditField(Console& con, int16_t& InsertMode, std::string_view InitialText, int MaxLength,
+                      int16_t& TabContinue);
 
 }  // namespace orvan

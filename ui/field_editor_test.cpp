@@ -11,13 +11,11 @@
 namespace orvan {
 namespace {
 
-constexpr Key kLeft = Key::Ext(keys::kLeft), kRight = Key::Ext(keys::kRight),
-              kHome = Key::Ext(keys::kHome), kEnd = Key::Ext(keys::kEnd),
-              kIns = Key::Ext(keys::kIns), kDel = Key::Ext(keys::kDel),
-              kUp = Key::Ext(keys::kUp), kPgDn = Key::Ext(keys::kPgDn),
-              kF1 = Key::Ext(keys::kF1), kShiftTab = Key::Ext(keys::kShiftTab);
-constexpr Key kEnter = Key::Char(13), kTab = Key::Char(9), kEsc = Key::Char(27),
-              kBack = Key::Char(8);
+constexpr Key kLeft = Key::Ext(keys::kLeft), kRight = Key::Ext(keys::kRight), kHome = Key::Ext(keys::kHome),
+              kEnd = Key::Ext(keys::kEnd), kIns = Key::Ext(keys::kIns), kDel = Key::Ext(keys::kDel),
+              kUp = Key::Ext(keys::kUp), kPgDn = Key::Ext(keys::kPgDn), kF1 = Key::Ext(keys::kF1),
+              kShiftTab = Key::Ext(keys::kShiftTab);
+constexpr Key kEnter = Key::Char(13), kTab = Key::Char(9), kEsc = Key::Char(27), kBack = Key::Char(8);
 constexpr Key C(uint8_t c) { return Key::Char(c); }
 
 std::vector<Key> Text(std::string_view s) {
@@ -41,7 +39,7 @@ struct EditRun {
 
 // Edits at row 10, column 13 in 15 on 0, as the callers do.
 EditRun Edit(HeadlessConsole& con, std::string_view initial, int max, int16_t insert, int16_t tab,
-         const std::vector<Key>& keys) {
+             const std::vector<Key>& keys) {
   for (Key k : keys) con.AddKey(k);
   con.screen().Locate(10, 13);
   con.screen().SetColour(colours::kBright);
@@ -68,57 +66,92 @@ TEST(EditField, KeyTable) {
       {"empty text, typing", "", 10, 0, -1, Keys({Text("AB"), {kEnter}}), "AB", 0, 0, 0},
       {"first character replaces, overwrite", "HELLO", 10, 0, -1, {C('X'), kEnter}, "X", 0, 0, 0},
       {"first character replaces, insert", "HELLO", 10, -1, -1, {C('X'), kEnter}, "X", 0, 0, -1},
-      {"first Left keeps the text, overwrite", "HELLO", 10, 0, -1, {kLeft, C('X'), kEnter},
-       "HELLX", 0, 0, 0},
-      {"first Left keeps the text, insert", "HELLO", 10, -1, -1, {kLeft, C('X'), kEnter},
-       "HELLXO", 0, 0, -1},
+      {"first Left keeps the text, overwrite", "HELLO", 10, 0, -1, {kLeft, C('X'), kEnter}, "HELLX", 0, 0, 0},
+      {"first Left keeps the text, insert", "HELLO", 10, -1, -1, {kLeft, C('X'), kEnter}, "HELLXO", 0, 0, -1},
       {"first Home keeps the text", "HELLO", 10, 0, -1, {kHome, C('J'), kEnter}, "JELLO", 0, 0, 0},
       {"first End keeps the text", "HELLO", 10, 0, -1, {kEnd, C('S'), kEnter}, "HELLOS", 0, 0, 0},
-      {"first Right at the end is refused, keeps the text", "HELLO", 10, 0, -1,
-       {kRight, C('S'), kEnter}, "HELLOS", 0, 1, 0},
-      {"first Del at the end is refused, keeps the text", "HELLO", 10, 0, -1,
-       {kDel, C('S'), kEnter}, "HELLOS", 0, 1, 0},
-      {"first Backspace keeps the text", "HELLO", 10, 0, -1, {kBack, C('P'), kEnter}, "HELLP", 0,
-       0, 0},
-      {"first Ins keeps the text and switches", "HELLO", 10, 0, -1,
-       {kIns, kHome, C('X'), kEnter}, "XHELLO", 0, 0, -1},
-      {"refused first TAB ends the first-key rule", "HELLO", 10, 0, 0, {kTab, C('S'), kEnter},
-       "HELLOS", 0, 1, 0},
-      {"refused first Up ends the first-key rule", "HELLO", 10, 0, -1, {kUp, C('S'), kEnter},
-       "HELLOS", 0, 1, 0},
+      {"first Right at the end is refused, keeps the text",
+       "HELLO",
+       10,
+       0,
+       -1,
+       {kRight, C('S'), kEnter},
+       "HELLOS",
+       0,
+       1,
+       0},
+      {"first Del at the end is refused, keeps the text",
+       "HELLO",
+       10,
+       0,
+       -1,
+       {kDel, C('S'), kEnter},
+       "HELLOS",
+       0,
+       1,
+       0},
+      {"first Backspace keeps the text", "HELLO", 10, 0, -1, {kBack, C('P'), kEnter}, "HELLP", 0, 0, 0},
+      {"first Ins keeps the text and switches", "HELLO", 10, 0, -1, {kIns, kHome, C('X'), kEnter}, "XHELLO", 0, 0, -1},
+      {"refused first TAB ends the first-key rule", "HELLO", 10, 0, 0, {kTab, C('S'), kEnter}, "HELLOS", 0, 1, 0},
+      {"refused first Up ends the first-key rule", "HELLO", 10, 0, -1, {kUp, C('S'), kEnter}, "HELLOS", 0, 1, 0},
       {"TAB with the flag set ends, flag kept", "HELLO", 10, 0, -1, {C('!'), kTab}, "!", -1, 0, 0},
       {"TAB with the flag set keeps any non-zero value", "A", 10, 0, 5, {kTab}, "A", 5, 0, 0},
       {"Enter clears the flag", "HELLO", 10, 0, -1, {kEnter}, "HELLO", 0, 0, 0},
       {"ESC after editing restores, flag kept", "HELLO", 10, 0, -1,
        Keys({{kHome, kDel, kDel}, Text("ZZZZZZ"), {kIns, C('Q'), kEsc}}), "HELLO", -1, 0, -1},
       {"ESC with the flag 0 keeps 0", "HELLO", 10, 0, 0, {C('Z'), kEsc}, "HELLO", 0, 0, 0},
-      {"full field, insert mode refuses every character", "ABC", 3, -1, -1,
-       {kHome, C('X'), kRight, C('Y'), kEnd, C('Z'), kEnter}, "ABC", 0, 3, -1},
-      {"full field, overwrite mode replaces inside, refuses at the end", "ABC", 3, 0, -1,
-       {kHome, C('X'), C('Y'), C('Z'), C('W'), kEnter}, "XYZ", 0, 1, 0},
-      {"typing past the width is refused", "", 2, 0, -1, Keys({Text("ABC"), {kEnter}}), "AB", 0,
-       1, 0},
+      {"full field, insert mode refuses every character",
+       "ABC",
+       3,
+       -1,
+       -1,
+       {kHome, C('X'), kRight, C('Y'), kEnd, C('Z'), kEnter},
+       "ABC",
+       0,
+       3,
+       -1},
+      {"full field, overwrite mode replaces inside, refuses at the end",
+       "ABC",
+       3,
+       0,
+       -1,
+       {kHome, C('X'), C('Y'), C('Z'), C('W'), kEnter},
+       "XYZ",
+       0,
+       1,
+       0},
+      {"typing past the width is refused", "", 2, 0, -1, Keys({Text("ABC"), {kEnter}}), "AB", 0, 1, 0},
       {"Backspace at 0 is silent", "ABC", 10, 0, -1, {kHome, kBack, kEnter}, "ABC", 0, 0, 0},
       {"Left at 0 beeps", "ABC", 10, 0, -1, {kHome, kLeft, kEnter}, "ABC", 0, 1, 0},
       {"Right inside the text", "ABC", 10, 0, -1, {kHome, kRight, C('X'), kEnter}, "AXC", 0, 0, 0},
       {"Del under the cursor", "ABC", 10, 0, -1, {kHome, kRight, kDel, kEnter}, "AC", 0, 0, 0},
       {"Backspace left of the cursor", "ABC", 10, 0, -1, {kLeft, kBack, kEnter}, "AC", 0, 0, 0},
-      {"Ctrl+Backspace (127) deletes left, is not typed", "ABC", 10, 0, -1, {C(127), kEnter}, "AB",
-       0, 0, 0},
-      {"Home then End then typing appends", "ABC", 10, -1, -1, {kHome, kEnd, C('D'), kEnter},
-       "ABCD", 0, 0, -1},
-      {"insert in the middle", "ACD", 10, -1, -1, {kHome, kRight, C('B'), kEnter}, "ABCD", 0, 0,
-       -1},
-      {"other control keys and extended keys beep", "ABC", 10, 0, -1,
-       {C(1), C(2), C(31), kPgDn, kF1, kShiftTab, kEnter}, "ABC", 0, 6, 0},
-      {"blank, 128 and 255 are characters", "", 10, 0, -1, {C(' '), C(128), C(255), kEnter},
-       "\x20\x80\xFF", 0, 0, 0},
-      {"Ins twice is back to overwrite", "AB", 10, 0, -1, {kIns, kIns, kHome, C('X'), kEnter}, "XB",
-       0, 0, 0},
-      {"zero bytes stay until a character", std::string_view("\0\0\0", 3), 5, 0, -1, {kTab},
-       std::string_view("\0\0\0", 3), -1, 0, 0},
-      {"first character clears zero bytes", std::string_view("\0\0\0", 3), 5, 0, -1,
-       {C('A'), kTab}, "A", -1, 0, 0},
+      {"Ctrl+Backspace (127) deletes left, is not typed", "ABC", 10, 0, -1, {C(127), kEnter}, "AB", 0, 0, 0},
+      {"Home then End then typing appends", "ABC", 10, -1, -1, {kHome, kEnd, C('D'), kEnter}, "ABCD", 0, 0, -1},
+      {"insert in the middle", "ACD", 10, -1, -1, {kHome, kRight, C('B'), kEnter}, "ABCD", 0, 0, -1},
+      {"other control keys and extended keys beep",
+       "ABC",
+       10,
+       0,
+       -1,
+       {C(1), C(2), C(31), kPgDn, kF1, kShiftTab, kEnter},
+       "ABC",
+       0,
+       6,
+       0},
+      {"blank, 128 and 255 are characters", "", 10, 0, -1, {C(' '), C(128), C(255), kEnter}, "\x20\x80\xFF", 0, 0, 0},
+      {"Ins twice is back to overwrite", "AB", 10, 0, -1, {kIns, kIns, kHome, C('X'), kEnter}, "XB", 0, 0, 0},
+      {"zero bytes stay until a character",
+       std::string_view("\0\0\0", 3),
+       5,
+       0,
+       -1,
+       {kTab},
+       std::string_view("\0\0\0", 3),
+       -1,
+       0,
+       0},
+      {"first character clears zero bytes", std::string_view("\0\0\0", 3), 5, 0, -1, {C('A'), kTab}, "A", -1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,8 +174,7 @@ TEST(EditField, CtrlKeysActLikeTheirKeys) {
   const Pair pairs[] = {{kLeft, C(19)}, {kRight, C(4)}, {kDel, C(7)},   {kIns, C(22)},
                         {kBack, C(8)},  {kTab, C(9)},   {kEnter, C(13)}};
   // Each key is pressed in a few positions of a text, in both modes.
-  const std::vector<std::vector<Key>> around = {
-      {}, {kHome}, {kHome, kRight}, {kLeft}};
+  const std::vector<std::vector<Key>> around = {{}, {kHome}, {kHome, kRight}, {kLeft}};
   for (const Pair& p : pairs) {
     for (int16_t mode : {int16_t{0}, int16_t{-1}}) {
       for (const auto& before : around) {
@@ -152,8 +184,8 @@ TEST(EditField, CtrlKeysActLikeTheirKeys) {
         };
         EditRun a = with(p.key);
         EditRun b = with(p.ctrl);
-        SCOPED_TRACE(testing::Message() << "ctrl code " << int(p.ctrl.code) << " mode " << mode
-                                        << " after " << before.size() << " keys");
+        SCOPED_TRACE(testing::Message() << "ctrl code " << int(p.ctrl.code) << " mode " << mode << " after "
+                                        << before.size() << " keys");
         EXPECT_EQ(a.result, b.result);
         EXPECT_EQ(a.tab, b.tab);
         EXPECT_EQ(a.beeps, b.beeps);

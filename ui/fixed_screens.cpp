@@ -19,9 +19,8 @@ using Banner = std::array<std::string_view, 5>;
 
 constexpr Banner kSplashBanner = {"                   ", "  V U D I D O R A  ", "                   ",
                                   "  P R E S E N T S  ", "                   "};
-constexpr Banner kFarewellBanner = {"                   ", "                   ",
-                                    "   T H E   E N D   ", "                   ",
-                                    "                   "};
+constexpr Banner kFarewellBanner = {"                   ", "                   ", "   T H E   E N D   ",
+                                    "                   ", "                   "};
 
 // The computer drawing shared by the splash and farewell screens.
 void PaintComputer(Screen& s, const Banner& banner) {

@@ -12,9 +12,18 @@ TEST(LineInput, IntegerEntries) {
     const char* entry;
     std::optional<int16_t> value;
   } cases[] = {
-      {"10", 10},       {" 7 ", 7},          {"", 0},       {"-3", -3},       {"2.5", 2},
-      {"3.5", 4},       {"abc", std::nullopt}, {"5x", std::nullopt}, {"40000", std::nullopt},
-      {"-32768", -32768}, {"1 2", std::nullopt}, {"-", std::nullopt},
+      {"10", 10},
+      {" 7 ", 7},
+      {"", 0},
+      {"-3", -3},
+      {"2.5", 2},
+      {"3.5", 4},
+      {"abc", std::nullopt},
+      {"5x", std::nullopt},
+      {"40000", std::nullopt},
+      {"-32768", -32768},
+      {"1 2", std::nullopt},
+      {"-", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseIntegerEntry(c.entry), c.value) << c.entry;
 }
@@ -24,9 +33,8 @@ TEST(LineInput, ItemEntries) {
     const char* entry;
     std::optional<std::string> value;
   } cases[] = {
-      {"2400", "2400"},        {"  9600  ", "9600"},     {"\"1,200\"", "1,200"},
-      {"", ""},                {"1,200", std::nullopt}, {"\"24\" x", std::nullopt},
-      {"\"open", "open"},
+      {"2400", "2400"},        {"  9600  ", "9600"},       {"\"1,200\"", "1,200"}, {"", ""},
+      {"1,200", std::nullopt}, {"\"24\" x", std::nullopt}, {"\"open", "open"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseItemEntry(c.entry), c.value) << c.entry;
 }

@@ -10,10 +10,10 @@
 namespace orvan {
 
 namespace colours {
-constexpr Colour kNormal{7, 0};     // normal text
-constexpr Colour kBright{15, 0};    // values and highlighted letters
-constexpr Colour kReverse{0, 7};    // the card count; the panels of the fixed screens
-constexpr Colour kBlink{31, 0};     // blinking bright white
+constexpr Colour kNormal{7, 0};   // normal text
+constexpr Colour kBright{15, 0};  // values and highlighted letters
+constexpr Colour kReverse{0, 7};  // the card count; the panels of the fixed screens
+constexpr Colour kBlink{31, 0};   // blinking bright white
 constexpr Colour kBlack{0, 0};
 constexpr Colour kGreyPanel{7, 7};
 constexpr Colour kBlinkOnGrey{16, 7};  // blinking black on light grey
@@ -38,8 +38,6 @@ inline std::string StarFrame(int blanks) {
   return frame;
 }
 
-inline void Paint(Screen& s, int row, int col, Colour c, std::string_view text) {
-  s.PrintAt(row, col, text, c);
-}
+inline void Paint(Screen& s, int row, int col, Colour c, std::string_view text) { s.PrintAt(row, col, text, c); }
 
 }  // namespace orvan

@@ -3,8 +3,7 @@
 namespace orvan {
 
 void Warble(Console& con) {
-  static constexpr Tone kWarble[] = {{1260, 1}, {1530, 1}, {1260, 1}, {1530, 1},
-                                     {1260, 1}, {1530, 1}, {1260, 1}};
+  static constexpr Tone kWarble[] = {{1260, 1}, {1530, 1}, {1260, 1}, {1530, 1}, {1260, 1}, {1530, 1}, {1260, 1}};
   con.PlayTones(kWarble);
 }
 
