@@ -4,6 +4,7 @@
 
 #include "cards/card_record.h"
 #include "exchange/text_convert.h"
+#include "text/cp437.h"
 
 namespace orvan::exchange {
 namespace {

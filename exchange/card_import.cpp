@@ -6,23 +6,12 @@
 
 #include "exchange/card_export.h"
 #include "exchange/text_convert.h"
+#include "text/text_format.h"
 
 namespace orvan::exchange {
 namespace {
 
 constexpr size_t kShownValue = 60;
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // A value as a report line shows it: one line, at most 60 characters.
 std::string Shown(std::string_view utf8) {
@@ -152,7 +141,7 @@ std::vector<std::string> Words(std::string_view s) {
 }  // namespace
 
 bool ParseInt16(std::string_view text, int16_t& out) {
-  text = Trim(text);
+  text = TrimSpace(text);
   if (text.empty()) {
     out = 0;
     return true;
@@ -195,17 +184,17 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
     };
     std::string label = p.Label();
     std::string street = text(2);
-    std::string ext = std::string(Trim(text(1)));
+    std::string ext = std::string(TrimSpace(text(1)));
     if (!ext.empty()) {
       street = street.empty() ? ext : street + ", " + ext;
       b.Note(label, "the extended address " + Shown(ext) + " is joined to the street");
     }
-    if (std::string box = std::string(Trim(text(0))); !box.empty())
+    if (std::string box = std::string(TrimSpace(text(0))); !box.empty())
       b.Note(label, "post office box has no place on the card, not kept: " + Shown(box));
-    if (std::string country = std::string(Trim(text(6))); !country.empty())
+    if (std::string country = std::string(TrimSpace(text(6))); !country.empty())
       b.Note(label, "country has no place on the card, not kept: " + Shown(country));
     for (size_t i = 7; i < c.size(); ++i)
-      if (!Trim(c[i]).empty()) b.Note(label, "an extra component, not kept: " + Shown(DecodeText(p, c[i]).utf8));
+      if (!TrimSpace(c[i]).empty()) b.Note(label, "an extra component, not kept: " + Shown(DecodeText(p, c[i]).utf8));
     b.Put(home ? kHomeAddress : kWorkAddress, street, label + " street");
     b.Put(home ? kHomeCity : kWorkCity, text(3), label + " city");
     b.Put(home ? kHomeState : kWorkState, text(4), label + " region");
@@ -218,7 +207,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
     // keeps a number that only looks like one.
     const VcardParam* vt = p.Param("VALUE");
     bool text = vt && !vt->values.empty() && EqualNoCase(vt->values[0], "text");
-    std::string_view t = Trim(s);
+    std::string_view t = TrimSpace(s);
     if (!text && t.size() >= 4 && EqualNoCase(t.substr(0, 4), "tel:")) {
       s = t.substr(4);
       size_t semi = s.find(';');
@@ -244,7 +233,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
       b.Put(kLastName, t[0], "N family name");
       b.Put(kFirstName, t[1], "N given name");
       // The middle initial: the first letter of the additional names.
-      std::string_view extra = Trim(t[2]);
+      std::string_view extra = TrimSpace(t[2]);
       if (!extra.empty()) {
         bool bad = false;
         std::u32string chars = DecodeUtf8(extra, &bad);
@@ -255,10 +244,10 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
         if (!rest.empty() && rest != U".")
           b.Note("N additional names", "only the initial is kept: " + Shown(extra) + " kept as " + Shown(first));
       }
-      if (!Trim(t[3]).empty()) b.Note("N", "the prefix has no place on the card, not kept: " + Shown(t[3]));
-      if (!Trim(t[4]).empty()) b.Note("N", "the suffix has no place on the card, not kept: " + Shown(t[4]));
+      if (!TrimSpace(t[3]).empty()) b.Note("N", "the prefix has no place on the card, not kept: " + Shown(t[3]));
+      if (!TrimSpace(t[4]).empty()) b.Note("N", "the suffix has no place on the card, not kept: " + Shown(t[4]));
       for (size_t i = 5; i < t.size(); ++i)
-        if (!Trim(t[i]).empty()) b.Note("N", "an extra component, not kept: " + Shown(t[i]));
+        if (!TrimSpace(t[i]).empty()) b.Note("N", "an extra component, not kept: " + Shown(t[i]));
       n_words = t[0] + " " + t[1] + " " + t[2] + " " + t[3] + " " + t[4];
     } else if (p.name == "FN") {
       if (!have_fn) {
@@ -306,7 +295,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
         b.NotKept(p, std::string(kDobProperty) + " holds the card's date");
         continue;
       }
-      std::string v(Trim(DecodeText(p, p.value).utf8));
+      std::string v(TrimSpace(DecodeText(p, p.value).utf8));
       int m = 0, d = 0, y = 0;
       bool has_year = true;
       const VcardParam* vt = p.Param("VALUE");
@@ -414,12 +403,12 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
     }
   }
 
-  if (!have_n && !Trim(fn).empty()) {
+  if (!have_n && !TrimSpace(fn).empty()) {
     // No structured name: the last word of FN is the last name.
-    std::string_view f = Trim(fn);
+    std::string_view f = TrimSpace(fn);
     size_t sp = f.find_last_of(' ');
     std::string_view last = sp == std::string_view::npos ? f : f.substr(sp + 1);
-    std::string_view first = sp == std::string_view::npos ? std::string_view() : Trim(f.substr(0, sp));
+    std::string_view first = sp == std::string_view::npos ? std::string_view() : TrimSpace(f.substr(0, sp));
     b.Put(kLastName, last, "FN last word");
     b.Put(kFirstName, first, "FN first words");
     b.Note("FN", "no N; the name is taken from FN " + Shown(fn));
@@ -427,7 +416,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
     b.Note("FN", "not kept (the card keeps the name from N): " + Shown(fn));
   }
 
-  std::string name(Trim(fn));
+  std::string name(TrimSpace(fn));
   if (name.empty()) {
     name = CardName(b.out.card);
   }
@@ -439,8 +428,8 @@ CsvLayout::CsvLayout(const std::vector<std::string>& header) : header_(header) {
   auto key = [](std::string_view s) {
     std::string k;
     for (char c : s)
-      if (c != ' ' && c != '_' && c != '-') k.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    return k;
+      if (c != ' ' && c != '_' && c != '-') k.push_back(c);
+    return LowerAZ(k);
   };
   std::vector<bool> seen(kFieldCount, false);
   for (size_t i = 0; i < header.size(); ++i) {
@@ -468,7 +457,7 @@ ImportedCard CsvLayout::RowToCard(const std::vector<std::string>& row) const {
     const std::string col = i < header_.size() ? "column " + Shown(header_[i]) : "column " + std::to_string(i + 1);
     int f = i < field_.size() ? field_[i] : -1;
     if (f < 0) {
-      if (!Trim(row[i]).empty()) b.Note(col, "no place on the card, not kept: " + Shown(row[i]));
+      if (!TrimSpace(row[i]).empty()) b.Note(col, "no place on the card, not kept: " + Shown(row[i]));
       continue;
     }
     if (LayoutOf(f).is_integer) {

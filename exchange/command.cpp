@@ -19,6 +19,7 @@
 #include "exchange/csv_reader.h"
 #include "exchange/vcard_reader.h"
 #include "files/io_error.h"
+#include "text/text_format.h"
 
 #ifndef ORVAN_VERSION
 #define ORVAN_VERSION "unknown"
@@ -80,11 +81,8 @@ struct UsageError {
   std::string text;
 };
 
-bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
-  if (s.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
-  return true;
+bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && EqualNoCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
 Format FormatOfName(const std::string& name) {
@@ -251,9 +249,7 @@ Format SniffFormat(std::istream& in) {
   in.seekg(0);
   size_t i = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
-  std::string word = head.substr(i, 11);
-  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return word == "BEGIN:VCARD" ? Format::Vcard : Format::Csv;
+  return UpperAZ(head.substr(i, 11)) == "BEGIN:VCARD" ? Format::Vcard : Format::Csv;
 }
 
 constexpr long kMaxInputCards = 10000;

@@ -3,34 +3,20 @@
 #include <algorithm>
 #include <cctype>
 
-#include "exchange/text_convert.h"
+#include "text/latin1.h"
+#include "text/text_format.h"
 
 namespace orvan::exchange {
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+// Blanks and tabs, the white space of a content line.
+std::string_view Trim(std::string_view s) { return TrimOf(s, " \t"); }
 
 // True when the part of a content line before its value names
 // quoted-printable, so that a trailing '=' is a soft line break.
 bool IsQuotedPrintableLine(std::string_view line) {
   size_t colon = line.find(':');
-  std::string head = Upper(line.substr(0, colon));
+  std::string head = UpperAZ(line.substr(0, colon));
   return head.find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
@@ -57,9 +43,7 @@ std::string VcardProperty::Label() const {
   for (const VcardParam& p : params) {
     if (!EqualNoCase(p.name, "TYPE")) continue;
     for (const std::string& v : p.values) {
-      std::string t(v);
-      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      out += ";TYPE=" + t;
+      out += ";TYPE=" + LowerAZ(v);
     }
   }
   return out;
@@ -224,7 +208,7 @@ bool ParseContentLine(std::string_view line, VcardProperty& out) {
     out.group = std::string(name.substr(0, dot));
     name = name.substr(dot + 1);
   }
-  out.name = Upper(name);
+  out.name = UpperAZ(name);
   for (char c : out.name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
   if (out.name.empty()) return false;
@@ -253,7 +237,7 @@ bool ParseContentLine(std::string_view line, VcardProperty& out) {
       if (c == ';' || c == ':') break;
       if (c == '=' && !has_eq) {
         has_eq = true;
-        pname = Upper(Trim(line.substr(start, i - start)));
+        pname = UpperAZ(Trim(line.substr(start, i - start)));
         cur.clear();
         continue;
       }
@@ -271,7 +255,7 @@ bool ParseContentLine(std::string_view line, VcardProperty& out) {
       param.name = pname;
       param.values = std::move(values);
     } else {
-      std::string bare = Upper(Trim(cur));
+      std::string bare = UpperAZ(Trim(cur));
       if (bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT")
         param.name = "ENCODING";
       else
@@ -357,7 +341,7 @@ DecodedText DecodeText(const VcardProperty& p, std::string_view raw) {
     for (const std::string& v : enc->values)
       if (EqualNoCase(v, "QUOTED-PRINTABLE")) bytes = DecodeQuotedPrintable(bytes);
   if (const VcardParam* cs = p.Param("CHARSET"); cs && !cs->values.empty()) {
-    std::string name = Upper(Trim(cs->values.front()));
+    std::string name = UpperAZ(Trim(cs->values.front()));
     if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "LATIN1")
       bytes = Latin1ToUtf8(bytes);
     else if (name == "WINDOWS-1252" || name == "CP1252")
