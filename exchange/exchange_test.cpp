@@ -13,6 +13,7 @@
 #include "exchange/card_export.h"
 #include "exchange/command.h"
 #include "exchange/csv_reader.h"
+#include "exchange/import.h"
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
 #include "tests/harness.h"
