@@ -22,6 +22,11 @@ bool IsQuotedPrintableLine(std::string_view line) {
 
 constexpr int kOutsideShown = 5;
 
+// BEGIN:VCARD or END:VCARD.
+bool IsCardLine(const VcardProperty& p, std::string_view begin_or_end) {
+  return p.name == begin_or_end && EqualNoCase(Trim(p.value), "VCARD");
+}
+
 }  // namespace
 
 const VcardParam* VcardProperty::Param(std::string_view want) const {
@@ -134,27 +139,33 @@ std::vector<std::string> VcardReader::OutsideNotes() const {
   return out;
 }
 
-bool VcardReader::Next(VcardEntry& entry) {
-  entry = VcardEntry{};
-  std::string line;
-  bool too_long = false;
-  long line_no = 0;
-  // Find the start of the next card.
+bool VcardReader::FindBegin(VcardEntry& entry) {
   if (begin_pending_) {
     begin_pending_ = false;
     entry.first_line = begin_line_;
-  } else {
-    for (;;) {
-      if (!ReadLogical(line, too_long, line_no)) return false;
-      if (Trim(line).empty()) continue;
-      VcardProperty p;
-      if (!too_long && ParseContentLine(line, p) && p.name == "BEGIN" && EqualNoCase(Trim(p.value), "VCARD")) {
-        entry.first_line = line_no;
-        break;
-      }
-      NoteOutside("line " + std::to_string(line_no) + ": outside BEGIN:VCARD and END:VCARD, ignored");
-    }
+    return true;
   }
+  std::string line;
+  bool too_long = false;
+  long line_no = 0;
+  for (;;) {
+    if (!ReadLogical(line, too_long, line_no)) return false;
+    if (Trim(line).empty()) continue;
+    VcardProperty p;
+    if (!too_long && ParseContentLine(line, p) && IsCardLine(p, "BEGIN")) {
+      entry.first_line = line_no;
+      return true;
+    }
+    NoteOutside("line " + std::to_string(line_no) + ": outside BEGIN:VCARD and END:VCARD, ignored");
+  }
+}
+
+bool VcardReader::Next(VcardEntry& entry) {
+  entry = VcardEntry{};
+  if (!FindBegin(entry)) return false;
+  std::string line;
+  bool too_long = false;
+  long line_no = 0;
   size_t bytes = 0;
   bool full = false;
   for (;;) {
@@ -174,8 +185,8 @@ bool VcardReader::Next(VcardEntry& entry) {
                             std::to_string(kMaxLine) + " bytes, not read");
       continue;
     }
-    if (p.name == "END" && EqualNoCase(Trim(p.value), "VCARD")) return true;
-    if (p.name == "BEGIN" && EqualNoCase(Trim(p.value), "VCARD")) {
+    if (IsCardLine(p, "END")) return true;
+    if (IsCardLine(p, "BEGIN")) {
       entry.notes.push_back("no END:VCARD before the next BEGIN:VCARD (line " + std::to_string(line_no) + ")");
       begin_pending_ = true;
       begin_line_ = line_no;
@@ -196,6 +207,70 @@ bool VcardReader::Next(VcardEntry& entry) {
   }
 }
 
+namespace {
+
+// The 2.1 bare values that name an encoding; any other bare value is a TYPE.
+bool IsBareEncoding(std::string_view v) {
+  return v == "QUOTED-PRINTABLE" || v == "BASE64" || v == "8BIT" || v == "7BIT";
+}
+
+// TYPE="home,voice" lists inside the quotes too.
+std::vector<std::string> SplitAtCommas(const std::vector<std::string>& values) {
+  std::vector<std::string> split;
+  for (const std::string& v : values) {
+    size_t a = 0;
+    for (size_t b; (b = v.find(',', a)) != std::string::npos; a = b + 1) split.push_back(v.substr(a, b - a));
+    split.push_back(v.substr(a));
+  }
+  return split;
+}
+
+// One parameter from `i`, just after its ';': NAME=VALUE[,VALUE] or a bare
+// 2.1 value. Leaves `i` at the ';' or ':' after it; false when the line
+// ends first (no colon: a damaged line).
+bool ParseParam(std::string_view line, size_t& i, VcardParam& param) {
+  const size_t start = i;
+  std::vector<std::string> values;
+  std::string cur;
+  bool has_eq = false;
+  bool quoted = false;
+  for (; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c == '"')
+        quoted = false;
+      else
+        cur.push_back(c);
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ';' || c == ':') {
+      break;
+    } else if (c == '=' && !has_eq) {
+      has_eq = true;
+      param.name = UpperAZ(Trim(line.substr(start, i - start)));
+      cur.clear();
+    } else if (c == ',' && has_eq) {
+      values.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (i >= line.size()) return false;
+  if (has_eq) {
+    values.push_back(cur);
+    param.values = std::move(values);
+  } else {
+    std::string bare = UpperAZ(Trim(cur));
+    param.name = IsBareEncoding(bare) ? "ENCODING" : "TYPE";
+    param.values.push_back(bare);
+  }
+  if (param.name == "TYPE") param.values = SplitAtCommas(param.values);
+  return true;
+}
+
+}  // namespace
+
 bool ParseContentLine(std::string_view line, VcardProperty& out) {
   out = VcardProperty{};
   size_t i = 0;
@@ -214,67 +289,11 @@ bool ParseContentLine(std::string_view line, VcardProperty& out) {
   if (out.name.empty()) return false;
   while (line[i] == ';') {
     ++i;
-    // One parameter: NAME=VALUE[,VALUE] or a bare 2.1 value.
-    size_t start = i;
-    std::string pname;
-    std::vector<std::string> values;
-    std::string cur;
-    bool has_eq = false;
-    bool quoted = false;
-    for (; i < line.size(); ++i) {
-      char c = line[i];
-      if (quoted) {
-        if (c == '"')
-          quoted = false;
-        else
-          cur.push_back(c);
-        continue;
-      }
-      if (c == '"') {
-        quoted = true;
-        continue;
-      }
-      if (c == ';' || c == ':') break;
-      if (c == '=' && !has_eq) {
-        has_eq = true;
-        pname = UpperAZ(Trim(line.substr(start, i - start)));
-        cur.clear();
-        continue;
-      }
-      if (c == ',' && has_eq) {
-        values.push_back(cur);
-        cur.clear();
-        continue;
-      }
-      cur.push_back(c);
-    }
-    if (i >= line.size()) return false;  // no colon: a damaged line
     VcardParam param;
-    if (has_eq) {
-      values.push_back(cur);
-      param.name = pname;
-      param.values = std::move(values);
-    } else {
-      std::string bare = UpperAZ(Trim(cur));
-      if (bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT")
-        param.name = "ENCODING";
-      else
-        param.name = "TYPE";
-      param.values.push_back(bare);
-    }
-    if (param.name == "TYPE") {
-      // TYPE="home,voice" lists inside the quotes too.
-      std::vector<std::string> split;
-      for (const std::string& v : param.values) {
-        size_t a = 0;
-        for (size_t b; (b = v.find(',', a)) != std::string::npos; a = b + 1) split.push_back(v.substr(a, b - a));
-        split.push_back(v.substr(a));
-      }
-      param.values = std::move(split);
-    }
+    if (!ParseParam(line, i, param)) return false;
     out.params.push_back(std::move(param));
   }
-  if (i >= line.size() || line[i] != ':') return false;
+  if (line[i] != ':') return false;
   out.value = std::string(line.substr(i + 1));
   return true;
 }
