@@ -11,8 +11,12 @@ class Report {
  public:
   Report(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
-  // A line of the result ("3 cards read, 3 added; ...").
-  void Result(const std::string& line) { Line(out_, line); }
+  // A line of the result ("3 cards read, 3 added; ..."), out before any
+  // note that follows it.
+  void Result(const std::string& line) {
+    Line(out_, line);
+    out_.flush();
+  }
   // A note on the input or on a card.
   void Note(const std::string& line) { Line(err_, line); }
   // Why the command failed or refused: "orvan-cards: ...".
