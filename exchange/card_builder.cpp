@@ -1,7 +1,9 @@
 #include "exchange/card_builder.h"
 
 #include <charconv>
+#include <cstdio>
 
+#include "exchange/card_export.h"
 #include "exchange/text_convert.h"
 #include "text/text_format.h"
 #include "text/utf8.h"
@@ -10,9 +12,45 @@ namespace orvan::exchange {
 namespace {
 
 constexpr size_t kShownValue = 60;
-constexpr size_t kPhoneWidth = 12;
+
+std::string TwoDigits(int y) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", y);
+  return buf;
+}
+
+struct AddressFields {
+  int street, city, region, zip;
+};
+constexpr AddressFields kHomeFields{kHomeAddress, kHomeCity, kHomeState, kHomeZip};
+constexpr AddressFields kWorkFields{kWorkAddress, kWorkCity, kWorkState, kWorkZip};
+
+// "12 Elm St, Springfield", as a report names an address it could not keep.
+std::string AddressText(const Address& a) {
+  std::string out;
+  for (const AddressPart* p : {&a.street, &a.city, &a.region, &a.zip}) {
+    std::string_view v = TrimSpace(p->value);
+    if (v.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += v;
+  }
+  return out;
+}
 
 }  // namespace
+
+bool ImportedCard::HoldsNothing() const {
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (LayoutOf(f).is_integer ? card.Date(f) != 0 : !TrimRight(card.Text(f)).empty()) return false;
+  }
+  return true;
+}
+
+bool Address::Empty() const {
+  for (const AddressPart* p : {&street, &city, &region, &zip})
+    if (!TrimSpace(p->value).empty()) return false;
+  return true;
+}
 
 std::string Shown(std::string_view utf8) {
   bool invalid = false;
@@ -50,23 +88,91 @@ void CardBuilder::Put(int field, std::string_view utf8, const std::string& what)
   if (!d.empty()) Note(what, d);
 }
 
-void CardBuilder::PutPhone(int field, std::string_view utf8, const std::string& what) {
-  bool invalid = false;
-  if (DecodeUtf8(utf8, &invalid).size() > kPhoneWidth) {
-    std::string digits;
-    for (char c : utf8)
-      if (c >= '0' && c <= '9') digits.push_back(c);
-    if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
-    bool only_number =
-        utf8.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
-    if (digits.size() == 10 && only_number) {
-      std::string v = digits.substr(0, 3) + "-" + digits.substr(3, 3) + "-" + digits.substr(6);
-      out.card.SetText(field, v);
-      Note(what, "longer than 12 characters (" + Shown(utf8) + "), written as \"" + v + "\"");
-      return;
+void CardBuilder::PutMiddleName(std::string_view utf8, const std::string& what) {
+  std::string_view name = TrimSpace(utf8);
+  if (name.empty()) return;
+  std::u32string chars = DecodeUtf8(name, nullptr);
+  std::string first;
+  AppendUtf8(first, chars[0]);
+  Put(kMiddleInitial, first, what);
+  std::u32string rest = chars.substr(1);
+  if (!rest.empty() && rest != U".") Note(what, Shown(name) + " kept as its initial " + Shown(first));
+}
+
+void CardBuilder::PutWholeName(std::string_view utf8, const std::string& what) {
+  std::string_view whole = TrimSpace(utf8);
+  if (whole.empty() || !TrimRight(out.card.Text(kLastName)).empty() || !TrimRight(out.card.Text(kFirstName)).empty())
+    return;
+  size_t sp = whole.find_last_of(' ');
+  std::string_view last = sp == std::string_view::npos ? whole : whole.substr(sp + 1);
+  std::string_view first = sp == std::string_view::npos ? std::string_view() : TrimSpace(whole.substr(0, sp));
+  Put(kLastName, last, what + " last word");
+  Put(kFirstName, first, what + " first words");
+  Note(what,
+       Shown(whole) + " taken as last name " + Shown(last) + (first.empty() ? "" : ", first name " + Shown(first)));
+}
+
+void CardBuilder::PutCategory(std::string_view utf8, const std::string& what) {
+  out.first_category = std::string(TrimSpace(utf8));
+  Put(kCode, utf8, what);
+}
+
+void CardBuilder::PutBirthday(const Birthday& b, const std::string& what) {
+  int year = 0;
+  if (b.has_year) {
+    year = b.year;
+    if (year >= 100) {
+      year %= 100;
+      if (b.year < 1900 || b.year > 2099)
+        Note(what, "year " + std::to_string(b.year) + " kept as its last two digits, " + TwoDigits(year));
     }
+    if (year == 0)
+      Note(what, "year " + std::to_string(b.year) + " kept as 00, which the card cannot tell from no year");
   }
-  Put(field, utf8, what);
+  if (b.month == 0) Note(what, "only a year, which the card does not show without a month");
+  out.card.SetDate(kBirthMonth, static_cast<int16_t>(b.month));
+  out.card.SetDate(kBirthDay, static_cast<int16_t>(b.day));
+  out.card.SetDate(kBirthYear, static_cast<int16_t>(year));
+}
+
+void CardBuilder::AddPhone(PhoneKind kind, std::string_view number, const std::string& what) {
+  if (!TrimSpace(number).empty()) phones_.push_back({kind, std::string(number), what});
+}
+
+void CardBuilder::AddAddress(Address a) {
+  if (!a.Empty()) addresses_.push_back(std::move(a));
+}
+
+void CardBuilder::Finish() {
+  // Addresses: the first home and work ones in their places, any other in
+  // a place left free.
+  bool home = false, work = false;
+  std::vector<bool> placed(addresses_.size(), false);
+  auto put = [&](const Address& a, const AddressFields& f) {
+    Put(f.street, a.street.value, a.street.what);
+    Put(f.city, a.city.value, a.city.what);
+    Put(f.region, a.region.value, a.region.what);
+    Put(f.zip, a.zip.value, a.zip.what);
+  };
+  for (size_t i = 0; i < addresses_.size(); ++i) {
+    const Place p = addresses_[i].place;
+    bool& taken = p == Place::kHome ? home : work;
+    if (p == Place::kOther || taken) continue;
+    put(addresses_[i], p == Place::kHome ? kHomeFields : kWorkFields);
+    taken = placed[i] = true;
+  }
+  for (size_t i = 0; i < addresses_.size(); ++i) {
+    if (placed[i]) continue;
+    if (home && work) {
+      Note(addresses_[i].what, Shown(AddressText(addresses_[i])) + " not kept (home and work addresses are taken)");
+      continue;
+    }
+    put(addresses_[i], !home ? kHomeFields : kWorkFields);
+    (!home ? home : work) = true;
+  }
+  PlacedPhones phones = PlacePhones(out.card, phones_, as_written);
+  out.notes.insert(out.notes.end(), phones.notes.begin(), phones.notes.end());
+  out.name = CardName(out.card);
 }
 
 }  // namespace orvan::exchange

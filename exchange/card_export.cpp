@@ -81,9 +81,13 @@ std::string FoldLine(std::string_view line) {
 }
 
 std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes) {
+  return CardToVcard(card, notes, Today());
+}
+
+std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes, Ymd today) {
   for (int f = 0; f < kFieldCount; ++f)
     if (!LayoutOf(f).is_integer) NoteField(card, f, notes);
-  VcardOut out{card, {}};
+  VcardOut out{card, today, {}};
   out.Put("BEGIN:VCARD");
   out.Put("VERSION:4.0");
   for (const VcardPropertyRow& row : VcardProperties())

@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "cards/card_record.h"
+#include "exchange/birthdays.h"
 
 namespace orvan::exchange {
 
 // The date of birth in a vCard: BDAY holds a date the card's two-digit year
-// can be read back from exactly (month 1-12, day 1-31, year 0-99, written as
-// 19YYMMDD); any other non-zero triple goes into X-ORVAN-DOB as the three
-// integers "month;day;year"; all zero writes neither.
+// can be read back from exactly (month 1-12, a day the month has, year 1-99
+// in the century that puts the birthday in the past, year 0 as a date
+// without a year, --MMDD); any other non-zero triple goes into X-ORVAN-DOB
+// as the three integers "month;day;year"; all zero writes neither.
 inline constexpr const char* kDobProperty = "X-ORVAN-DOB";
-inline constexpr int kBdayCentury = 1900;
 
 // A field's name, as reports and the program's own CSV header give it:
 // "HomePhone", "Information".
@@ -23,6 +24,8 @@ void NoteField(const CardRecord& card, int field, std::vector<std::string>& note
 
 // One card as a vCard 4.0 (CRLF line ends, lines folded at 75 octets).
 // `notes` receives what the card holds that does not come back exactly.
+// The birthday's century is the one that puts it before `today`.
+std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes, Ymd today);
 std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes);
 // Lines of at most 75 octets: continuation lines start with a blank; a
 // UTF-8 character is never split.

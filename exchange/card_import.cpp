@@ -10,11 +10,10 @@
 namespace orvan::exchange {
 namespace {
 
+// A missing VERSION is read as 3.0 without a word: nothing is lost by it.
 void NoteVersion(VcardIn& in, const std::string& version) {
-  if (version.empty())
-    in.out.notes.push_back("VERSION: missing, read as 3.0");
-  else if (version != "2.1" && version != "3.0" && version != "4.0")
-    in.out.notes.push_back("VERSION: " + Shown(version) + " unknown, read as 4.0");
+  if (!version.empty() && version != "2.1" && version != "3.0" && version != "4.0")
+    in.Note("VERSION", Shown(version) + " unknown, read as 4.0");
 }
 
 // Each property by its row; a property with no row has no place on the card.
@@ -25,7 +24,7 @@ void ReadProperties(VcardIn& in, const std::vector<VcardProperty>& properties) {
     const VcardPropertyRow* row = FindVcardProperty(p.name);
     bool read = true;
     if (!row) {
-      in.NotKept(p, "no place on the card");
+      in.Unplaced(p.name);
     } else if (auto n = static_cast<size_t>(row - rows.data()); row->once && seen[n]) {
       in.NotKept(p, std::string("a second ") + row->name);
       read = false;
@@ -57,20 +56,26 @@ std::vector<std::string> Words(std::string_view s) {
   return out;
 }
 
+// True when every word of FN is a word of N, or the initial of one
+// ("Q." for "Quinlan"): then FN says nothing that N does not.
+bool SaysNoMore(const std::string& fn, const std::string& n) {
+  std::vector<std::string> left = Words(n);
+  for (const std::string& w : Words(fn)) {
+    auto same = std::find(left.begin(), left.end(), w);
+    if (same == left.end() && w.size() == 2 && w[1] == '.')
+      same = std::find_if(left.begin(), left.end(), [&](const std::string& l) { return l[0] == w[0]; });
+    if (same == left.end()) return false;
+    left.erase(same);
+  }
+  return true;
+}
+
 // The name from FN where N gives none; a word where FN says more than N.
 void NameFromFn(VcardIn& in) {
-  std::string_view f = TrimSpace(in.fn);
-  if (!in.have_n && !f.empty()) {
-    // No structured name: the last word of FN is the last name.
-    size_t sp = f.find_last_of(' ');
-    std::string_view last = sp == std::string_view::npos ? f : f.substr(sp + 1);
-    std::string_view first = sp == std::string_view::npos ? std::string_view() : TrimSpace(f.substr(0, sp));
-    in.Put(kLastName, last, "FN last word");
-    in.Put(kFirstName, first, "FN first words");
-    in.Note("FN", "no N; the name is taken from FN " + Shown(in.fn));
-  } else if (in.have_n && in.have_fn && Words(in.fn) != Words(in.n_words)) {
-    in.Note("FN", "not kept (the card keeps the name from N): " + Shown(in.fn));
-  }
+  if (!in.have_n)
+    in.PutWholeName(in.fn, "FN");
+  else if (in.have_fn && !SaysNoMore(in.fn, in.n_words))
+    in.Note("FN", Shown(in.fn) + " not kept (the name is taken from N)");
 }
 
 }  // namespace
@@ -82,10 +87,8 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
   for (const VcardProperty& p : entry.properties)
     if (p.name == kDobProperty && !in.dob) in.dob = &p;
   ReadProperties(in, entry.properties);
-  PlaceTheOthers(in);
   NameFromFn(in);
-  std::string name(TrimSpace(in.fn));
-  in.out.name = name.empty() ? CardName(in.out.card) : name;
+  in.Finish();
   return in.out;
 }
 

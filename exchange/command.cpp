@@ -59,11 +59,12 @@ int Export(const Options& o, std::ostream& out, Report& report) {
   Format f = o.format != Format::Unset ? o.format : FormatOfName(o.output);
   if (f == Format::Unset) f = Format::Vcard;
   std::string text = f == Format::Csv ? CsvHeader() : std::string();
+  const Ymd today = Today();
   long n = 0;
   for (const CardRecord& c : cards) {
     ++n;
     std::vector<std::string> notes;
-    text += f == Format::Csv ? CardToCsv(c, notes) : CardToVcard(c, notes);
+    text += f == Format::Csv ? CardToCsv(c, notes) : CardToVcard(c, notes, today);
     for (const std::string& note : notes) report.Note(CardLabel(n, CardName(c)) + ": " + note);
   }
   if (o.output.empty() || o.output == "-") {

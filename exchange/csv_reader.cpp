@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <string_view>
 
 namespace orvan::exchange {
 
@@ -15,7 +16,6 @@ struct CsvReader::State {
   long rows_seen = 0;
   bool overfull = false;
   bool finished = false;
-  bool first_field = true;
 };
 
 namespace {
@@ -33,9 +33,6 @@ int NoSpace(unsigned char) { return 0; }
 void OnField(void* data, size_t len, void* user) {
   auto* s = static_cast<CsvReader::State*>(user);
   std::string field(static_cast<const char*>(data), len);
-  if (s->first_field && s->ready.empty() && s->rows_seen == 0 && field.rfind("\xEF\xBB\xBF", 0) == 0)
-    field.erase(0, 3);  // a byte order mark before the header
-  s->first_field = false;
   if (s->row.size() < CsvReader::kMaxFields)
     s->row.push_back(std::move(field));
   else
@@ -69,19 +66,71 @@ std::vector<std::string> CsvReader::TakeNotes() {
   return out;
 }
 
+namespace {
+
+// The separator of a header row: of comma, semicolon and tab the one it
+// has most of outside quotes, a comma when it has none.
+char FindSeparator(std::string_view header) {
+  size_t counts[3] = {0, 0, 0};
+  constexpr char kSeparators[] = {',', ';', '\t'};
+  bool quoted = false;
+  for (char c : header) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n' || c == '\r') break;
+    for (size_t i = 0; i < 3; ++i)
+      if (c == kSeparators[i]) ++counts[i];
+  }
+  size_t best = 0;
+  for (size_t i = 1; i < 3; ++i)
+    if (counts[i] > counts[best]) best = i;
+  return kSeparators[best];
+}
+
+}  // namespace
+
+void CsvReader::Parse(const char* data, size_t size) {
+  State& s = *state_;
+  if (csv_parse(&s.parser, data, size, OnField, OnRow, &s) != size) {
+    int e = csv_error(&s.parser);
+    error_ = "row " + std::to_string(s.rows_seen + 1) + ": " +
+             (e == CSV_ENOMEM ? "a field longer than " + std::to_string(kMaxField) + " bytes"
+                              : std::string("malformed quotes"));
+  }
+}
+
+void CsvReader::Start() {
+  started_ = true;
+  std::string head;
+  char buf[4096];
+  // The header row ends at the first line end outside quotes.
+  bool quoted = false, ended = false;
+  while (!ended && head.size() < kMaxField) {
+    in_.read(buf, sizeof buf);
+    auto got = static_cast<size_t>(in_.gcount());
+    if (got == 0) break;
+    for (size_t i = 0; i < got && !ended; ++i) {
+      if (buf[i] == '"') quoted = !quoted;
+      ended = !quoted && (buf[i] == '\n' || buf[i] == '\r');
+    }
+    head.append(buf, got);
+  }
+  std::string_view text(head);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.remove_prefix(3);
+  separator_ = FindSeparator(text);
+  csv_set_delim(&state_->parser, static_cast<unsigned char>(separator_));
+  if (!text.empty()) Parse(text.data(), text.size());
+}
+
 bool CsvReader::Next(std::vector<std::string>& row) {
   State& s = *state_;
+  if (!started_) Start();
   while (s.ready.empty() && !s.finished && error_.empty()) {
     char buf[4096];
     in_.read(buf, sizeof buf);
     auto got = static_cast<size_t>(in_.gcount());
     if (got > 0) {
-      if (csv_parse(&s.parser, buf, got, OnField, OnRow, &s) != got) {
-        int e = csv_error(&s.parser);
-        error_ = "row " + std::to_string(s.rows_seen + 1) + ": " +
-                 (e == CSV_ENOMEM ? "a field longer than " + std::to_string(kMaxField) + " bytes"
-                                  : std::string("malformed quotes"));
-      }
+      Parse(buf, got);
     } else {
       s.finished = true;
       if (csv_fini(&s.parser, OnField, OnRow, &s) != 0)

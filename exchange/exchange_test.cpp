@@ -14,6 +14,7 @@
 #include "exchange/command.h"
 #include "exchange/csv_reader.h"
 #include "exchange/import.h"
+#include "exchange/test_support.h"
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
 #include "tests/harness.h"
@@ -21,23 +22,14 @@
 namespace orvan::exchange {
 namespace {
 
+using cards_test::Cards;
+using cards_test::Field;
+using cards_test::Fixture;
+using cards_test::Result;
 using test::CardFileBytes;
 using test::MakeCard;
 using test::RecordsOf;
 using test::TempDir;
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Cards(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = RunCommand(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::string Fixture(const std::string& name) { return std::string(ORVAN_SOURCE_DIR) + "/exchange/testdata/" + name; }
 
 // The bytes of each card after RecNo, which a load renumbers anyway.
 std::vector<std::string> Contents(const std::vector<CardRecord>& cards) {
@@ -45,12 +37,6 @@ std::vector<std::string> Contents(const std::vector<CardRecord>& cards) {
   for (const CardRecord& c : cards)
     out.emplace_back(reinterpret_cast<const char*>(c.bytes.data()) + 2, kRecordSize - 2);
   return out;
-}
-
-std::string Field(const CardRecord& c, int f) {
-  std::string v(c.Text(f));
-  while (!v.empty() && v.back() == ' ') v.pop_back();
-  return v;
 }
 
 CardRecord FullWidth(char ch) {
@@ -65,7 +51,8 @@ CardRecord FullWidth(char ch) {
 
 // Cards that must come back byte for byte: full width, code page 437
 // letters and box characters, the characters vCard and CSV escape, leading
-// blanks, empty fields, and dates of every kind the record can hold.
+// blanks, empty fields, and dates of every kind the record can hold; and
+// last a card with every field blank, which an import never writes.
 std::vector<CardRecord> RoundTripCards() {
   std::vector<CardRecord> cards;
   cards.push_back(FullWidth('W'));
@@ -98,10 +85,11 @@ TEST(ExchangeRoundTrip, ExportThenImportGivesBackEveryFieldsBytes) {
     Result i = Cards({"--dir", to.path(), "import", "--format", format, "--keep-duplicates", file});
     ASSERT_EQ(i.status, 0) << i.err;
     EXPECT_EQ(i.err, "") << "nothing may be reported for the program's own cards";
+    EXPECT_NE(i.out.find(", 8 added, 1 left out for holding nothing a card keeps;"), std::string::npos) << i.out;
     std::vector<CardRecord> back = RecordsOf(to.Read(kCardFileName));
-    EXPECT_EQ(Contents(back), Contents(cards));
+    EXPECT_EQ(Contents(back), Contents({cards.begin(), cards.end() - 1}));
     for (size_t n = 0; n < back.size(); ++n) EXPECT_EQ(back[n].RecNo(), static_cast<int>(n + 1));
-    EXPECT_EQ(to.Read(kCounterFileName), " 9 \r\n");
+    EXPECT_EQ(to.Read(kCounterFileName), " 8 \r\n");
   }
 }
 
@@ -118,10 +106,9 @@ TEST(ExchangeRoundTrip, ZeroByteFieldsComeBackAsBlanksAndTheExportSaysSo) {
   EXPECT_NE(e.err.find("card 2 ((no name)): LastName: holds zero bytes"), std::string::npos) << e.err;
   ASSERT_EQ(Cards({"--dir", to.path(), "import", "--keep-duplicates", from.File("c.vcf")}).status, 0);
   std::vector<CardRecord> back = RecordsOf(to.Read(kCardFileName));
-  ASSERT_EQ(back.size(), 3u);
-  CardRecord blank = CardRecord::Blank();
-  EXPECT_EQ(Contents({back[1]}), Contents({blank}));
+  ASSERT_EQ(back.size(), 2u) << "the card of zero bytes reads back as a card holding nothing, never written";
   EXPECT_EQ(back[0].Text(kInformation), std::string(53, ' '));
+  EXPECT_EQ(Field(back[1], kLastName), "Last");
 }
 
 TEST(ExchangeExport, VcardLinesAreFoldedCrlfAndFieldsMapAsDocumented) {
@@ -145,7 +132,7 @@ TEST(ExchangeExport, VcardLinesAreFoldedCrlfAndFieldsMapAsDocumented) {
   for (const char* line :
        {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Q Smith\r\n", "N:Smith;John;Q;;\r\n", "TEL;TYPE=home:555-123-4567\r\n",
         "TEL;TYPE=work:555-987-6543\r\n", "ADR;TYPE=home:;;12 Elm St;Springfield;IL;62701;\r\n", "BDAY:19760704\r\n",
-        "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n"})
+        "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n", "PRODID:-//orvan-cards//EN\r\n"})
     EXPECT_NE(v.find(line), std::string::npos) << line;
   EXPECT_EQ(v.find("ADR;TYPE=work"), std::string::npos) << "empty fields write nothing";
   // 53 two-octet letters: folded, no line over 75 octets, no letter split.
@@ -224,20 +211,15 @@ TEST(ExchangeImport, Vcard21QuotedPrintableInUtf8AndLatin1) {
   EXPECT_EQ(Field(cards[1], kFirstName), "Jos\x82");
   EXPECT_EQ(Field(cards[1], kWorkCity), "Le\xa2n");
   EXPECT_EQ(Field(cards[1], kInformation), "Ni\xa4os: 2 Perro: 1");
+  EXPECT_EQ(Field(cards[1], kWorkPhone), "555-444-9999");
+  // One line a card, its points together; the summary first, on its own.
+  EXPECT_EQ(r.err,
+            "card 1 (M\xc3\xbcller, J\xc3\xb6rg): TEL;TYPE=cell,voice \"555-777-0001\" not kept (home and work phones "
+            "are taken; no room in INFORMATION); not kept: N prefix, ADR country, EMAIL\n"
+            "card 2 (Pe\xc3\xb1"
+            "a, Jos\xc3\xa9): NOTE kept as \"Ni\xc3\xb1os: 2 Perro: 1\" (line breaks as blanks); TEL;TYPE=home "
+            "\"555-444-9999\" kept as the work phone (the home phone is taken); not kept: ADR country\n");
   const std::string qp = Fixture("qp21.vcf") + ": ";
-  for (const std::string& note :
-       {qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): N: the prefix has no place on the card, not kept: \"Dr.\"",
-        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): EMAIL;TYPE=pref;TYPE=internet: no place on the card, not "
-             "kept: \"joerg@example.de\"",
-        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): TEL;TYPE=cell;TYPE=voice: home and work phone are taken, not "
-             "kept: \"555-777-0001\"",
-        qp + "card 1 (Dr. J\xc3\xb6rg K. M\xc3\xbcller): ADR;TYPE=home: country has no place on the card, not kept: "
-             "\"Deutschland\"",
-        qp + "card 2 (Jos\xc3\xa9 Pe\xc3\xb1"
-             "a): TEL;TYPE=home: a second home phone, not kept: \"555-444-9999\"",
-        qp + "card 2 (Jos\xc3\xa9 Pe\xc3\xb1"
-             "a): NOTE: line breaks written as blanks; kept \"Ni\xc3\xb1os: 2 Perro: 1\""})
-    EXPECT_NE(r.err.find(note + "\n"), std::string::npos) << note << "\nin:\n" << r.err;
   EXPECT_EQ(r.out, qp + "2 cards read, 2 added; DBASE-01.REC holds 2 cards\n");
   EXPECT_EQ(dir.Read(kCounterFileName), " 2 \r\n");
 }
@@ -256,13 +238,13 @@ TEST(ExchangeImport, Vcard30FoldedLinesAndSeveralPhones) {
   EXPECT_EQ(Field(cards[0], kCode), "CLUB");
   EXPECT_EQ(Field(cards[0], kInformation), "Met at the conference, 1998. Likes folk music");
   EXPECT_EQ(Field(cards[1], kMiddleInitial), "Q");
-  for (const char* note : {"N family name: longer than 16 characters (20), cut; kept \"O'Donnell-Fitzge\"",
-                           "TEL;TYPE=fax: no place on the card for a fax number, not kept: \"555-310-9001\"",
-                           "TEL;TYPE=cell: home and work phone are taken, not kept: \"+1 555 310 4455\"",
-                           "item1.ADR;TYPE=home: the extended address \"Apt 4B\" is joined to the street",
-                           "item1.ADR;TYPE=home postal code: longer than 5 characters (10), cut; kept \"55401\"",
-                           "PHOTO;TYPE=jpeg: no place on the card, not kept: (140 bytes of data)",
-                           "item1.X-ABLABEL: no place on the card, not kept: \"Home\""})
+  for (const char* note :
+       {"card 1 (O'Donnell-Fitzge, Anne-Marie): N family name kept as \"O'Donnell-Fitzge\" (cut to 16 characters); ",
+        "item1.ADR;TYPE=home street kept as \"1200 Long Lake Boulevard North-East, Building Seven,\" (cut to 53 "
+        "characters); item1.ADR;TYPE=home postal code kept as \"55401\" (cut to 5 characters); ",
+        "TEL;TYPE=cell \"+1 555 310 4455\" not kept (home and work phones are taken; no room in INFORMATION); ",
+        "TEL;TYPE=fax \"555-310-9001\" not kept (no phone place for a fax number; no room in INFORMATION); ",
+        "not kept: ADR country, X-ABLABEL, EMAIL, PHOTO\n"})
     EXPECT_NE(r.err.find(note), std::string::npos) << note << "\nin:\n" << r.err;
   EXPECT_EQ(r.err.find("card 2"), std::string::npos) << "a card that fits is not reported";
 }
@@ -289,17 +271,20 @@ TEST(ExchangeImport, Vcard40WithSeveralAddressesAndABirthdayWithoutYear) {
   EXPECT_EQ(c.Date(kBirthMonth), 4);
   EXPECT_EQ(c.Date(kBirthDay), 15);
   EXPECT_EQ(c.Date(kBirthYear), 0);
-  for (const char* note :
-       {"BDAY: no year given; the year is kept as 0",
-        "NOTE: no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?; kept \"L\xc3\xb3"
-        "dz office ? weekdays\"",
-        "ADR;TYPE=other: home and work address are taken, not kept",
-        "TEL;TYPE=work: URI parameters not kept: \"ext=42\"", "UID: no place on the card"})
-    EXPECT_NE(r.err.find(note), std::string::npos) << note << "\nin:\n" << r.err;
+  EXPECT_EQ(
+      r.err,
+      "card 1 (\xc3\x85ngstr\xc3\xb6m, Zo\xc3\xab): TEL;TYPE=work URI parameters \"ext=42\" not kept; NOTE kept as "
+      "\"L\xc3\xb3"
+      "dz office ? weekdays\" (no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?); "
+      "ADR;TYPE=other \"Chalet 3, Mont-Tremblant, QC, J8E\" not kept (home and work addresses are taken); not "
+      "kept: UID, ADR country (3)\n")
+      << "a BDAY without a year is no loss: year 0 is a date without a year";
 }
 
 // What the card holds once keeps the first value; a second is reported
 // with its value, and so is an unknown CHARSET of a value that was read.
+// X-ORVAN-DOB reads back with its semicolons escaped, as vobject-based
+// programs (khard, radicale) rewrite it.
 TEST(ExchangeImport, APropertyTheCardHoldsOnceKeepsTheFirst) {
   TempDir dir, src;
   src.Write("twice.vcf",
@@ -311,7 +296,7 @@ TEST(ExchangeImport, APropertyTheCardHoldsOnceKeepsTheFirst) {
             "TEL;TYPE=cell:555-000-0001\r\nTEL;TYPE=home:555-000-0002\r\n"
             "END:VCARD\r\n"
             "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Dob;Dee;;;\r\n"
-            "X-ORVAN-DOB:3;15;62\r\nX-ORVAN-DOB:1;2;3\r\nBDAY:1999-02-03\r\n"
+            "X-ORVAN-DOB:3\\;15\\;62\r\nX-ORVAN-DOB:1;2;3\r\nBDAY:1999-02-03\r\n"
             "END:VCARD\r\n");
   Result r = Cards({"--dir", dir.path(), "import", src.File("twice.vcf")});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -326,20 +311,12 @@ TEST(ExchangeImport, APropertyTheCardHoldsOnceKeepsTheFirst) {
   EXPECT_EQ(cards[1].Date(kBirthMonth), 3);
   EXPECT_EQ(cards[1].Date(kBirthDay), 15);
   EXPECT_EQ(cards[1].Date(kBirthYear), 62);
-  const std::string ann = src.File("twice.vcf") + ": card 1 (First, Ann): ";
-  const std::string dee = src.File("twice.vcf") + ": card 2 (Dob, Dee): ";
-  const std::string expected[] = {
-      ann + "N: a second N, not kept: \"Second;Bea;;;\"",
-      ann + "BDAY: a second BDAY, not kept: \"1970-03-04\"",
-      ann + "NOTE: unknown CHARSET=KOI8-R, read as UTF-8",
-      ann + "NOTE: a second NOTE, not kept: \"two\"",
-      ann + "CATEGORIES: a second CATEGORIES, not kept: \"B\"",
-      ann + "TEL;TYPE=cell: kept as the work phone",
-      dee + "X-ORVAN-DOB: a second X-ORVAN-DOB, not kept: \"1;2;3\"",
-      dee + "BDAY: X-ORVAN-DOB holds the card's date, not kept: \"1999-02-03\"",
-  };
-  std::string want;
-  for (const std::string& line : expected) want += line + "\n";
+  const std::string want =
+      "card 1 (First, Ann): N \"Second;Bea;;;\" not kept (a second N); BDAY \"1970-03-04\" not kept (a second "
+      "BDAY); NOTE unknown CHARSET=KOI8-R, read as UTF-8; NOTE \"two\" not kept (a second NOTE); CATEGORIES \"B\" not "
+      "kept (a second CATEGORIES)\n"
+      "card 2 (Dob, Dee): X-ORVAN-DOB \"1;2;3\" not kept (a second X-ORVAN-DOB); BDAY \"1999-02-03\" not kept "
+      "(X-ORVAN-DOB holds the card's date)\n";
   EXPECT_EQ(r.err, want) << "the second NOTE's CHARSET is not worth a word: the NOTE was not read";
 }
 
@@ -359,13 +336,14 @@ TEST(ExchangeImport, CsvWithQuotesCommasAndLineBreaks) {
   EXPECT_EQ(Field(cards[1], kInformation), "a, b; c");
   EXPECT_EQ(Field(cards[2], kLastName), "O'Brien");
   EXPECT_EQ(cards[2].Date(kBirthYear), -5);
-  EXPECT_NE(r.err.find("column \"Email\" has no place on the card"), std::string::npos);
-  EXPECT_NE(
-      r.err.find("card 1 (Smith, Jr., John): column \"Email\": no place on the card, not kept: \"js@example.com\""),
-      std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err,
+            "card 1 (Smith, Jr., John): Information kept as \"line one line two\" (line breaks as blanks); not "
+            "kept: Email\n")
+      << "a column of no layout is named on the cards whose values it held";
 }
 
+// Skipped duplicates are counted, and listed only with --verbose: a file
+// imported again prints the summary alone.
 TEST(ExchangeImport, DuplicatesAreSkippedUnlessKept) {
   TempDir dir;
   dir.Write(kCardFileName,
@@ -373,15 +351,18 @@ TEST(ExchangeImport, DuplicatesAreSkippedUnlessKept) {
                 {{kLastName, "Smith"}, {kFirstName, "John"}, {kHomePhone, "555-123-4567"}, {kCode, "OLD"}})}));
   Result r = Cards({"--dir", dir.path(), "import", Fixture("folded30.vcf")});
   ASSERT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("card 2 (John Q Smith): equal in last name, first name and home phone to card 1 of "
-                       "DBASE-01.REC, skipped"),
-            std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err.find("skipped"), std::string::npos) << r.err;
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 2u);
   EXPECT_NE(r.out.find("2 cards read, 1 added, 1 skipped as duplicates"), std::string::npos);
   Result again = Cards({"--dir", dir.path(), "import", Fixture("folded30.vcf")});
   EXPECT_EQ(again.status, 0);
-  EXPECT_NE(again.out.find("0 added, 2 skipped as duplicates; nothing written"), std::string::npos);
+  EXPECT_EQ(again.out, Fixture("folded30.vcf") + ": 2 cards read, 0 added, 2 skipped as duplicates; nothing written\n");
+  EXPECT_EQ(again.err, "");
+  Result verbose = Cards({"--dir", dir.path(), "import", "--verbose", "--dry-run", Fixture("folded30.vcf")});
+  EXPECT_EQ(verbose.err,
+            "card 1 (O'Donnell-Fitzge, Anne-Marie): equal in last name, first name and home phone to card 2 of "
+            "DBASE-01.REC, skipped\n"
+            "card 2 (Smith, John): equal in last name, first name and home phone to card 1 of DBASE-01.REC, skipped\n");
   Result kept = Cards({"--dir", dir.path(), "import", "--keep-duplicates", Fixture("folded30.vcf")});
   EXPECT_EQ(kept.status, 0);
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 4u);
@@ -399,10 +380,10 @@ TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {
   const std::string before = dir.Read(kCardFileName);
   Result r = Cards({"--dir", dir.path(), "import", src.File("three.csv")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("import refused: 3 cards to add to the 124 in DBASE-01.REC make 127, more than "
-                       "the 126 the program can load; 2 cards would fit; nothing written"),
-            std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err, "orvan-cards: " + src.File("three.csv") +
+                       ": import refused: 3 cards to add to the 124 in DBASE-01.REC make 127, more than the 126 the "
+                       "program can load; 2 cards would fit: take the first with --first 2, or choose cards with "
+                       "--only CODE (their look-up code or first category); nothing written\n");
   EXPECT_EQ(dir.Read(kCardFileName), before);
   EXPECT_EQ(dir.Read(kCounterFileName), " 124 \r\n");
   EXPECT_FALSE(dir.Exists(kTempFileName));
@@ -431,7 +412,7 @@ TEST(ExchangeImport, DryRunReportsAndWritesNothing) {
   TempDir dir;
   Result r = Cards({"--dir", dir.path(), "import", "--dry-run", Fixture("qp21.vcf")});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("a second home phone"), std::string::npos);
+  EXPECT_NE(r.err.find("kept as the work phone (the home phone is taken)"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("2 would be added; DBASE-01.REC would hold 2 cards (dry run, nothing written)"),
             std::string::npos)
       << r.out;
@@ -514,11 +495,11 @@ TEST(ExchangeHostileInput, NeverTouchesTheCardFile) {
       {"noise.vcf", noise, "vcard", "no cards found; nothing imported"},
       {"noise.csv", noise, "csv", "nothing imported"},
       {"line.vcf", "BEGIN:VCARD\r\nNOTE:" + long_line + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\n" + long_line, "vcard",
-       "line 2: NOTE longer than 65536 bytes, not read"},
+       "no card gives a field of the card a value"},
       {"line.csv", "LastName\r\n\"" + long_line + "\"\r\n", "csv", "a field longer than 65536 bytes"},
-      {"deep.vcf", deep, "vcard", "line 3: NOTE longer than 65536 bytes, not read"},
+      {"deep.vcf", deep, "vcard", "no card gives a field of the card a value"},
       {"utf8.vcf", "BEGIN:VCARD\r\nN:\xff\xfe\xc3;\xe2\x82;\xed\xa0\x80\xf4\x90\x80\x80\r\nEND:VCARD\r\n", "vcard",
-       "invalid UTF-8, written as ?"},
+       "no card would fit"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -559,15 +540,16 @@ TEST(ExchangeText, LettersWithoutACodePage437FormGoInAsTheirPlainForm) {
   } cases[] = {
       {"Zoe\xcc\x88 Bj\xc3\xb6rk", 14, "Zo\x89 Bj\x94rk", ""},  // decomposed as some systems send it
       {"\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x93 5 \xe2\x82\xac", 14, "\"Hi\" - 5 EUR",
-       "no code page 437 form: \xe2\x80\x9c as \", \xe2\x80\x9d as \", \xe2\x80\x93 as -, \xe2\x82\xac as EUR; "
-       "kept \"\"Hi\" - 5 EUR\""},
-      {"x\xcc\x81", 5, "x", "no code page 437 form: U+0301 left out; kept \"x\""},
+       "kept as \"\"Hi\" - 5 EUR\" (no code page 437 form: \xe2\x80\x9c as \", \xe2\x80\x9d as \", \xe2\x80\x93 as -, "
+       "\xe2\x82\xac as EUR)"},
+      {"x\xcc\x81", 5, "x", "kept as \"x\" (no code page 437 form: U+0301 left out)"},
       {"a\x01"
        "b\xef\xbf\xbd",
-       5, "a?b?", "no code page 437 form: U+0001 as ?, \xef\xbf\xbd as ?; kept \"a?b?\""},
-      {"ab\xff", 5, "ab?", "invalid UTF-8, written as ?; kept \"ab?\""},
+       5, "a?b?", "kept as \"a?b?\" (no code page 437 form: U+0001 as ?, \xef\xbf\xbd as ?)"},
+      {"ab\xff", 5, "ab?", "kept as \"ab?\" (invalid UTF-8 as ?)"},
       {"\xc5\x81\xc5\x81\xc5\x81", 2, "LL",
-       "no code page 437 form: \xc5\x81 as L; longer than 2 characters (3), cut; kept \"LL\""},
+       "kept as \"LL\" (no code page 437 form: \xc5\x81 as L; cut to 2 characters)"},
+      {"a\r\nb", 1, "a", "kept as \"a\" (line breaks as blanks; cut to 1 character)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);

@@ -15,8 +15,11 @@
 #include "exchange/card_export.h"
 #include "exchange/card_import.h"
 #include "exchange/card_source.h"
-#include "exchange/csv_columns.h"
+#include "exchange/csv_layouts.h"
 #include "exchange/csv_reader.h"
+#include "exchange/import_report.h"
+#include "exchange/input_text.h"
+#include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
@@ -25,6 +28,8 @@ namespace orvan::exchange {
 namespace {
 
 constexpr long kMaxInputCards = 10000;
+// The card file is a few dozen kilobytes when the program can load it.
+constexpr size_t kMaxBackup = 1u << 24;
 
 // An import, from step to step. Each step reads what those before it left
 // and may end the import with `status`.
@@ -39,8 +44,12 @@ struct ImportJob {
   // Read and mapped: the cards of the input, each with its notes.
   std::ifstream file;
   std::istream* in = &std::cin;
+  std::optional<InputText> text;
   Format format = Format::Unset;
+  std::string source;  // what the summary says of the file: its layout, separator, code page
   std::vector<ImportedCard> cards;
+  std::vector<std::string> file_notes;  // on the input or the card file, whole lines
+  std::vector<std::string> unknown_columns;
   std::string error;  // the input could not be read to its end
   bool too_many = false;
 
@@ -51,14 +60,20 @@ struct ImportJob {
   std::vector<CardRecord> existing;
   bool created = false;  // the card file was made by this import
 
-  // Merged: the cards to add, after those in the file.
+  // Merged: the cards to add, after those in the file, and the lines on
+  // the cards, in the order of the input.
   std::vector<CardRecord> added;
-  long skipped = 0;
+  std::vector<std::string> lines;
+  ImportTally tally;
 
   int status = 0;
 
   long Have() const { return static_cast<long>(existing.size()); }
   long Total() const { return Have() + static_cast<long>(added.size()); }
+  void Refuse(const std::string& why) {
+    report.Error(input_name + ": " + why);
+    status = 1;
+  }
 };
 
 Format SniffFormat(std::istream& in) {
@@ -72,7 +87,7 @@ Format SniffFormat(std::istream& in) {
   return UpperAZ(head.substr(i, 11)) == "BEGIN:VCARD" ? Format::Vcard : Format::Csv;
 }
 
-void ReadVcards(ImportJob& job, std::vector<std::string>& file_notes) {
+void ReadVcards(ImportJob& job) {
   VcardReader reader(*job.in);
   VcardEntry e;
   while (reader.Next(e)) {
@@ -82,10 +97,19 @@ void ReadVcards(ImportJob& job, std::vector<std::string>& file_notes) {
     }
     job.cards.push_back(VcardToCard(e));
   }
-  file_notes = reader.OutsideNotes();
+  job.file_notes = reader.OutsideNotes();
 }
 
-void ReadCsv(ImportJob& job, std::vector<std::string>& file_notes) {
+std::string LayoutNames() {
+  std::vector<std::string> names;
+  for (const CsvLayoutRow& l : CsvLayouts()) names.push_back(l.name);
+  return NameList(names);
+}
+
+void ReadCsv(ImportJob& job) {
+  // Text that is not UTF-8 comes from a Windows program: Windows-1252.
+  job.text.emplace(*job.in, job.in != &std::cin, job.input_name);
+  job.in = &job.text->stream();
   CsvReader reader(*job.in);
   std::vector<std::string> row;
   if (!reader.Next(row)) {
@@ -93,12 +117,16 @@ void ReadCsv(ImportJob& job, std::vector<std::string>& file_notes) {
     return;
   }
   CsvLayout layout(row);
-  file_notes = layout.notes();
-  if (!layout.knows_any()) {
-    job.error = "the header row names none of the card's columns (" + std::string(OwnCsvColumns()[0].name) + ", " +
-                OwnCsvColumns()[1].name + ", ...)";
+  job.unknown_columns = layout.unknown();
+  if (!layout.layout()) {
+    job.error = "the header row is none of the CSV layouts read here (" + LayoutNames() +
+                "); columns not understood: " + NameList(layout.unknown());
     return;
   }
+  job.source = layout.layout()->name;
+  if (reader.separator() != ',') job.source += reader.separator() == ';' ? ", separated by ;" : ", separated by tabs";
+  if (job.text->windows1252()) job.source += ", not UTF-8: read as Windows-1252";
+  job.file_notes = layout.notes();
   while (reader.Next(row)) {
     if (static_cast<long>(job.cards.size()) >= kMaxInputCards) {
       job.too_many = true;
@@ -106,7 +134,7 @@ void ReadCsv(ImportJob& job, std::vector<std::string>& file_notes) {
     }
     job.cards.push_back(layout.RowToCard(row));
   }
-  for (const std::string& note : reader.TakeNotes()) file_notes.push_back(note);
+  for (const std::string& note : reader.TakeNotes()) job.file_notes.push_back(note);
   job.error = reader.error();
 }
 
@@ -129,17 +157,17 @@ bool OpenInput(ImportJob& job) {
 }
 
 bool ReadAndMap(ImportJob& job) {
-  std::vector<std::string> file_notes;
   if (job.format == Format::Vcard)
-    ReadVcards(job, file_notes);
+    ReadVcards(job);
   else
-    ReadCsv(job, file_notes);
+    ReadCsv(job);
   if (job.in->bad()) throw IoError(err::kDeviceIo, job.input_name + ": read error");
-  for (const std::string& note : file_notes) job.report.Note(job.input_name + ": " + note);
+  for (std::string& note : job.file_notes) note = job.input_name + ": " + note;
   return true;
 }
 
 bool CheckInput(ImportJob& job) {
+  const bool csv = job.format == Format::Csv;
   std::string why;
   if (!job.error.empty())
     why = job.error + "; nothing imported";
@@ -148,9 +176,12 @@ bool CheckInput(ImportJob& job) {
           std::to_string(CardLoadLimit()) + "; nothing imported";
   else if (job.cards.empty())
     why = "no cards found; nothing imported";
+  else if (std::all_of(job.cards.begin(), job.cards.end(), [](const ImportedCard& c) { return c.HoldsNothing(); }))
+    why = std::string(csv ? "no row" : "no card") + " gives a field of the card a value" +
+          (job.unknown_columns.empty() ? "" : "; columns not understood: " + NameList(job.unknown_columns)) +
+          "; nothing imported";
   if (why.empty()) return true;
-  job.report.Error(job.input_name + ": " + why);
-  job.status = 1;
+  job.Refuse(why);
   return false;
 }
 
@@ -188,11 +219,10 @@ bool OpenCardFile(ImportJob& job) {
       job.existing.resize(static_cast<size_t>(count));
     }
   }
-  NotePartial(o, partial, job.report);
-  if (IsSeedOnly(job.existing)) {
-    job.report.Note(CardFilePath(o) + ": the empty first record of a new card file is replaced");
-    job.existing.clear();
-  }
+  if (partial)
+    job.file_notes.push_back(CardFilePath(o) + ": a partial record of " + std::to_string(partial) +
+                             " bytes at the end is left out, as the program leaves it out");
+  if (IsSeedOnly(job.existing)) job.existing.clear();
   return true;
 }
 
@@ -207,28 +237,50 @@ std::string DuplicateKey(const CardRecord& c) {
   return k;
 }
 
+// --only: the look-up code as the card holds it, or the first category
+// before it was cut to the code's five characters.
+bool Chosen(const ImportedCard& c, const std::string& only) {
+  std::string_view want = TrimSpace(only);
+  return EqualNoCase(TrimBlanks(FieldUtf8(c.card, kCode)), want) || EqualNoCase(c.first_category, want);
+}
+
 // Duplicates: equal last name, first name and home phone, against the cards
-// in the file and the cards taken before from this input. Every card's
-// notes are told here, in the order of the input.
+// in the file and the cards taken before from this input.
 bool Merge(ImportJob& job) {
+  const Options& o = job.o;
+  ImportTally& t = job.tally;
   std::vector<std::pair<std::string, std::string>> keys;  // key, where
   for (long n = 0; n < job.Have() && job.Have() <= CardLoadLimit(); ++n)
     keys.emplace_back(DuplicateKey(job.existing[static_cast<size_t>(n)]),
                       "card " + std::to_string(n + 1) + " of " + std::string(kCardFileName));
   long n = 0;
+  auto left_out = [&](long& count, const ImportedCard& c, const std::string& why) {
+    ++count;
+    if (o.verbose) job.lines.push_back(CardLine(n, c, why));
+  };
   for (const ImportedCard& c : job.cards) {
     ++n;
-    const std::string label = job.input_name + ": " + CardLabel(n, c.name);
-    for (const std::string& note : c.notes) job.report.Note(label + ": " + note);
+    if (c.HoldsNothing()) {
+      left_out(t.holding_nothing, c, "holds nothing a card keeps, left out");
+      continue;
+    }
+    if (!o.only.empty() && !Chosen(c, o.only)) {
+      left_out(t.not_chosen, c, "not chosen by --only " + o.only);
+      continue;
+    }
     std::string key = DuplicateKey(c.card);
     auto same = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
-    if (same != keys.end() && !job.o.keep_duplicates) {
-      job.report.Note(label + ": equal in last name, first name and home phone to " + same->second + ", skipped");
-      ++job.skipped;
+    if (same != keys.end() && !o.keep_duplicates) {
+      left_out(t.duplicates, c, "equal in last name, first name and home phone to " + same->second + ", skipped");
+      continue;
+    }
+    if (o.first >= 0 && static_cast<long>(job.added.size()) >= o.first) {
+      left_out(t.past_first, c, "left out past --first " + std::to_string(o.first));
       continue;
     }
     keys.emplace_back(key, "card " + std::to_string(n) + " of " + job.input_name);
     job.added.push_back(c.card);
+    if (c.HasPoints()) job.lines.push_back(CardLine(n, c));
   }
   return true;
 }
@@ -236,13 +288,31 @@ bool Merge(ImportJob& job) {
 bool CheckFit(ImportJob& job) {
   if (job.Total() <= CardLoadLimit()) return true;
   const long fit = std::max(0L, CardLoadLimit() - job.Have());
-  job.report.Error(job.input_name + ": import refused: " + std::to_string(job.added.size()) + " cards to add to the " +
-                   std::to_string(job.Have()) + " in " + kCardFileName + " make " + std::to_string(job.Total()) +
-                   ", more than the " + std::to_string(CardLoadLimit()) + " the program can load; " +
-                   std::to_string(fit) + (fit == 1 ? " card" : " cards") + " would fit; nothing written");
+  std::string how = fit == 0 ? "no card would fit"
+                             : Cards(static_cast<size_t>(fit)) + " would fit: take the first with --first " +
+                                   std::to_string(fit) +
+                                   ", or choose cards with --only CODE (their look-up code or first category)";
+  job.Refuse("import refused: " + Cards(job.added.size()) + " to add to the " + std::to_string(job.Have()) + " in " +
+             kCardFileName + " make " + std::to_string(job.Total()) + ", more than the " +
+             std::to_string(CardLoadLimit()) + " the program can load; " + how + "; nothing written");
   if (job.created && job.card_file->RecordCount() == 0) job.folder->Remove(kCardFileName);
-  job.status = 1;
   return false;
+}
+
+// The card file as it was, kept as DBASE-01.BAK before it changes (the
+// next import replaces it); never over anything but a regular file.
+bool Backup(ImportJob& job) {
+  if (job.added.empty() || job.o.dry_run || job.created) return true;
+  const Folder::Kind kind = job.folder->KindOf(kBackupFileName);
+  if (kind != Folder::Kind::kMissing && kind != Folder::Kind::kRegular) {
+    job.report.Error(job.folder->path() + "/" + kBackupFileName +
+                     " is not a regular file; the copy of the card file cannot go there; nothing imported");
+    job.status = 1;
+    return false;
+  }
+  job.folder->WriteText(kBackupFileName, job.folder->ReadText(kCardFileName, kMaxBackup));
+  job.tally.backup = kBackupFileName;
+  return true;
 }
 
 // Slots after the cards in use; the whole file replaced in one step.
@@ -259,23 +329,26 @@ bool Write(ImportJob& job) {
   return true;
 }
 
+// The summary first; what the file and the cards added lost after it.
 bool Summarize(ImportJob& job) {
-  std::string line = job.input_name + ": " + Cards(job.cards.size()) + " read, " + std::to_string(job.added.size()) +
-                     (job.o.dry_run ? " would be added" : " added");
-  if (job.skipped) line += ", " + std::to_string(job.skipped) + " skipped as duplicates";
-  const std::string total = Cards(static_cast<size_t>(job.Total()));
-  if (job.added.empty())
-    line += "; nothing written";
-  else if (job.o.dry_run)
-    line += std::string("; ") + kCardFileName + " would hold " + total + " (dry run, nothing written)";
-  else
-    line += std::string("; ") + kCardFileName + " holds " + total;
-  job.report.Result(line);
+  ImportTally& t = job.tally;
+  t.input = job.input_name;
+  t.source = job.source;
+  t.read = static_cast<long>(job.cards.size());
+  t.added = static_cast<long>(job.added.size());
+  t.only = job.o.only;
+  t.first = job.o.first;
+  t.dry_run = job.o.dry_run;
+  t.total = job.Total();
+  job.report.Result(SummaryLine(t));
+  if (t.added > 0 || job.o.verbose)
+    for (const std::string& note : job.file_notes) job.report.Note(note);
+  for (const std::string& line : job.lines) job.report.Note(line);
   return true;
 }
 
 using Step = bool (*)(ImportJob& job);  // false: the import ends here
-constexpr Step kSteps[] = {OpenInput, ReadAndMap, CheckInput, OpenCardFile, Merge, CheckFit, Write, Summarize};
+constexpr Step kSteps[] = {OpenInput, ReadAndMap, CheckInput, OpenCardFile, Merge, CheckFit, Backup, Write, Summarize};
 
 }  // namespace
 

@@ -6,6 +6,9 @@
 
 namespace orvan::exchange {
 
+// The card file as it was before the last import that changed it.
+inline constexpr const char* kBackupFileName = "DBASE-01.BAK";
+
 // The most cards a card file may hold for the program to load it.
 int CardLoadLimit();
 

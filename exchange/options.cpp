@@ -1,5 +1,6 @@
 #include "exchange/options.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "cards/card_file.h"
@@ -16,6 +17,14 @@ Format FormatOption(const std::string& f) {
   if (f == "vcard") return Format::Vcard;
   if (f == "csv") return Format::Csv;
   throw UsageError{"--format takes vcard or csv, not " + f};
+}
+
+long CountOption(const std::string& n) {
+  long v = 0;
+  auto [ptr, ec] = std::from_chars(n.data(), n.data() + n.size(), v);
+  if (ec != std::errc() || ptr != n.data() + n.size() || v < 0)
+    throw UsageError{"--first takes a number of cards, not " + n};
+  return v;
 }
 
 }  // namespace
@@ -56,6 +65,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.keep_duplicates = true;
     } else if (a == "--dry-run" && o.verb == "import") {
       o.dry_run = true;
+    } else if ((a == "--verbose" || a == "-v") && o.verb == "import") {
+      o.verbose = true;
+    } else if (a == "--only" && o.verb == "import") {
+      o.only = value("a look-up code");
+      if (TrimSpace(o.only).empty()) throw UsageError{"--only needs a look-up code"};
+    } else if (a == "--first" && o.verb == "import") {
+      o.first = CountOption(value("a number of cards"));
     } else if (o.verb == "import" && o.input.empty() && (a == "-" || a.rfind("-", 0) != 0)) {
       o.input = a;
     } else {

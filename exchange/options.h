@@ -15,6 +15,9 @@ struct Options {
   std::string input;   // import
   bool keep_duplicates = false;
   bool dry_run = false;
+  bool verbose = false;  // also the cards skipped or left out
+  std::string only;      // the cards whose look-up code or first category this is
+  long first = -1;       // at most this many cards added; -1 for all
   bool help = false;
   bool version = false;
 };

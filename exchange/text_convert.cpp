@@ -132,10 +132,10 @@ Fitted FitText(std::string_view utf8, size_t width) {
 }
 
 std::string DescribeFit(const Fitted& f, size_t width) {
-  std::string out;
+  std::string why;
   auto add = [&](const std::string& part) {
-    if (!out.empty()) out += "; ";
-    out += part;
+    if (!why.empty()) why += "; ";
+    why += part;
   };
   if (!f.unmapped.empty()) {
     std::string chars;
@@ -152,13 +152,13 @@ std::string DescribeFit(const Fitted& f, size_t width) {
     }
     add("no code page 437 form: " + chars);
   }
-  if (f.invalid_utf8) add("invalid UTF-8, written as ?");
-  if (f.line_breaks) add("line breaks written as blanks");
-  if (f.cut) add("longer than " + std::to_string(width) + " characters (" + std::to_string(f.length) + "), cut");
-  if (out.empty()) return out;
+  if (f.invalid_utf8) add("invalid UTF-8 as ?");
+  if (f.line_breaks) add("line breaks as blanks");
+  if (f.cut) add("cut to " + std::to_string(width) + (width == 1 ? " character" : " characters"));
+  if (why.empty()) return why;
   std::string kept = Cp437ToUtf8(f.bytes);
   while (!kept.empty() && kept.back() == ' ') kept.pop_back();
-  return out + "; kept \"" + kept + "\"";
+  return "kept as \"" + kept + "\" (" + why + ")";
 }
 
 void StoreText(CardRecord& card, int field, const Fitted& f) { card.SetText(field, f.bytes); }

@@ -28,8 +28,8 @@ struct Fitted {
   size_t length = 0;         // characters in the value before cutting
 };
 Fitted FitText(std::string_view utf8, size_t width);
-// A one-line account of a Fitted value ("" when it went in whole):
-// what did not fit and what was kept.
+// A one-line account of a Fitted value ("" when it went in whole): what
+// was kept and why: kept as "Lodz" (no code page 437 form: Ł as L, ź as z).
 std::string DescribeFit(const Fitted& f, size_t width);
 
 // The plain ASCII form of a character ("L" for "Ł", "EUR" for "€"), or ""

@@ -24,27 +24,25 @@ bool IsTextValue(const VcardProperty& p) {
   return vt && !vt->values.empty() && EqualNoCase(vt->values[0], "text");
 }
 
-// ---- Numbers and addresses: the kinds of TYPE and their places.
+// ---- Numbers and addresses: the kinds of TYPE.
 
-enum class Place { kHome, kWork, kNone, kFree };
-
-// The TYPE values that say what kind of number or address a value is, the
-// first one a property has deciding. kNone: no place for such a number;
-// kFree: a place left free after the home and work values.
-struct Kind {
+// The TYPE values that say what a number is for, the first of this table
+// that a property has deciding: a TYPE=fax,work is a fax number.
+struct TelType {
   const char* type;
-  Place place;
+  PhoneKind kind;
 };
-constexpr Kind kKinds[] = {{"home", Place::kHome},  {"work", Place::kWork},  {"cell", Place::kFree},
-                           {"fax", Place::kNone},   {"pager", Place::kNone}, {"textphone", Place::kNone},
-                           {"video", Place::kNone}, {"modem", Place::kNone}, {"car", Place::kFree},
-                           {"isdn", Place::kNone},  {"bbs", Place::kNone},   {"msg", Place::kNone},
-                           {"other", Place::kFree}};
+constexpr TelType kTelTypes[] = {
+    {"fax", PhoneKind::kFax},      {"pager", PhoneKind::kPager},  {"textphone", PhoneKind::kDevice},
+    {"video", PhoneKind::kDevice}, {"modem", PhoneKind::kDevice}, {"isdn", PhoneKind::kDevice},
+    {"bbs", PhoneKind::kDevice},   {"cell", PhoneKind::kCell},    {"home", PhoneKind::kHome},
+    {"work", PhoneKind::kWork},
+};
 
-const Kind* KindOf(const VcardProperty& p) {
-  for (const Kind& k : kKinds)
-    if (p.HasType(k.type)) return &k;
-  return nullptr;
+PhoneKind TelKind(const VcardProperty& p) {
+  for (const TelType& t : kTelTypes)
+    if (p.HasType(t.type)) return t.kind;
+  return PhoneKind::kVoice;
 }
 
 // A number as the card keeps it: a tel: URI (4.0) loses its scheme and its
@@ -57,118 +55,22 @@ std::string TelText(VcardIn& in, const VcardProperty& p) {
     s = t.substr(4);
     size_t semi = s.find(';');
     if (semi != std::string_view::npos) {
-      in.Note(p.Label(), "URI parameters not kept: " + Shown(s.substr(semi + 1)));
+      in.Note(p.Label(), "URI parameters " + Shown(s.substr(semi + 1)) + " not kept");
       s = s.substr(0, semi);
     }
   }
   return std::string(s);
 }
 
-void PutTel(VcardIn& in, const VcardProperty& p, bool home) {
-  in.PutPhone(home ? kHomePhone : kWorkPhone, TelText(in, p), p.Label());
-}
-
-void PutAdr(VcardIn& in, const VcardProperty& p, bool home) {
-  std::vector<std::string> c = SplitComponents(p.value);
-  c.resize(std::max<size_t>(c.size(), 7));
-  auto text = [&](size_t i) { return DecodeText(p, c[i]).utf8; };
-  const std::string label = p.Label();
-  std::string street = text(2);
-  std::string ext(TrimSpace(text(1)));
-  if (!ext.empty()) {
-    street = street.empty() ? ext : street + ", " + ext;
-    in.Note(label, "the extended address " + Shown(ext) + " is joined to the street");
-  }
-  if (std::string box(TrimSpace(text(0))); !box.empty())
-    in.Note(label, "post office box has no place on the card, not kept: " + Shown(box));
-  if (std::string country(TrimSpace(text(6))); !country.empty())
-    in.Note(label, "country has no place on the card, not kept: " + Shown(country));
-  for (size_t i = 7; i < c.size(); ++i)
-    if (!TrimSpace(c[i]).empty()) in.Note(label, "an extra component, not kept: " + Shown(text(i)));
-  in.Put(home ? kHomeAddress : kWorkAddress, street, label + " street");
-  in.Put(home ? kHomeCity : kWorkCity, text(3), label + " city");
-  in.Put(home ? kHomeState : kWorkState, text(4), label + " region");
-  in.Put(home ? kHomeZip : kWorkZip, text(5), label + " postal code");
-}
-
-using PutFn = void (*)(VcardIn&, const VcardProperty&, bool home);
-
-// A home or work value takes its place when it is free; a value of another
-// kind waits for a place left free.
-void PlaceByKind(VcardIn& in, const VcardProperty& p, HomeAndWork& places, const char* noun, PutFn put) {
-  const Kind* kind = KindOf(p);
-  const Place place = kind ? kind->place : Place::kFree;
-  bool& taken = place == Place::kHome ? places.home : places.work;
-  if (place != Place::kHome && place != Place::kWork) {
-    places.others.push_back(&p);
-  } else if (!taken) {
-    put(in, p, place == Place::kHome);
-    taken = true;
-  } else {
-    in.NotKept(p, std::string("a second ") + kind->type + " " + noun);
-  }
-}
-
-void PlaceOthers(VcardIn& in, HomeAndWork& places, const char* noun, PutFn put) {
-  for (const VcardProperty* p : places.others) {
-    const std::string label = p->Label();
-    if (!places.home || !places.work) {
-      const bool home = !places.home;
-      put(in, *p, home);
-      in.Note(label, std::string("kept as the ") + (home ? "home " : "work ") + noun);
-      (home ? places.home : places.work) = true;
-    } else {
-      in.NotKept(*p, std::string("home and work ") + noun + " are taken");
-    }
-  }
-}
-
-// ---- The dates.
-
-// The date triple in BDAY: month 1-12, day 1-31, a year of two digits.
-bool BdayHolds(int m, int d, int y) { return m >= 1 && m <= 12 && d >= 1 && d <= 31 && y >= 0 && y <= 99; }
-
-bool ParseBday(std::string_view v, int& m, int& d, int& y, bool& has_year) {
-  size_t t = v.find('T');
-  if (t != std::string_view::npos) v = v.substr(0, t);
-  std::string s;
-  for (char c : v)
-    if (c != '-') s.push_back(c);
-  auto all_digits = [](std::string_view x) {
-    return !x.empty() && std::all_of(x.begin(), x.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (!all_digits(s)) return false;
-  auto num = [&](size_t pos, size_t len) { return std::stoi(s.substr(pos, len)); };
-  has_year = true;
-  if (v.rfind("--", 0) == 0) {
-    // --MMDD, --MM-DD: no year.
-    if (s.size() != 4) return false;
-    has_year = false;
-    y = 0;
-    m = num(0, 2);
-    d = num(2, 2);
-  } else if (s.size() == 8) {
-    y = num(0, 4);
-    m = num(4, 2);
-    d = num(6, 2);
-  } else if (s.size() == 6 && v.find('-') != std::string_view::npos) {
-    y = num(0, 4);  // YYYY-MM
-    m = num(4, 2);
-    d = 0;
-  } else if (s.size() == 4 && v.find('-') == std::string_view::npos) {
-    y = num(0, 4);  // a year alone
-    m = 0;
-    d = 0;
-  } else {
-    return false;
-  }
-  return m >= 0 && m <= 12 && d >= 0 && d <= 31 && (m != 0 || d == 0);
-}
-
 void SetBirth(CardRecord& card, int16_t m, int16_t d, int16_t y) {
   card.SetDate(kBirthMonth, m);
   card.SetDate(kBirthDay, d);
   card.SetDate(kBirthYear, y);
+}
+
+// The stored date triple, as the card held it: the three integers.
+bool IsStoredDate(const CardRecord& c) {
+  return c.Date(kBirthMonth) != 0 || c.Date(kBirthDay) != 0 || c.Date(kBirthYear) != 0;
 }
 
 // ---- The readers, one a property.
@@ -191,36 +93,39 @@ bool ReadN(VcardIn& in, const VcardProperty& p) {
   for (const std::string& part : c) t.push_back(DecodeText(p, part).utf8);
   in.Put(kLastName, t[0], "N family name");
   in.Put(kFirstName, t[1], "N given name");
-  // The middle initial: the first letter of the additional names.
-  std::string_view extra = TrimSpace(t[2]);
-  if (!extra.empty()) {
-    std::u32string chars = DecodeUtf8(extra, nullptr);
-    std::string first;
-    AppendUtf8(first, chars[0]);
-    in.Put(kMiddleInitial, first, "N additional names");
-    std::u32string rest = chars.substr(1);
-    if (!rest.empty() && rest != U".")
-      in.Note("N additional names", "only the initial is kept: " + Shown(extra) + " kept as " + Shown(first));
-  }
-  if (!TrimSpace(t[3]).empty()) in.Note("N", "the prefix has no place on the card, not kept: " + Shown(t[3]));
-  if (!TrimSpace(t[4]).empty()) in.Note("N", "the suffix has no place on the card, not kept: " + Shown(t[4]));
+  in.PutMiddleName(t[2], "N additional names");
+  if (!TrimSpace(t[3]).empty()) in.Unplaced("N prefix");
+  if (!TrimSpace(t[4]).empty()) in.Unplaced("N suffix");
   for (size_t i = 5; i < t.size(); ++i)
-    if (!TrimSpace(t[i]).empty()) in.Note("N", "an extra component, not kept: " + Shown(t[i]));
+    if (!TrimSpace(t[i]).empty()) in.Unplaced("N extra component");
   in.n_words = t[0] + " " + t[1] + " " + t[2] + " " + t[3] + " " + t[4];
   return true;
 }
 
 bool ReadTel(VcardIn& in, const VcardProperty& p) {
-  const Kind* kind = KindOf(p);
-  if (kind && kind->place == Place::kNone)
-    in.NotKept(p, std::string("no place on the card for a ") + kind->type + " number");
-  else
-    PlaceByKind(in, p, in.tel, "phone", PutTel);
+  in.AddPhone(TelKind(p), TelText(in, p), p.Label());
   return true;
 }
 
 bool ReadAdr(VcardIn& in, const VcardProperty& p) {
-  PlaceByKind(in, p, in.adr, "address", PutAdr);
+  std::vector<std::string> c = SplitComponents(p.value);
+  c.resize(std::max<size_t>(c.size(), 7));
+  auto text = [&](size_t i) { return DecodeText(p, c[i]).utf8; };
+  const std::string label = p.Label();
+  // The extended address (an apartment, a building) goes with the street.
+  std::string street = text(2);
+  if (std::string ext(TrimSpace(text(1))); !ext.empty()) street = TrimSpace(street).empty() ? ext : street + ", " + ext;
+  if (!TrimSpace(text(0)).empty()) in.Unplaced("ADR post office box");
+  if (!TrimSpace(text(6)).empty()) in.Unplaced("ADR country");
+  for (size_t i = 7; i < c.size(); ++i)
+    if (!TrimSpace(c[i]).empty()) in.Unplaced("ADR extra component");
+  Place place = p.HasType("home") ? Place::kHome : p.HasType("work") ? Place::kWork : Place::kOther;
+  in.AddAddress({place,
+                 label,
+                 {street, label + " street"},
+                 {text(3), label + " locality"},
+                 {text(4), label + " region"},
+                 {text(5), label + " postal code"}});
   return true;
 }
 
@@ -229,29 +134,27 @@ bool ReadBday(VcardIn& in, const VcardProperty& p) {
     in.NotKept(p, std::string(kDobProperty) + " holds the card's date");
     return false;
   }
-  std::string v(TrimSpace(DecodeText(p, p.value).utf8));
-  int m = 0, d = 0, y = 0;
-  bool has_year = true;
-  if (IsTextValue(p) || !ParseBday(v, m, d, y, has_year)) {
+  std::optional<Birthday> b;
+  if (!IsTextValue(p)) b = ParseVcardDate(DecodeText(p, p.value).utf8);
+  if (!b) {
     in.NotKept(p, "not a date the card can hold");
     return false;
   }
-  const std::string label = p.Label();
-  int yy = y;
-  if (has_year) {
-    yy = y % 100;
-    if (y < 1900 || y > 1999)
-      in.Note(label, "the year " + std::to_string(y) + " is kept as its last two digits, " + std::to_string(yy));
-  } else {
-    in.Note(label, "no year given; the year is kept as 0");
-  }
-  if (m == 0) in.Note(label, "only a year; the card shows no date without a month");
-  SetBirth(in.out.card, static_cast<int16_t>(m), static_cast<int16_t>(d), static_cast<int16_t>(yy));
+  // Apple's programs write a date without a year as one in a year they name.
+  if (const VcardParam* omit = p.Param("X-APPLE-OMIT-YEAR");
+      omit && !omit->values.empty() && b->has_year && std::to_string(b->year) == TrimSpace(omit->values[0]))
+    *b = {0, b->month, b->day, false};
+  in.PutBirthday(*b, p.Label());
   return true;
 }
 
 bool ReadDob(VcardIn& in, const VcardProperty& p) {
-  std::vector<std::string> c = SplitComponents(p.value);
+  // The three integers as stored; programs that rewrite the file may have
+  // escaped the semicolons.
+  std::string plain;
+  for (size_t i = 0; i < p.value.size(); ++i)
+    if (!(p.value[i] == '\\' && i + 1 < p.value.size() && p.value[i + 1] == ';')) plain.push_back(p.value[i]);
+  std::vector<std::string> c = SplitComponents(plain);
   int16_t v[3] = {0, 0, 0};
   bool ok = c.size() == 3;
   for (size_t i = 0; ok && i < 3; ++i) ok = ParseInt16(c[i], v[i]);
@@ -280,9 +183,9 @@ bool ReadCategories(VcardIn& in, const VcardProperty& p) {
     }
   }
   const std::string label = p.Label();
-  in.Put(kCode, DecodeText(p, first).utf8, label);
+  in.PutCategory(DecodeText(p, first).utf8, label);
   if (!in_first)
-    in.Note(label, "only the first category is the look-up code; not kept: " + Shown(DecodeText(p, rest).utf8));
+    in.Note(label, Shown(DecodeText(p, rest).utf8) + " not kept (only the first category is the look-up code)");
   return true;
 }
 
@@ -291,8 +194,12 @@ bool ReadNote(VcardIn& in, const VcardProperty& p) {
   return true;
 }
 
-// Names the program that wrote the file, not the person.
-bool Ignore(VcardIn&, const VcardProperty&) { return false; }
+// Names the program that wrote the file, not the person; the program's own
+// files hold the numbers as the card held them.
+bool ReadProdid(VcardIn& in, const VcardProperty& p) {
+  if (TrimSpace(p.value) == kOwnProdid) in.as_written = true;
+  return false;
+}
 
 // ---- The writers, one a property.
 
@@ -342,21 +249,21 @@ void WriteAdr(VcardOut& out) {
 
 void WriteBday(VcardOut& out) {
   const int m = out.card.Date(kBirthMonth), d = out.card.Date(kBirthDay), y = out.card.Date(kBirthYear);
-  if (!BdayHolds(m, d, y)) return;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", kBdayCentury + y, m, d);
-  out.Put(std::string("BDAY:") + buf);
+  if (std::string v = BdayValue(m, d, y, out.today); !v.empty()) out.Put("BDAY:" + v);
 }
 
+// Any other date that is not all zero: the three integers as stored.
 void WriteDob(VcardOut& out) {
   const int m = out.card.Date(kBirthMonth), d = out.card.Date(kBirthDay), y = out.card.Date(kBirthYear);
-  if (BdayHolds(m, d, y) || (m == 0 && d == 0 && y == 0)) return;
+  if (!IsStoredDate(out.card) || !BdayValue(m, d, y, out.today).empty()) return;
   out.Put(std::string(kDobProperty) + ":" + std::to_string(m) + ";" + std::to_string(d) + ";" + std::to_string(y));
 }
 
 void WriteCategories(VcardOut& out) {
   if (std::string v = out.Field(kCode); !v.empty()) out.Put("CATEGORIES:" + EscapeText(v));
 }
+
+void WriteProdid(VcardOut& out) { out.Put(std::string("PRODID:") + kOwnProdid); }
 
 void WriteNote(VcardOut& out) {
   if (std::string v = out.Field(kInformation); !v.empty()) out.Put("NOTE:" + EscapeText(v));
@@ -371,7 +278,7 @@ constexpr VcardPropertyRow kProperties[] = {
     {kDobProperty, true, ReadDob, WriteDob},
     {"CATEGORIES", true, ReadCategories, WriteCategories},
     {"NOTE", true, ReadNote, WriteNote},
-    {"PRODID", false, Ignore, nullptr},
+    {"PRODID", false, ReadProdid, WriteProdid},
 };
 
 }  // namespace
@@ -379,7 +286,7 @@ constexpr VcardPropertyRow kProperties[] = {
 void VcardIn::NotKept(const VcardProperty& p, const std::string& why) {
   std::string value =
       IsBinary(p) ? "(" + std::to_string(p.value.size()) + " bytes of data)" : Shown(DecodeText(p, p.value).utf8);
-  Note(p.Label(), why + ", not kept: " + value);
+  Note(p.Label(), value + " not kept (" + why + ")");
 }
 
 void VcardOut::Put(const std::string& line) { text += FoldLine(line); }
@@ -392,11 +299,6 @@ const VcardPropertyRow* FindVcardProperty(std::string_view name) {
   for (const VcardPropertyRow& row : kProperties)
     if (name == row.name) return &row;
   return nullptr;
-}
-
-void PlaceTheOthers(VcardIn& in) {
-  PlaceOthers(in, in.tel, "phone", PutTel);
-  PlaceOthers(in, in.adr, "address", PutAdr);
 }
 
 }  // namespace orvan::exchange

@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "cards/card_record.h"
+#include "exchange/birthdays.h"
 #include "exchange/card_builder.h"
 #include "exchange/vcard_reader.h"
 
 namespace orvan::exchange {
-
-// A pair of places on the card (home and work) for numbers or addresses:
-// which are taken, and the values of other kinds waiting for one.
-struct HomeAndWork {
-  bool home = false;
-  bool work = false;
-  std::vector<const VcardProperty*> others;
-};
 
 // One vCard on its way into a card.
 class VcardIn : public CardBuilder {
@@ -29,15 +22,15 @@ class VcardIn : public CardBuilder {
   bool have_fn = false;
   std::string fn;       // the first FN, decoded
   std::string n_words;  // the components of N, for telling whether FN says more
-  HomeAndWork tel, adr;
 
-  // A property that does not go into the card, with why and its value.
+  // A property that does not go into the card, with its value and why.
   void NotKept(const VcardProperty& p, const std::string& why);
 };
 
 // One card on its way out as a vCard.
 struct VcardOut {
   const CardRecord& card;
+  Ymd today;  // the birthday's century is the one that puts it in the past
   std::string text;
 
   // A content line, folded.
@@ -62,8 +55,8 @@ std::span<const VcardPropertyRow> VcardProperties();
 // The row of a property name (upper case), or null.
 const VcardPropertyRow* FindVcardProperty(std::string_view name);
 
-// Values that waited for a place (a cell number, an address of another
-// kind) take the home or work place still free.
-void PlaceTheOthers(VcardIn& in);
+// The PRODID of the files the program writes: a file that has it holds
+// the numbers as the card held them.
+inline constexpr const char* kOwnProdid = "-//orvan-cards//EN";
 
 }  // namespace orvan::exchange

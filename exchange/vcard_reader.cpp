@@ -45,13 +45,12 @@ bool VcardProperty::HasType(std::string_view type) const {
 
 std::string VcardProperty::Label() const {
   std::string out = group.empty() ? name : group + "." + name;
+  std::string types;
   for (const VcardParam& p : params) {
     if (!EqualNoCase(p.name, "TYPE")) continue;
-    for (const std::string& v : p.values) {
-      out += ";TYPE=" + LowerAZ(v);
-    }
+    for (const std::string& v : p.values) types += (types.empty() ? "" : ",") + LowerAZ(Trim(v));
   }
-  return out;
+  return types.empty() ? out : out + ";TYPE=" + types;
 }
 
 VcardReader::VcardReader(std::istream& in) : in_(in.rdbuf()) {

@@ -25,7 +25,8 @@ struct VcardProperty {
   const VcardParam* Param(std::string_view name) const;
   // TYPE=home, TYPE="home,voice" and a 2.1 bare HOME alike, any case.
   bool HasType(std::string_view type) const;
-  // The name with its group and types, as a report shows it: "item1.ADR;TYPE=home".
+  // The name with its group and types, as a report shows it:
+  // "item1.ADR;TYPE=home,postal".
   std::string Label() const;
 };
 

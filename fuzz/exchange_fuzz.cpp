@@ -13,6 +13,7 @@
 #include "exchange/card_export.h"
 #include "exchange/card_import.h"
 #include "exchange/csv_columns.h"
+#include "exchange/csv_layouts.h"
 #include "exchange/csv_reader.h"
 #include "exchange/vcard_reader.h"
 
@@ -43,6 +44,7 @@ void CheckCard(const CardRecord& c) {
   if (!reader.Next(e)) Fail("the export of a card reads as no card");
   ImportedCard back = VcardToCard(e);
   if (!back.notes.empty()) Fail("the export of a card reports: " + back.notes.front());
+  if (!back.unplaced.empty()) Fail("the export of a card has what a card has no place for: " + back.unplaced.front());
   CardRecord a = c, b = back.card;
   a.SetRecNo(0);
   b.SetRecNo(0);
@@ -56,7 +58,7 @@ void CheckCard(const CardRecord& c) {
   ImportedCard from_csv = CsvLayout(header).RowToCard(row);
   CardRecord d = from_csv.card;
   d.SetRecNo(0);
-  if (!from_csv.notes.empty() || !(a == d)) Fail("a card changed on its way through CSV");
+  if (from_csv.HasPoints() || !(a == d)) Fail("a card changed on its way through CSV");
 }
 
 }  // namespace

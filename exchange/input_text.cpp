@@ -1,0 +1,93 @@
+#include "exchange/input_text.h"
+
+#include <algorithm>
+
+#include "files/io_error.h"
+#include "text/latin1.h"
+#include "text/utf8.h"
+
+namespace orvan::exchange {
+namespace {
+
+// Windows-1252 bytes as UTF-8, a buffer at a time: every byte is one
+// character, so a buffer can end anywhere.
+class Windows1252Buf : public std::streambuf {
+ public:
+  explicit Windows1252Buf(std::streambuf* from) : from_(from) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    char in[4096];
+    std::streamsize n = from_->sgetn(in, sizeof in);
+    if (n <= 0) return traits_type::eof();
+    text_ = Windows1252ToUtf8(std::string_view(in, static_cast<size_t>(n)));
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::streambuf* from_;
+  std::string text_;
+};
+
+size_t SequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
+}  // namespace
+
+bool ValidUtf8Prefix(std::string_view bytes, size_t* carry) {
+  *carry = 0;
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return true;
+  // A sequence cut at the end: its lead byte lies in the last three.
+  for (size_t back = 1; back <= std::min<size_t>(3, bytes.size()); ++back) {
+    auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c >= 0xC0 && SequenceLength(c) > back) *carry = back;
+    break;
+  }
+  bool invalid = false;
+  DecodeUtf8(bytes.substr(0, bytes.size() - *carry), &invalid);
+  return !invalid;
+}
+
+InputText::InputText(std::istream& in, bool seekable, const std::string& name) {
+  std::string held;
+  std::string chunk;
+  size_t carry = 0;
+  bool valid = true;
+  char buf[1 << 16];
+  for (;;) {
+    in.read(buf, sizeof buf);
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    if (!seekable) {
+      if (held.size() + got > kMaxHeld)
+        throw IoError(err::kPathFileAccess,
+                      name + ": longer than " + std::to_string(kMaxHeld >> 20) + " MiB; read it from a file");
+      held.append(buf, got);
+    }
+    if (!valid) continue;
+    chunk.erase(0, chunk.size() - carry);
+    chunk.append(buf, got);
+    valid = ValidUtf8Prefix(chunk, &carry);
+  }
+  if (in.bad()) throw IoError(err::kDeviceIo, name + ": read error");
+  windows1252_ = !valid || carry != 0;
+  if (seekable) {
+    in.clear();
+    in.seekg(0);
+    stream_ = &in;
+    if (windows1252_) {
+      converter_ = std::make_unique<Windows1252Buf>(in.rdbuf());
+      own_ = std::make_unique<std::istream>(converter_.get());
+      stream_ = own_.get();
+    }
+  } else {
+    own_ = std::make_unique<std::istringstream>(windows1252_ ? Windows1252ToUtf8(held) : std::move(held));
+    stream_ = own_.get();
+  }
+}
+
+InputText::~InputText() = default;
+
+}  // namespace orvan::exchange
