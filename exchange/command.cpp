@@ -19,6 +19,7 @@
 #include "exchange/csv_reader.h"
 #include "exchange/vcard_reader.h"
 #include "files/io_error.h"
+#include "paper/paper_command.h"
 
 #ifndef ORVAN_VERSION
 #define ORVAN_VERSION "unknown"
@@ -30,11 +31,13 @@ namespace {
 constexpr const char* kUsage =
     "Usage: orvan-cards [--dir DIR] VERB [OPTIONS]\n"
     "Moves the cards of DBASE-01.REC (in the current folder, or in DIR) to and\n"
-    "from vCard and CSV files.\n"
+    "from vCard and CSV files, and puts them on paper.\n"
     "  export [--format vcard|csv] [-o FILE]   write every card (vCard 4.0 or CSV)\n"
     "  import [--format vcard|csv] [--keep-duplicates] [--dry-run] FILE\n"
     "                                          add the cards of FILE after the cards\n"
     "  list                                    one line per card\n"
+    "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
+    "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
     "orvan-cards VERB --help tells more of a verb. Exit status: 0 done, 1 refused\n"
     "or failed, 2 a usage error.\n";
 
@@ -74,6 +77,8 @@ struct Options {
   bool dry_run = false;
   bool help = false;
   bool version = false;
+  std::vector<std::string> paper_args;  // labels, book
+  paper::PaperOptions paper;
 };
 
 struct UsageError {
@@ -110,9 +115,11 @@ Options Parse(const std::vector<std::string>& args) {
     } else if (a.rfind("--dir=", 0) == 0) {
       o.dir = a.substr(6);
     } else if (o.verb.empty()) {
-      if (a != "export" && a != "import" && a != "list")
+      if (a != "export" && a != "import" && a != "list" && !paper::IsPaperVerb(a))
         throw UsageError{a.rfind("-", 0) == 0 ? "unknown option " + a : "unknown verb " + a};
       o.verb = a;
+    } else if (paper::IsPaperVerb(o.verb)) {
+      o.paper_args.push_back(a);
     } else if ((a == "--format" || a.rfind("--format=", 0) == 0) && o.verb != "list") {
       std::string f = a == "--format" ? value("vcard or csv") : a.substr(9);
       if (f == "vcard")
@@ -136,6 +143,11 @@ Options Parse(const std::vector<std::string>& args) {
   if (o.help || o.version) return o;
   if (o.verb.empty()) throw UsageError{"no verb given (export, import or list)"};
   if (o.verb == "import" && o.input.empty()) throw UsageError{"import needs a FILE"};
+  if (paper::IsPaperVerb(o.verb)) try {
+      o.paper = paper::ParsePaperOptions(o.verb, o.paper_args);
+    } catch (const paper::PaperUsageError& e) {
+      throw UsageError{e.what()};
+    }
   return o;
 }
 
@@ -231,6 +243,13 @@ int Export(const Options& o, std::ostream& out, std::ostream& err) {
   }
   err << CardFilePath(o) << ": " << Cards(cards.size()) << " exported\n";
   return 0;
+}
+
+int Paper(const Options& o, std::ostream& out, std::ostream& err) {
+  size_t partial = 0;
+  std::vector<CardRecord> cards = ReadCardFile(o, partial);
+  NoteFileShape(o, cards, partial, err);
+  return paper::RunPaper(o.paper, cards, CardFilePath(o), out, err);
 }
 
 int List(const Options& o, std::ostream& out, std::ostream& err) {
@@ -468,15 +487,17 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 0;
   }
   if (o.help) {
-    out << (o.verb == "export"   ? kExportUsage
-            : o.verb == "import" ? kImportUsage
-            : o.verb == "list"   ? kListUsage
-                                 : kUsage);
+    out << (o.verb == "export"           ? kExportUsage
+            : o.verb == "import"         ? kImportUsage
+            : o.verb == "list"           ? kListUsage
+            : paper::IsPaperVerb(o.verb) ? paper::PaperUsage(o.verb)
+                                         : kUsage);
     return 0;
   }
   try {
     if (o.verb == "export") return Export(o, out, err);
     if (o.verb == "import") return Import(o, out, err);
+    if (paper::IsPaperVerb(o.verb)) return Paper(o, out, err);
     return List(o, out, err);
   } catch (const IoError& e) {
     err << "orvan-cards: " << e.what() << "\n";

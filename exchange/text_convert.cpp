@@ -33,12 +33,6 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string Cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  for (char b : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(b)));
-  return out;
-}
-
 std::string FieldUtf8(const CardRecord& card, int field, bool* zero_bytes) {
   std::string_view raw = card.Text(field);
   if (zero_bytes) *zero_bytes = raw.find('\0') != std::string_view::npos;

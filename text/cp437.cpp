@@ -57,6 +57,12 @@ constexpr std::array<uint8_t, 256> kBoxes = [] {
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kToUnicode[byte]; }
 
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(b)));
+  return out;
+}
+
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);
   if (ch >= 0x2500 && ch < 0x2600 && kBoxes[ch - 0x2500] != 0) return kBoxes[ch - 0x2500];

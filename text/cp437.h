@@ -15,5 +15,7 @@ char32_t Cp437ToUnicode(uint8_t byte);
 std::optional<uint8_t> UnicodeToCp437(char32_t ch);
 // Converts UTF-8 text (the program's own literals) to code page 437 bytes.
 std::string Cp437FromUtf8(std::string_view utf8);
+// Code page 437 bytes as UTF-8, each byte as the character the screen shows.
+std::string Cp437ToUtf8(std::string_view bytes);
 
 }  // namespace orvan

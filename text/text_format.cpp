@@ -116,6 +116,13 @@ std::string UpperAZ(std::string_view text) {
   return out;
 }
 
+std::string LowerAZ(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 std::string FixedText(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');
@@ -133,6 +140,13 @@ std::string_view TrimBlanks(std::string_view text) {
   size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
   return text.substr(start);
+}
+
+std::string_view TrimShownBlanks(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\0' || c == '\xFF'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace orvan

@@ -34,11 +34,16 @@ int16_t RoundHalfEvenClamped(double value);
 
 // Upper-cases the letters a to z only.
 std::string UpperAZ(std::string_view text);
+// Lower-cases the letters A to Z only.
+std::string LowerAZ(std::string_view text);
 // Left-justified in `width` bytes: blank-filled, or cut on the right.
 std::string FixedText(std::string_view text, size_t width);
 // Trailing blanks (code 32 only) removed.
 std::string_view TrimRight(std::string_view text);
 // Leading and trailing blanks (code 32 only) removed.
 std::string_view TrimBlanks(std::string_view text);
+// Removed at both ends: every byte that shows as a blank (the blank, the
+// zero byte of a never-used field, code 255).
+std::string_view TrimShownBlanks(std::string_view text);
 
 }  // namespace orvan
