@@ -136,16 +136,16 @@ struct Made {
   std::vector<std::string> lp_options;
 };
 
-Made MakeLabels(const PaperOptions& o, const std::vector<const CardRecord*>& cards, std::ostream& err) {
+// `chosen`: the places in `cards` of the cards to put on paper.
+Made MakeLabels(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::vector<size_t>& chosen,
+                std::ostream& err) {
   std::vector<LabelText> labels;
-  size_t n = 0;
-  for (const CardRecord* c : cards) {
-    ++n;
-    if (!HasAddress(*c, o.work)) {
-      err << CardLabel(n - 1, *c) << ": no " << (o.work ? "work" : "home") << " address; left out\n";
+  for (size_t n : chosen) {
+    if (!HasAddress(cards[n], o.work)) {
+      err << CardLabel(n, cards[n]) << ": no " << (o.work ? "work" : "home") << " address; left out\n";
       continue;
     }
-    labels.push_back(LabelTextOf(*c, o.work));
+    labels.push_back(LabelTextOf(cards[n], o.work));
   }
   if (labels.empty())
     throw PaperError(std::string("no card has a ") + (o.work ? "work" : "home") + " address to print");
@@ -163,16 +163,15 @@ Made MakeLabels(const PaperOptions& o, const std::vector<const CardRecord*>& car
   return m;
 }
 
-Made MakeBook(const PaperOptions& o, const std::vector<const CardRecord*>& cards, std::ostream& err) {
+Made MakeBook(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::vector<size_t>& chosen,
+              std::ostream& err) {
   std::vector<CardRecord> listed;
-  size_t n = 0;
-  for (const CardRecord* c : cards) {
-    ++n;
-    if (!HasListing(*c)) {
-      err << CardLabel(n - 1, *c) << ": no name and no number; left out\n";
+  for (size_t n : chosen) {
+    if (!HasListing(cards[n])) {
+      err << CardLabel(n, cards[n]) << ": no name and no number; left out\n";
       continue;
     }
-    listed.push_back(*c);
+    listed.push_back(cards[n]);
   }
   if (listed.empty()) throw PaperError("no card has a name or a number to list");
   std::vector<ListEntry> entries;
@@ -285,17 +284,13 @@ std::string PaperUsage(std::string_view verb) {
 int RunPaper(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::string& card_file,
              std::ostream& out, std::ostream& err) {
   try {
-    std::vector<const CardRecord*> chosen;
-    if (o.only) {
-      const std::string code = Cp437FromUtf8(*o.only);
-      for (const CardRecord& c : cards)
-        if (TrimShownBlanks(c.Text(kCode)) == TrimShownBlanks(code)) chosen.push_back(&c);
-      if (chosen.empty()) throw PaperError("no card has the look-up code \"" + *o.only + "\"");
-    } else {
-      for (const CardRecord& c : cards) chosen.push_back(&c);
-    }
-    if (chosen.empty()) throw PaperError("no cards");
-    const Made m = IsLabels(o.verb) ? MakeLabels(o, chosen, err) : MakeBook(o, chosen, err);
+    std::vector<size_t> chosen;
+    const std::string code = Cp437FromUtf8(o.only.value_or(""));
+    for (size_t n = 0; n < cards.size(); ++n)
+      if (!o.only || TrimShownBlanks(cards[n].Text(kCode)) == TrimShownBlanks(code)) chosen.push_back(n);
+    if (chosen.empty())
+      throw PaperError(o.only ? "no card has the look-up code \"" + *o.only + "\"" : std::string("no cards"));
+    const Made m = IsLabels(o.verb) ? MakeLabels(o, cards, chosen, err) : MakeBook(o, cards, chosen, err);
     if (o.print) {
       SendToPrintSystem(m.pdf, PrintJob{o.printer, m.title, m.lp_options});
       err << "sent to the print system: " << m.what << "\n";
