@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <set>
 
 #include "paper/paper_error.h"
@@ -131,6 +132,19 @@ TEST(Sheets, BadLayoutsAreRefusedWithTheReason) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.spec << ": " << e.what();
     }
   }
+}
+
+TEST(Sheets, TheManualListsEveryBuiltInSheet) {
+  std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/man/orvan-cards.1");
+  std::string line, section;
+  std::set<std::string> listed;
+  while (std::getline(in, line)) {
+    if (line.rfind(".SH", 0) == 0) section = line;
+    if (section == ".SH SHEETS" && line.find('\t') != std::string::npos) listed.insert(line.substr(0, line.find('\t')));
+  }
+  for (const Sheet& s : BuiltInSheets())
+    EXPECT_TRUE(listed.count(s.name)) << s.name << " is not under SHEETS in orvan-cards(1)";
+  EXPECT_EQ(listed.size(), BuiltInSheets().size() + 1) << "the table's heading and a line per sheet";
 }
 
 }  // namespace
