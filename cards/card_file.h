@@ -3,6 +3,8 @@
 // FILE-NUM.DAT (the counter shown in the menu bar) and R-Z-FILE.TMP (the
 // temporary file of the exit rewrite).
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "cards/card_table.h"
 #include "files/files.h"
@@ -40,7 +42,17 @@ class CardFile {
 
 // FILE-NUM.DAT holds one number line, " 7 " CR LF for 7 cards.
 void WriteCardCounter(const Folder& folder, long n);
+// The same, for a counter whose bytes were just read as `current`: a counter
+// that already holds the line is left as it is, without reading it again.
+void WriteCardCounter(const Folder& folder, long n, std::string_view current);
+
+// FILE-NUM.DAT as read: its bytes and the first number in them.
+struct CardCounter {
+  std::string text;
+  long value = 0;
+};
 // Reads the first number of FILE-NUM.DAT; an empty file is error 62.
+CardCounter ReadCardCounterFile(const Folder& folder);
 long ReadCardCounter(const Folder& folder);
 
 }  // namespace orvan

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_file.h"
 #include "files/io_error.h"
 #include "print/print_lines.h"
 #include "text/text_format.h"
@@ -143,7 +144,10 @@ void PrintMenu(const PrintDevices& d, const CardRecord& card) {
 void PrintCommand(const PrintDevices& d, const CardDeck& deck) {
   const CardRecord card = deck.Current();  // the menu works on a copy
   PrintMenu(d, card);
-  RedrawCardScreen(d.con.screen(), deck.Current(), d.trap, d.folder);
+  Screen& s = d.con.screen();
+  RedrawCardScreen(s, deck.Current());
+  long count = 0;
+  if (d.trap.Step([&] { count = ReadCardCounter(d.folder); })) DrawMenuBar(s, count);
 }
 
 int16_t ReadLeftMargin(const Folder& folder) {

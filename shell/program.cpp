@@ -66,7 +66,7 @@ bool Program::StartUpChoice() {
 void Program::FirstPaint() {
   Screen& s = con.screen();
   DrawCardTemplate(s, true);
-  DrawMenuBar(s, folder);
+  DrawMenuBar(s, ReadCardCounter(folder));
   deck.MoveToFirst();
   ShowCard(s, deck.Current());
 }
