@@ -6,7 +6,7 @@
 #include "cards/card_file.h"
 #include "files/files.h"
 #include "terminal/console.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 namespace orvan {
 

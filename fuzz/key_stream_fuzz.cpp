@@ -7,7 +7,7 @@
 #include "cards/card_record.h"
 #include "files/io_error.h"
 #include "fuzz/fuzz_support.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 using namespace orvan;
 

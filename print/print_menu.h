@@ -8,7 +8,7 @@
 #include "devices/printer.h"
 #include "files/files.h"
 #include "terminal/console.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 namespace orvan {
 

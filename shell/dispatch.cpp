@@ -5,6 +5,7 @@
 #include "shell/program.h"
 #include "sort/sort_cards.h"
 #include "telephone/telephone_screen.h"
+#include "trap/program_end.h"
 #include "ui/fixed_screens.h"
 #include "ui/sounds.h"
 

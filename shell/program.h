@@ -12,7 +12,7 @@
 #include "files/files.h"
 #include "locate/locate.h"
 #include "terminal/console.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 namespace orvan {
 

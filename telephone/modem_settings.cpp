@@ -1,7 +1,7 @@
 #include "telephone/modem_settings.h"
 
 #include "files/io_error.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 namespace orvan {
 
