@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "form/card_editor.h"
+#include "form/card_screen.h"
 #include "text/text_format.h"
-#include "ui/card_editor.h"
-#include "ui/card_screen.h"
 #include "ui/dialogue.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "cards/field_table.h"
+#include "form/card_form.h"
+#include "form/card_screen.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
 #include "ui/dialogue.h"
 #include "ui/field_editor.h"
 #include "ui/paint.h"

@@ -6,9 +6,9 @@
 
 #include "cards/card_file.h"
 #include "files/io_error.h"
+#include "form/card_screen.h"
 #include "print/print_lines.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
 #include "ui/dialogue.h"
 #include "ui/draw_box.h"
 #include "ui/line_input.h"

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "cards/folder_check.h"
+#include "form/card_screen.h"
 #include "print/print_menu.h"
 #include "telephone/modem_settings.h"
 #include "trap/program_end.h"
-#include "ui/card_screen.h"
 #include "ui/dialogue.h"
 #include "ui/fixed_screens.h"
 #include "ui/sounds.h"

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "cards/card_file.h"
+#include "form/card_screen.h"
 #include "telephone/telephone_screen.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
 
 namespace orvan {
 

@@ -1,10 +1,10 @@
-#include "ui/card_editor.h"
+#include "form/card_editor.h"
 
 #include <string>
 
-#include "cards/field_table.h"
+#include "form/card_form.h"
+#include "form/card_screen.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
 #include "ui/field_editor.h"
 #include "ui/paint.h"
 
@@ -53,26 +53,6 @@ void EditCard(Console& con, int16_t& InsertMode, CardRecord& card) {
     }
   }
   ClearMessageRow(s);
-}
-
-int16_t PickField(Console& con) {
-  Screen& s = con.screen();
-  size_t entry = 0;
-  for (;;) {
-    if (FieldTable[entry].row == 0) entry = 0;  // the end marker leads back to the first field
-    s.Locate(FieldTable[entry].row, FieldTable[entry].col);
-    s.ShowCursor(true);
-    uint8_t c;
-    do {
-      c = con.ReadChar();
-      if (c == 0) con.ReadChar();  // an extended key: its scan code is ignored too
-    } while (c != keys::kTab && c != keys::kEnter);
-    if (c == keys::kEnter) {
-      s.ShowCursor(false);
-      return static_cast<int16_t>(entry);
-    }
-    ++entry;
-  }
 }
 
 }  // namespace orvan

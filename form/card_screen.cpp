@@ -1,8 +1,8 @@
-#include "ui/card_screen.h"
+#include "form/card_screen.h"
 
 #include <string>
 
-#include "cards/field_table.h"
+#include "form/card_form.h"
 #include "text/text_format.h"
 #include "ui/dialogue.h"
 #include "ui/draw_box.h"

@@ -1,4 +1,4 @@
-#include "ui/card_screen.h"
+#include "form/card_screen.h"
 
 #include <gtest/gtest.h>
 

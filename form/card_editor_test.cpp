@@ -1,14 +1,14 @@
-#include "ui/card_editor.h"
+#include "form/card_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cards/field_table.h"
+#include "form/card_form.h"
+#include "form/card_screen.h"
 #include "terminal/headless_console.h"
 #include "tests/harness.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
 #include "ui/paint.h"
 
 namespace orvan::test {
