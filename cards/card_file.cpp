@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/folder_check.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
 
@@ -60,6 +61,13 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
   ReplaceFile(
       folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); }, true);
   file_.Unlock();
+}
+
+void CheckCardFiles(const Folder& folder) {
+  RefuseLink(folder, kCardFileName);
+  RefuseLink(folder, kCounterFileName);
+  RefuseStrayTemporary(folder, kTempFileName);
+  RefuseStrayTemporary(folder, std::string(kCounterFileName) + "~");
 }
 
 void WriteCardCounter(const Folder& folder, long n) {

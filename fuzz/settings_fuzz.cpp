@@ -10,7 +10,7 @@
 #include "devices/serial_device_string.h"
 #include "files/io_error.h"
 #include "fuzz/fuzz_support.h"
-#include "print/print_menu.h"
+#include "print/margin_file.h"
 #include "telephone/dial_line.h"
 #include "telephone/modem_settings.h"
 #include "text/text_format.h"

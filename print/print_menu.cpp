@@ -7,6 +7,7 @@
 #include "cards/card_file.h"
 #include "files/io_error.h"
 #include "form/card_screen.h"
+#include "print/margin_file.h"
 #include "print/print_lines.h"
 #include "text/text_format.h"
 #include "ui/dialogue.h"
@@ -149,16 +150,5 @@ void PrintCommand(const PrintDevices& d, const CardDeck& deck) {
   long count = 0;
   if (d.trap.Step([&] { count = ReadCardCounter(d.folder); })) DrawMenuBar(s, count);
 }
-
-int16_t ReadLeftMargin(const Folder& folder) {
-  // One number line; a few kilobytes are more than any margin file holds.
-  const std::string text = folder.ReadText(kMarginFileName, 4096);
-  const size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos)
-    throw IoError(err::kInputPastEnd, std::string(kMarginFileName) + ": read: input past end of file");
-  return RoundHalfEvenClamped(ReadNumber(std::string_view(text).substr(start)));
-}
-
-void WriteLeftMargin(const Folder& folder, int16_t margin) { folder.WriteText(kMarginFileName, NumberLine(margin)); }
 
 }  // namespace orvan

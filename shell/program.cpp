@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "cards/folder_check.h"
 #include "form/card_screen.h"
-#include "print/print_menu.h"
+#include "print/margin_file.h"
 #include "telephone/modem_settings.h"
 #include "trap/program_end.h"
 #include "ui/dialogue.h"
@@ -25,7 +24,9 @@ int Program::Run() {
 }
 
 void Program::StartUp() {
-  CheckProgramFiles(folder, {kMarginFileName, kModemSettingsFile});
+  CheckCardFiles(folder);
+  CheckMarginFile(folder);
+  CheckModemSettingsFile(folder);
   const int count = file.OpenCardFile();
   WriteCardCounter(folder, count);
   CardTable cards;
@@ -44,12 +45,8 @@ void Program::StartUp() {
 void InstallDefaultSettings(const Folder& folder) {
   // Installed when missing, so that the print menu and the telephone screen
   // find their files; only those commands rewrite them afterwards.
-  static constexpr std::pair<const char*, std::string_view> kDefaults[] = {
-      {kMarginFileName, " 5 \r\n"},
-      {kModemSettingsFile, "\"1\",\"2400\",\"ATDT\"\r\n"},
-  };
-  for (const auto& [name, bytes] : kDefaults)
-    if (!folder.Exists(name)) folder.WriteText(name, bytes);
+  InstallDefaultMargin(folder);
+  InstallDefaultModemSettings(folder);
 }
 
 bool Program::StartUpChoice() {
