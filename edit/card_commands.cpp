@@ -37,7 +37,7 @@ void EditAndWrite(const CardCommandTools& t, int slot, std::string_view title) {
   DrawEditHelp(s);
   ShowTitle(s, title);
   Chirp(t.con);
-  EditCard(t.con, t.InsertMode, t.deck.Card(slot));
+  EditCard(t.editor, t.deck.Card(slot));
   t.trap.Step([&] { t.file.WriteCard(t.deck.Cards(), slot); });
   s.ShowCursor(false);
 }

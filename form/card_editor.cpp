@@ -5,7 +5,6 @@
 #include "form/card_form.h"
 #include "form/card_screen.h"
 #include "text/text_format.h"
-#include "ui/field_editor.h"
 #include "ui/paint.h"
 
 namespace orvan {
@@ -37,22 +36,23 @@ void StoreField(Screen& s, CardRecord& card, int field, const FieldPlace& place,
 
 }  // namespace
 
-void EditCard(Console& con, int16_t& InsertMode, CardRecord& card) {
-  Screen& s = con.screen();
+void EditCard(FieldEditor& editor, CardRecord& card) {
+  Screen& s = editor.console().screen();
   // The empty form covers the shown values; a field shows its value again
   // when the walk reaches it.
   DrawCardTemplate(s, false);
-  int16_t TabContinue = -1;
-  while (TabContinue != 0) {
+  for (;;) {
     s.SetColour(colours::kBright);
-    for (int field = 0; field < kFieldCount && TabContinue != 0; ++field) {
+    for (int field = 0; field < kFieldCount; ++field) {
       const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
-      s.Locate(place.row, place.col);
-      const std::string result = EditField(con, InsertMode, StartingText(card, field), place.length, TabContinue);
-      StoreField(s, card, field, place, result);
+      const FieldEdit edit = editor.Edit(place.row, place.col, StartingText(card, field), place.length);
+      StoreField(s, card, field, place, edit.text);
+      if (edit.end == EditEnd::kEnter) {
+        ClearMessageRow(s);
+        return;
+      }
     }
   }
-  ClearMessageRow(s);
 }
 
 }  // namespace orvan

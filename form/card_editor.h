@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "cards/card_record.h"
-#include "terminal/console.h"
+#include "ui/field_editor.h"
 
 namespace orvan {
 
-// Edits the 18 fields of one card, in form order and round again, until the
-// user presses Enter in some field. Each field is stored as it is left.
-// InsertMode is the program-wide flag of the field editor.
-void EditCard(Console& con, int16_t& InsertMode, CardRecord& card);
+// Edits the 18 fields of one card with the program's field editor, in form
+// order and round again (TAB and ESC move on), until the user presses Enter
+// in some field. Each field is stored as it is left.
+void EditCard(FieldEditor& editor, CardRecord& card);
 
 }  // namespace orvan

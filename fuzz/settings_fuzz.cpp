@@ -101,7 +101,7 @@ void Commands(const std::string& margin, const std::string& modem, const std::st
   RecordingPrinter printer;
   fuzz::NullSerialPorts serial;
   Program p(con, folder, printer, serial);
-  p.on_browse_wait = [&] { fuzz::CheckBrowseState(p, fuzz::ReadFile("DBASE-01.REC")); };
+  fuzz::CheckAtBrowseWaits(con, p);
   try {
     (void)p.Run();  // a bad settings file may end the program through the trap
   } catch (const KeysExhausted&) {

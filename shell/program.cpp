@@ -84,7 +84,6 @@ constexpr CursorKey kCursorKeys[] = {
 
 void Program::BrowseLoop() {
   for (;;) {
-    if (on_browse_wait) on_browse_wait();
     const Key k = con.WaitKey();
     ClearMessageRow(con.screen());
     if (!k.extended) {
