@@ -100,15 +100,6 @@ std::string DateText(std::time_t t) {
   return text;
 }
 
-// The paper as lp's media option names it.
-std::string Media(const PaperSize& p) {
-  if (!p.name.empty())
-    return "media=" + (p.name.size() == 2 ? UpperAZ(p.name) : std::string(1, UpperAZ(p.name)[0]) + p.name.substr(1));
-  char text[64];
-  std::snprintf(text, sizeof text, "media=Custom.%.1fx%.1fmm", p.width / kPointsPerMm, p.height / kPointsPerMm);
-  return text;
-}
-
 // Writes the PDF to its file in one step (never over the card file), or to
 // standard output.
 void WriteOutput(const std::string& path, const std::string& pdf, const std::string& card_file, std::ostream& out) {
@@ -159,7 +150,7 @@ Made MakeLabels(const PaperOptions& o, const std::vector<CardRecord>& cards, con
            std::to_string(o.sheet.PerPage()) + " a sheet" +
            (o.skip ? ", from label " + std::to_string(o.skip + 1) : std::string()) + ")";
   // Labels only fit their places at the actual size.
-  m.lp_options = {Media(o.sheet.paper), "print-scaling=none"};
+  m.lp_options = {"media=" + MediaName(o.sheet.paper), "print-scaling=none"};
   return m;
 }
 
@@ -183,7 +174,7 @@ Made MakeBook(const PaperOptions& o, const std::vector<CardRecord>& cards, const
   m.pdf = PhoneListPdf(entries, o.paper, DateText(now), CardFonts(), PdfInfo{m.title, now}, &pages);
   m.what = std::to_string(entries.size()) + (entries.size() == 1 ? " card" : " cards") + " on " +
            std::to_string(pages) + (pages == 1 ? " page" : " pages");
-  m.lp_options = {Media(o.paper)};
+  m.lp_options = {"media=" + MediaName(o.paper)};
   return m;
 }
 
@@ -274,9 +265,10 @@ std::string PaperUsage(std::string_view verb) {
   if (!IsLabels(verb)) return kBookUsage;
   std::string usage = kLabelsUsage;
   for (const Sheet& s : BuiltInSheets()) {
-    std::string name = s.name;
+    std::string name = s.name, paper = MediaName(s.paper);
     name.resize(11, ' ');
-    usage += "  " + name + (IsLetter(s.paper) ? "Letter " : "A4     ") + s.description + "\n";
+    paper.resize(7, ' ');
+    usage += "  " + name + paper + s.description + "\n";
   }
   return usage + kCustomUsage;
 }

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,13 +18,14 @@ namespace {
 
 struct NamedSize {
   const char* name;
+  const char* media;  // as CUPS names it
   double width_mm, height_mm;
 };
 constexpr NamedSize kPapers[] = {
-    {"letter", 215.9, 279.4},
-    {"legal", 215.9, 355.6},
-    {"a4", 210.0, 297.0},
-    {"a5", 148.0, 210.0},
+    {"letter", "Letter", 215.9, 279.4},
+    {"legal", "Legal", 215.9, 355.6},
+    {"a4", "A4", 210.0, 297.0},
+    {"a5", "A5", 148.0, 210.0},
 };
 
 PaperSize Make(const NamedSize& n) { return {n.name, n.width_mm * kPointsPerMm, n.height_mm * kPointsPerMm}; }
@@ -125,6 +127,14 @@ PaperSize PaperOfMillimetres(double width_mm, double height_mm) {
 }
 
 bool IsLetter(const PaperSize& paper) { return paper.name == "letter"; }
+
+std::string MediaName(const PaperSize& paper) {
+  for (const NamedSize& n : kPapers)
+    if (paper.name == n.name) return n.media;
+  char text[64];
+  std::snprintf(text, sizeof text, "Custom.%.1fx%.1fmm", paper.width / kPointsPerMm, paper.height / kPointsPerMm);
+  return text;
+}
 
 PaperSize ChoosePaper(const PaperSources& s) {
   if (auto p = NamedPaper(s.papersize_variable)) return *p;

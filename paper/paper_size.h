@@ -24,6 +24,9 @@ std::optional<PaperSize> ParsePaper(std::string_view text);
 // The named size within 2 mm of w x h millimetres, or that size unnamed.
 PaperSize PaperOfMillimetres(double width_mm, double height_mm);
 bool IsLetter(const PaperSize& paper);
+// The paper as the print system names it: "Letter", "A4", or
+// "Custom.WxHmm" for a size without a name.
+std::string MediaName(const PaperSize& paper);
 
 // What the environment says about the paper, gathered by DefaultPaper.
 struct PaperSources {

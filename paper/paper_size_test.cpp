@@ -50,6 +50,9 @@ TEST(PaperSize, PapersByNameAndBySize) {
   EXPECT_NEAR(*ParseLength("2.54CM"), 72, 1e-9);
   EXPECT_FALSE(ParseLength("12"));
   EXPECT_FALSE(ParseLength("mm"));
+  EXPECT_EQ(MediaName(*NamedPaper("letter")), "Letter");
+  EXPECT_EQ(MediaName(*NamedPaper("a4")), "A4");
+  EXPECT_EQ(MediaName(*ParsePaper("100x150mm")), "Custom.100.0x150.0mm");
 }
 
 TEST(PaperSize, TheDefaultOfThisProcess) {
