@@ -25,6 +25,13 @@ constexpr double kLine = 12.5;
 constexpr double kEntryGap = 5;
 constexpr double kPhoneIndent = 12;
 
+// `part` after `text`, with `separator` between when both have something.
+void Join(std::string& text, std::string_view separator, std::string_view part) {
+  if (part.empty()) return;
+  if (!text.empty()) text.append(separator);
+  text.append(part);
+}
+
 // Where one entry goes, and its lines.
 struct Placed {
   int page = 0, column = 0;
@@ -45,9 +52,8 @@ std::vector<std::string> NameLines(PdfDocument& pdf, const std::string& name, do
 ListEntry EntryOf(const CardRecord& card) {
   std::string name(Trimmed(card, kLastName));
   std::string given(Trimmed(card, kFirstName));
-  const std::string_view initial = Trimmed(card, kMiddleInitial);
-  if (!initial.empty()) given += (given.empty() ? "" : " ") + std::string(initial);
-  if (!given.empty()) name += (name.empty() ? "" : ", ") + given;
+  Join(given, " ", Trimmed(card, kMiddleInitial));
+  Join(name, ", ", given);
   return {Cp437ToUtf8(name), Cp437ToUtf8(Trimmed(card, kHomePhone)), Cp437ToUtf8(Trimmed(card, kWorkPhone))};
 }
 
@@ -63,8 +69,9 @@ std::vector<size_t> ListOrder(const std::vector<CardRecord>& cards) {
     const std::string_view last = Trimmed(c, kLastName), first = Trimmed(c, kFirstName);
     const bool named = !last.empty() || !first.empty();
     // The unnamed after all others; a lone first name stands as the surname.
-    keys.push_back(std::string(1, named ? '\0' : '\1') +
-                   (last.empty() ? CollationKey({first, ""}) : CollationKey({last, first})));
+    std::string key(1, named ? '\0' : '\1');
+    key.append(last.empty() ? CollationKey({first, ""}) : CollationKey({last, first}));
+    keys.push_back(std::move(key));
   }
   std::vector<size_t> order(cards.size());
   std::iota(order.begin(), order.end(), 0);
