@@ -78,16 +78,16 @@ void Check(bool ok, const std::string& reason) {
   if (!ok) throw PaperError(reason);
 }
 
-Sheet CustomSheet(std::string_view spec, const PaperSize& paper) {
+Sheet CustomSheet(std::string_view numbers, const PaperSize& paper) {
   Sheet s;
   s.name = "custom";
   s.description = "a custom layout";
   s.paper = paper;
   std::optional<double> width, height, pitch_x, pitch_y, left, top;
-  while (!spec.empty()) {
-    const size_t comma = spec.find(',');
-    const std::string_view item = spec.substr(0, comma);
-    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+  while (!numbers.empty()) {
+    const size_t comma = numbers.find(',');
+    const std::string_view item = numbers.substr(0, comma);
+    numbers = comma == std::string_view::npos ? std::string_view() : numbers.substr(comma + 1);
     const size_t eq = item.find('=');
     if (eq == std::string_view::npos) throw PaperError("custom sheet: \"" + std::string(item) + "\" is not KEY=VALUE");
     const std::string key = LowerAZ(item.substr(0, eq));

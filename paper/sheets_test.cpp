@@ -99,7 +99,7 @@ TEST(Sheets, CustomLayoutsByTheirNumbers) {
 
 TEST(Sheets, BadLayoutsAreRefusedWithTheReason) {
   struct Case {
-    const char* spec;
+    const char* name;
     const char* reason;  // a part of the message
   };
   const Case cases[] = {
@@ -126,10 +126,10 @@ TEST(Sheets, BadLayoutsAreRefusedWithTheReason) {
   };
   for (const Case& c : cases) {
     try {
-      SheetByName(c.spec, *NamedPaper("a4"));
-      ADD_FAILURE() << c.spec << " was taken";
+      SheetByName(c.name, *NamedPaper("a4"));
+      ADD_FAILURE() << c.name << " was taken";
     } catch (const PaperError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.spec << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
     }
   }
 }
