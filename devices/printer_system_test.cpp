@@ -17,7 +17,7 @@
 #include "devices/system_devices.h"
 #include "files/io_error.h"
 #include "tests/harness.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 namespace orvan::test {
 namespace {
@@ -46,12 +46,6 @@ JobResult PrintJob(Printer& printer, const std::vector<std::string>& lines) {
     r.end = e.number();
   }
   return r;
-}
-
-// A folder holding an executable `lp` with the given shell body.
-void WriteLp(const TempDir& bin, const std::string& body) {
-  bin.Write("lp", "#!/bin/sh\n" + body + "\n");
-  ASSERT_EQ(::chmod(bin.File("lp").c_str(), 0755), 0);
 }
 
 TEST(FilePrinter, AppendsEachJobToTheNamedFile) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "paper/paper_command.h"
+
 namespace orvan::exchange {
 
 enum class Format { Unset, Vcard, Csv };
@@ -20,6 +22,7 @@ struct Options {
   long first = -1;       // at most this many cards added; -1 for all
   bool help = false;
   bool version = false;
+  paper::PaperOptions paper;  // labels, book
 };
 
 struct UsageError {
