@@ -14,6 +14,8 @@ struct Birthday {
   int month = 0;  // 0: only a year
   int day = 0;
   bool has_year = false;
+
+  friend bool operator==(const Birthday&, const Birthday&) = default;
 };
 
 struct Ymd {

@@ -24,8 +24,7 @@ constexpr const char* kUsage =
     "Moves the cards of DBASE-01.REC (in the current folder, or in DIR) to and\n"
     "from vCard and CSV files, and puts them on paper.\n"
     "  export [--format vcard|csv] [-o FILE]   write every card (vCard 4.0 or CSV)\n"
-    "  import [--format vcard|csv] [--keep-duplicates] [--dry-run] FILE\n"
-    "                                          add the cards of FILE after the cards\n"
+    "  import [OPTIONS] FILE                   add the cards of FILE after the cards\n"
     "  list                                    one line per card\n"
     "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
     "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
@@ -42,14 +41,17 @@ constexpr const char* kExportUsage =
 
 constexpr const char* kImportUsage =
     "Usage: orvan-cards [--dir DIR] import [--format vcard|csv] [--keep-duplicates]\n"
-    "                   [--dry-run] FILE\n"
-    "Adds the cards of FILE (vCard 2.1, 3.0 or 4.0, or CSV with a header row;\n"
-    "- for standard input) after the cards of DBASE-01.REC. Every value that\n"
-    "does not fit the card is reported on standard error, card by card. A card\n"
-    "equal in last name, first name and home phone to one already in the file\n"
-    "is skipped unless --keep-duplicates. An import that would take the file\n"
-    "past the cards the program can load is refused whole. --dry-run reports\n"
-    "without writing. Refused while orvan runs in the folder.\n";
+    "                   [--only CODE] [--first N] [--dry-run] [--verbose] FILE\n"
+    "Adds the cards of FILE (vCard 2.1, 3.0 or 4.0; CSV of orvan-cards, Google\n"
+    "Contacts, Outlook or Thunderbird; - for standard input) after the cards of\n"
+    "DBASE-01.REC, and keeps the card file as it was as DBASE-01.BAK. Prints one\n"
+    "summary line, then one line for each card added that lost or changed a\n"
+    "value. A card equal in last name, first name and home phone to one already\n"
+    "there is skipped unless --keep-duplicates. --only CODE takes the cards whose\n"
+    "look-up code or first category is CODE, --first N the first N cards to add;\n"
+    "an import that would take the file past the cards the program can load is\n"
+    "refused whole. --dry-run reports without writing; --verbose also lists the\n"
+    "cards skipped or left out. Refused while orvan runs in the folder.\n";
 
 constexpr const char* kListUsage =
     "Usage: orvan-cards [--dir DIR] list\n"

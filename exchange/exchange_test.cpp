@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -406,6 +407,144 @@ TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {
   test::AddStartKeys(s.con);
   s.Run();
   EXPECT_EQ(s.program().deck.CardCount(), 126);
+}
+
+// More cards than fit: the refusal says how many fit and how to choose;
+// --only and --first choose.
+TEST(ExchangeImport, PartOfAFileIsTakenWithOnlyOrFirst) {
+  TempDir dir, src;
+  std::vector<CardRecord> have;
+  for (int n = 0; n < 34; ++n) have.push_back(MakeCard({{kLastName, "Have" + std::to_string(n)}}));
+  dir.Write(kCardFileName, CardFileBytes(have));
+  std::string csv = "LastName,Code\r\n";
+  for (int n = 0; n < 100; ++n) csv += "New" + std::to_string(n) + "," + (n < 10 ? "FRND" : "WORK") + "\r\n";
+  src.Write("hundred.csv", csv);
+  Result all = Cards({"--dir", dir.path(), "import", src.File("hundred.csv")});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_NE(all.err.find("100 cards to add to the 34 in DBASE-01.REC make 134, more than the 126 the program can "
+                         "load; 92 cards would fit: take the first with --first 92, or choose cards with --only CODE"),
+            std::string::npos)
+      << all.err;
+  Result only = Cards({"--dir", dir.path(), "import", "--only", "FRND", src.File("hundred.csv")});
+  ASSERT_EQ(only.status, 0) << only.err;
+  EXPECT_EQ(only.out, src.File("hundred.csv") +
+                          ": 100 cards read (orvan-cards CSV), 10 added, 90 not chosen by --only FRND; DBASE-01.REC "
+                          "holds 44 cards; the card file as it was is kept as DBASE-01.BAK\n");
+  Result first = Cards({"--dir", dir.path(), "import", "--first", "5", src.File("hundred.csv")});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("100 cards read (orvan-cards CSV), 5 added, 10 skipped as duplicates, 85 left out past "
+                           "--first 5; DBASE-01.REC holds 49 cards"),
+            std::string::npos)
+      << first.out;
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 49u);
+  EXPECT_EQ(Field(cards[34], kLastName), "New0");
+  EXPECT_EQ(Field(cards[44], kLastName), "New10");
+  EXPECT_EQ(Field(cards[48], kLastName), "New14");
+  // --only takes the first category whole, though the look-up code keeps
+  // five characters of it.
+  src.Write("long.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Pal;Al;;;\r\nCATEGORIES:FRIENDS,GOLF\r\nEND:VCARD\r\n");
+  Result category = Cards({"--dir", dir.path(), "import", "--only", "FRIENDS", src.File("long.vcf")});
+  EXPECT_NE(category.out.find("1 added"), std::string::npos) << category.out;
+  EXPECT_EQ(Field(RecordsOf(dir.Read(kCardFileName)).back(), kCode), "FRIEN");
+  for (std::vector<std::string> bad : {std::vector<std::string>{"import", "--first", "x", "f.csv"},
+                                       {"import", "--first", "-1", "f.csv"},
+                                       {"import", "--only", " ", "f.csv"},
+                                       {"export", "--only", "A"}})
+    EXPECT_EQ(Cards(bad).status, 2);
+}
+
+// Before an import changes the card file, the file as it was is kept as
+// DBASE-01.BAK, replaced by the next import; never over anything else.
+TEST(ExchangeImport, TheCardFileAsItWasIsKeptAsBak) {
+  TempDir dir, src;
+  const std::string first = CardFileBytes({MakeCard({{kLastName, "One"}})}) + std::string(7, 'x');
+  dir.Write(kCardFileName, first);
+  src.Write("a.csv", "LastName\r\nTwo\r\n");
+  src.Write("b.csv", "LastName\r\nThree\r\n");
+  Result r = Cards({"--dir", dir.path(), "import", src.File("a.csv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("; the card file as it was is kept as DBASE-01.BAK\n"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.Read(kBackupFileName), first) << "the file as it was, its partial record too";
+  const std::string second = dir.Read(kCardFileName);
+  EXPECT_EQ(Cards({"--dir", dir.path(), "import", "--dry-run", src.File("b.csv")}).status, 0);
+  EXPECT_EQ(Cards({"--dir", dir.path(), "import", src.File("a.csv")}).out.find("DBASE-01.BAK"), std::string::npos)
+      << "nothing added, nothing changed: no copy";
+  EXPECT_EQ(dir.Read(kBackupFileName), first);
+  ASSERT_EQ(Cards({"--dir", dir.path(), "import", src.File("b.csv")}).status, 0);
+  EXPECT_EQ(dir.Read(kBackupFileName), second) << "the next import replaces it";
+  // Returning to it is a copy of it over the card file.
+  dir.Write(kCardFileName, dir.Read(kBackupFileName));
+  EXPECT_EQ(Cards({"--dir", dir.path(), "list"}).out, "   1  One\n   2  Two\n");
+  // A card file made by the import has nothing to keep.
+  TempDir fresh;
+  ASSERT_EQ(Cards({"--dir", fresh.path(), "import", src.File("a.csv")}).status, 0);
+  EXPECT_FALSE(fresh.Exists(kBackupFileName));
+  // Never over a folder or a pipe of that name: the import is refused.
+  for (const char* kind : {"folder", "fifo"}) {
+    SCOPED_TRACE(kind);
+    TempDir d;
+    d.Write(kCardFileName, first);
+    const std::string bak = d.File(kBackupFileName);
+    ASSERT_EQ(std::string(kind) == "folder" ? ::mkdir(bak.c_str(), 0755) : ::mkfifo(bak.c_str(), 0644), 0);
+    Result refused = Cards({"--dir", d.path(), "import", src.File("b.csv")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("DBASE-01.BAK is not a regular file; the copy of the card file cannot go there; "
+                               "nothing imported"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(d.Read(kCardFileName), first);
+  }
+}
+
+// rolo's example file: one line a card that lost something, and a second
+// import of it, every card a duplicate, prints the summary alone.
+TEST(ExchangeImport, RolosExampleFileImportedTwice) {
+  const std::string rolo = "/usr/share/doc/rolo/examples/contacts.vcf";
+  if (::access(rolo.c_str(), R_OK) != 0) GTEST_SKIP() << "rolo is not installed (scripts/install-packages.sh --tests)";
+  TempDir dir;
+  Result first = Cards({"--dir", dir.path(), "import", rolo});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, rolo + ": 27 cards read, 27 added; DBASE-01.REC holds 27 cards\n");
+  const long lines = std::count(first.err.begin(), first.err.end(), '\n');
+  EXPECT_LE(lines, 27) << first.err;
+  for (size_t at = 0; at < first.err.size(); at = first.err.find('\n', at) + 1)
+    EXPECT_EQ(first.err.compare(at, 5, "card "), 0) << first.err.substr(at, 80);
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 27u);
+  // Numbers whole: North American ones as NNN-NNN-NNNN, the others as
+  // written or without their separators, or in INFORMATION.
+  EXPECT_EQ(Field(cards[0], kWorkPhone), "213-555-1234");
+  EXPECT_EQ(Field(cards[4], kHomePhone), "+6495550000");
+  EXPECT_EQ(Field(cards[5], kHomePhone), "+85212345678");
+  EXPECT_EQ(Field(cards[1], kWorkPhone), "919-676-9515") << "the voice number, not the fax";
+  EXPECT_EQ(Field(cards[1], kInformation), "fax +1-919-676-9564");
+  Result again = Cards({"--dir", dir.path(), "import", rolo});
+  EXPECT_EQ(again.out, rolo + ": 27 cards read, 0 added, 27 skipped as duplicates; nothing written\n");
+  EXPECT_EQ(again.err, "");
+}
+
+// vobject, the reader and writer of khard and radicale, writes the
+// semicolons of X-ORVAN-DOB escaped; the card comes back the same.
+TEST(ExchangeImport, ACardRewrittenByVobjectComesBackTheSame) {
+  if (std::system("/usr/bin/python3 -c 'import vobject' 2>/dev/null") != 0) GTEST_SKIP() << "no python3-vobject";
+  TempDir from, to;
+  std::vector<CardRecord> cards = {MakeCard({{kLastName, "Odd"}, {kHomePhone, "5551234567"}}, 3, 15, 1962),
+                                   MakeCard({{kLastName, "Yearless"}}, 7, 4, 0)};
+  from.Write(kCardFileName, CardFileBytes(cards));
+  ASSERT_EQ(Cards({"--dir", from.path(), "export", "-o", from.File("out.vcf")}).status, 0);
+  EXPECT_NE(from.Read("out.vcf").find("BDAY:--0704\r\n"), std::string::npos);
+  const std::string rewrite =
+      "/usr/bin/python3 -c \"import sys, vobject; "
+      "sys.stdout.write(''.join(c.serialize() for c in vobject.readComponents(open(sys.argv[1]).read())))\" " +
+      from.File("out.vcf") + " > " + from.File("vobject.vcf");
+  ASSERT_EQ(std::system(rewrite.c_str()), 0);
+  ASSERT_NE(from.Read("vobject.vcf").find("X-ORVAN-DOB:3\\;15\\;1962"), std::string::npos) << from.Read("vobject.vcf");
+  Result r = Cards({"--dir", to.path(), "import", from.File("vobject.vcf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Contents(RecordsOf(to.Read(kCardFileName))), Contents(cards))
+      << "the program's own file keeps its numbers as written, 5551234567 too";
 }
 
 TEST(ExchangeImport, DryRunReportsAndWritesNothing) {

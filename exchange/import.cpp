@@ -238,10 +238,11 @@ std::string DuplicateKey(const CardRecord& c) {
 }
 
 // --only: the look-up code as the card holds it, or the first category
-// before it was cut to the code's five characters.
+// before it was cut to the code's five characters; exactly, capitals too,
+// as the labels and the phone list choose.
 bool Chosen(const ImportedCard& c, const std::string& only) {
   std::string_view want = TrimSpace(only);
-  return EqualNoCase(TrimBlanks(FieldUtf8(c.card, kCode)), want) || EqualNoCase(c.first_category, want);
+  return TrimBlanks(FieldUtf8(c.card, kCode)) == want || c.first_category == want;
 }
 
 // Duplicates: equal last name, first name and home phone, against the cards

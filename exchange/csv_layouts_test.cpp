@@ -1,0 +1,192 @@
+#include "exchange/csv_layouts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cards/card_file.h"
+#include "exchange/test_support.h"
+#include "tests/harness.h"
+
+namespace orvan::exchange {
+namespace {
+
+using cards_test::Cards;
+using cards_test::Field;
+using cards_test::Fixture;
+using cards_test::Result;
+using test::RecordsOf;
+using test::TempDir;
+
+// The three people of every layout's fixture, as the card keeps them.
+struct Person {
+  const char *home, *work, *last, *first, *middle;
+  int month, day, year;
+  const char *home_street, *home_city, *home_state, *home_zip;
+  const char *work_street, *work_city, *work_state, *work_zip;
+  const char* info;
+};
+constexpr Person kPeople[] = {
+    {"212-555-0147", "212-555-0199",
+     "N\xa3\xa4"
+     "ez",
+     "Jos\x82", "L", 3, 15, 62, "742 Evergreen Terrace", "Springfield", "IL", "62704", "1 Infinite Loop", "Cupertino",
+     "CA", "95014", "Likes caf\x82 au lait; cell +46 70 123 45 67"},
+    {"+468123456", "0701234567", "\x8fngstr\x94m", "Zo\x89", "", 8, 24, 0, "Drottninggatan 5", "Stockholm", "", "11151",
+     "", "", "", "", "fax +46 8 123 457"},
+    {"555-0123", "800-555-0199", "O'Brien", "Patrick", "", 2, 28, 5, "99 Main St, Apt 4B", "Dublin", "OH", "43017", "",
+     "", "", "", ""},
+};
+
+// Each layout's export of the three, as those programs write it: Outlook
+// has no date of birth without a year, Thunderbird no middle name.
+TEST(CsvLayouts, EachLayoutImportsItsThreePeopleIntoTheirFields) {
+  struct Case {
+    const char* file;
+    const char* source;
+    bool middle_name;
+    bool date_without_year;
+  } cases[] = {
+      {"google-older.csv", "Google Contacts CSV (older format)", true, true},
+      {"google.csv", "Google Contacts CSV", true, true},
+      {"outlook.csv", "Outlook CSV", true, false},  // UTF-8 with a byte order mark, every field quoted
+      {"outlook-1252.csv", "Outlook CSV, not UTF-8: read as Windows-1252", true, false},
+      {"outlook-semicolon.csv", "Outlook CSV, separated by ;", true, false},
+      {"outlook-web.csv", "Outlook CSV", true, false},
+      {"thunderbird.csv", "Thunderbird CSV", false, true},
+      {"own.csv", "orvan-cards CSV", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    Result r = Cards({"--dir", dir.path(), "import", Fixture(c.file)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Fixture(c.file) + ": 3 cards read (" + c.source + "), 3 added; DBASE-01.REC holds 3 cards\n");
+    std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+    ASSERT_EQ(cards.size(), 3u);
+    for (size_t n = 0; n < 3; ++n) {
+      SCOPED_TRACE(n + 1);
+      const Person& p = kPeople[n];
+      const CardRecord& card = cards[n];
+      EXPECT_EQ(Field(card, kHomePhone), p.home);
+      EXPECT_EQ(Field(card, kWorkPhone), p.work);
+      EXPECT_EQ(Field(card, kLastName), p.last);
+      EXPECT_EQ(Field(card, kFirstName), p.first);
+      EXPECT_EQ(Field(card, kMiddleInitial), c.middle_name ? p.middle : "");
+      const bool dated = p.year != 0 || c.date_without_year;
+      EXPECT_EQ(card.Date(kBirthMonth), dated ? p.month : 0);
+      EXPECT_EQ(card.Date(kBirthDay), dated ? p.day : 0);
+      EXPECT_EQ(card.Date(kBirthYear), p.year);
+      EXPECT_EQ(Field(card, kHomeAddress), p.home_street);
+      EXPECT_EQ(Field(card, kHomeCity), p.home_city);
+      EXPECT_EQ(Field(card, kHomeState), p.home_state);
+      EXPECT_EQ(Field(card, kHomeZip), p.home_zip);
+      EXPECT_EQ(Field(card, kWorkAddress), p.work_street);
+      EXPECT_EQ(Field(card, kWorkCity), p.work_city);
+      EXPECT_EQ(Field(card, kWorkState), p.work_state);
+      EXPECT_EQ(Field(card, kWorkZip), p.work_zip);
+      EXPECT_EQ(Field(card, kInformation), p.info);
+    }
+    if (std::string(c.file) == "own.csv") {
+      EXPECT_EQ(r.err, "") << "the program's own file holds only what the cards can";
+      continue;
+    }
+    // What changed is told, card by card.
+    for (const char* point : {"card 1 (N\xc3\xba\xc3\xb1"
+                              "ez, Jos\xc3\xa9): ",
+                              " kept as \"95014\" (cut to 5 characters)",
+                              " \"+46 70 123 45 67\" put into INFORMATION (home and work phones are taken)",
+                              "\ncard 2 (\xc3\x85ngstr\xc3\xb6m, Zo\xc3\xab): ",
+                              " \"+46 8 123 457\" put into INFORMATION (no phone place for a fax number)"})
+      EXPECT_NE(r.err.find(point), std::string::npos) << point << "\nin:\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+  }
+}
+
+// A column belongs to a field only by its exact name in a layout; a header
+// of no layout is refused with the columns it did not understand.
+TEST(CsvLayouts, HeadersAreMatchedByExactNamesOnly) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    int status;
+    const char* says;  // in the report
+  } cases[] = {
+      {"Birthday is not BirthDay", "LastName,Birthday\r\nSmith,1962-03-15\r\n", 0,
+       "card 1 (Smith): not kept: Birthday\n"},
+      {"a name in another case is not the name", "lastname,FirstName\r\nSmith,John\r\n", 0,
+       "card 1 (John): not kept: lastname\n"},
+      {"no layout", "Email,Phone,Street\r\nx@example.com,555-0100,1 Main St\r\n", 1,
+       "the header row is none of the CSV layouts read here (orvan-cards CSV, Google Contacts CSV, Google Contacts "
+       "CSV (older format), Outlook CSV, Thunderbird CSV); columns not understood: Email, Phone, Street; nothing "
+       "imported\n"},
+      {"no row gives a field a value", "First Name,Email\r\n,a@example.com\r\n,b@example.com\r\n", 1,
+       "no row gives a field of the card a value; columns not understood: Email; nothing imported\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, src;
+    src.Write("in.csv", c.csv);
+    Result r = Cards({"--dir", dir.path(), "import", src.File("in.csv")});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(r.err.size() >= std::string(c.says).size() &&
+                r.err.compare(r.err.size() - std::string(c.says).size(), std::string::npos, c.says) == 0)
+        << r.err;
+    if (c.status != 0)
+      EXPECT_FALSE(dir.Exists(kCardFileName));
+    else
+      EXPECT_EQ(RecordsOf(dir.Read(kCardFileName))[0].Date(kBirthDay), 0);
+  }
+  // An empty row among others is left out, never written.
+  TempDir dir, src;
+  src.Write("in.csv", "Last Name,Notes\r\nSmith,\r\n,\r\nJones,x\r\n");
+  Result r = Cards({"--dir", dir.path(), "import", src.File("in.csv")});
+  EXPECT_NE(r.out.find("3 cards read (Google Contacts CSV), 2 added, 1 left out for holding nothing a card keeps;"),
+            std::string::npos)
+      << r.out;
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(Field(cards[1], kLastName), "Jones");
+}
+
+TEST(CsvLayouts, SeparatorsAndCodePagesAreFoundFromTheFile) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* source;
+  } cases[] = {
+      {"tabs", "LastName\tInformation\r\nSmith\ta, b; c\r\n", "orvan-cards CSV, separated by tabs"},
+      {"semicolons, quoted", "\"LastName\";\"Information\"\r\n\"Smith\";\"a, b; c\"\r\n",
+       "orvan-cards CSV, separated by ;"},
+      {"a byte order mark before a quote", "\xEF\xBB\xBF\"LastName\",\"Information\"\r\n\"Smith\",\"a, b; c\"\r\n",
+       "orvan-cards CSV"},
+      {"commas inside quotes do not count", "\"A,B,C\";LastName;Information\r\n;Smith;\"a, b; c\"\r\n",
+       "orvan-cards CSV, separated by ;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, src;
+    src.Write("in.csv", c.bytes);
+    Result r = Cards({"--dir", dir.path(), "import", src.File("in.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("1 card read (") + c.source + ")"), std::string::npos) << r.out;
+    std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(Field(cards[0], kLastName), "Smith");
+    EXPECT_EQ(Field(cards[0], kInformation), "a, b; c");
+  }
+  // Windows-1252 throughout, told once; the same letters in UTF-8 read alike.
+  for (const std::string& last : {std::string("M\xfcller \x80"), std::string("M\xc3\xbcller \xe2\x82\xac")}) {
+    TempDir dir, src;
+    src.Write("in.csv", "LastName\r\n" + last + "\r\n");
+    Result r = Cards({"--dir", dir.path(), "import", src.File("in.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Windows-1252") != std::string::npos, last[1] == '\xfc') << r.out;
+    EXPECT_EQ(Field(RecordsOf(dir.Read(kCardFileName))[0], kLastName), "M\x81ller EUR");
+  }
+}
+
+}  // namespace
+}  // namespace orvan::exchange
