@@ -460,12 +460,18 @@ TEST(ExchangeImport, TheCardFileAsItWasIsKeptAsBak) {
   TempDir dir, src;
   const std::string first = CardFileBytes({MakeCard({{kLastName, "One"}})}) + std::string(7, 'x');
   dir.Write(kCardFileName, first);
+  ASSERT_EQ(::chmod(dir.File(kCardFileName).c_str(), 0600), 0);
   src.Write("a.csv", "LastName\r\nTwo\r\n");
   src.Write("b.csv", "LastName\r\nThree\r\n");
   Result r = Cards({"--dir", dir.path(), "import", src.File("a.csv")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("; the card file as it was is kept as DBASE-01.BAK\n"), std::string::npos) << r.out;
   EXPECT_EQ(dir.Read(kBackupFileName), first) << "the file as it was, its partial record too";
+  struct stat rec, bak;
+  ASSERT_EQ(::stat(dir.File(kCardFileName).c_str(), &rec), 0);
+  ASSERT_EQ(::stat(dir.File(kBackupFileName).c_str(), &bak), 0);
+  EXPECT_EQ(bak.st_mode & 0777, 0600u) << "the copy is as private as the card file";
+  EXPECT_EQ(rec.st_mode & 0777, 0600u);
   const std::string second = dir.Read(kCardFileName);
   EXPECT_EQ(Cards({"--dir", dir.path(), "import", "--dry-run", src.File("b.csv")}).status, 0);
   EXPECT_EQ(Cards({"--dir", dir.path(), "import", src.File("a.csv")}).out.find("DBASE-01.BAK"), std::string::npos)
@@ -485,8 +491,9 @@ TEST(ExchangeImport, TheCardFileAsItWasIsKeptAsBak) {
     SCOPED_TRACE(kind);
     TempDir d;
     d.Write(kCardFileName, first);
-    const std::string bak = d.File(kBackupFileName);
-    ASSERT_EQ(std::string(kind) == "folder" ? ::mkdir(bak.c_str(), 0755) : ::mkfifo(bak.c_str(), 0644), 0);
+    const std::string in_the_way = d.File(kBackupFileName);
+    ASSERT_EQ(std::string(kind) == "folder" ? ::mkdir(in_the_way.c_str(), 0755) : ::mkfifo(in_the_way.c_str(), 0644),
+              0);
     Result refused = Cards({"--dir", d.path(), "import", src.File("b.csv")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("DBASE-01.BAK is not a regular file; the copy of the card file cannot go there; "

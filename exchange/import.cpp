@@ -1,5 +1,6 @@
 #include "exchange/import.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -311,7 +312,11 @@ bool Backup(ImportJob& job) {
     job.status = 1;
     return false;
   }
-  job.folder->WriteText(kBackupFileName, job.folder->ReadText(kCardFileName, kMaxBackup));
+  // With the card file's permissions: a private card file has a private copy.
+  struct stat st;
+  if (::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno("stat", kCardFileName);
+  ReplaceFile(*job.folder, std::string(kBackupFileName) + "~", kBackupFileName,
+              job.folder->ReadText(kCardFileName, kMaxBackup), static_cast<unsigned>(st.st_mode & 07777));
   job.tally.backup = kBackupFileName;
   return true;
 }
