@@ -41,4 +41,10 @@ std::string_view TrimRight(std::string_view text);
 // Leading and trailing blanks (code 32 only) removed.
 std::string_view TrimBlanks(std::string_view text);
 
+// A text from outside (the environment) as a message may show it on a
+// terminal: printable ASCII as it is, a backslash doubled, every other byte
+// as \xNN, so that nothing in it acts on the terminal. At most `most` bytes
+// of it are shown; "..." follows a cut.
+std::string VisibleText(std::string_view text, size_t most);
+
 }  // namespace orvan
