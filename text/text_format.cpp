@@ -147,6 +147,8 @@ std::string_view TrimBlanks(std::string_view text) { return TrimOf(text, " "); }
 
 std::string_view TrimSpace(std::string_view text) { return TrimOf(text, " \t\n\v\f\r"); }
 
+std::string_view TrimShownBlanks(std::string_view text) { return TrimOf(text, std::string_view(" \0\xFF", 3)); }
+
 std::string VisibleText(std::string_view text, size_t most) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
