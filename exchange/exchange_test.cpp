@@ -508,7 +508,7 @@ TEST(ExchangeImport, TheCardFileAsItWasIsKeptAsBak) {
 // import of it, every card a duplicate, prints the summary alone.
 TEST(ExchangeImport, RolosExampleFileImportedTwice) {
   const std::string rolo = "/usr/share/doc/rolo/examples/contacts.vcf";
-  if (::access(rolo.c_str(), R_OK) != 0) GTEST_SKIP() << "rolo is not installed (scripts/install-packages.sh --tests)";
+  ASSERT_EQ(::access(rolo.c_str(), R_OK), 0) << "rolo is a test package: scripts/install-packages.sh --tests";
   TempDir dir;
   Result first = Cards({"--dir", dir.path(), "import", rolo});
   ASSERT_EQ(first.status, 0) << first.err;
@@ -534,7 +534,6 @@ TEST(ExchangeImport, RolosExampleFileImportedTwice) {
 // vobject, the reader and writer of khard and radicale, writes the
 // semicolons of X-ORVAN-DOB escaped; the card comes back the same.
 TEST(ExchangeImport, ACardRewrittenByVobjectComesBackTheSame) {
-  if (std::system("/usr/bin/python3 -c 'import vobject' 2>/dev/null") != 0) GTEST_SKIP() << "no python3-vobject";
   TempDir from, to;
   std::vector<CardRecord> cards = {MakeCard({{kLastName, "Odd"}, {kHomePhone, "5551234567"}}, 3, 15, 1962),
                                    MakeCard({{kLastName, "Yearless"}}, 7, 4, 0)};
@@ -600,7 +599,8 @@ TEST(ExchangeImport, TheProgramShowsTheImportedCards) {
 }
 
 TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  // Debian's python3, where python3-vobject is installed (a python3 of
+  // one's own on PATH need not have it).
   TempDir from, to;
   std::vector<CardRecord> cards;
   for (int n = 0; n < 40; ++n) {
@@ -610,8 +610,8 @@ TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
   }
   from.Write(kCardFileName, CardFileBytes(cards));
   ASSERT_EQ(Cards({"--dir", from.path(), "export", "-o", from.File("forty.vcf")}).status, 0);
-  const std::string cmd =
-      "python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") + " > " + from.File("check.out") + " 2>&1";
+  const std::string cmd = "/usr/bin/python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") + " > " +
+                          from.File("check.out") + " 2>&1";
   int rc = std::system(cmd.c_str());
   EXPECT_EQ(rc, 0) << from.Read("check.out");
   EXPECT_EQ(from.Read("check.out"), "40\n");
