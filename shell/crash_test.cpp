@@ -136,6 +136,43 @@ TEST(CrashTest, AKillAtAnyFileOperationLosesNoWrittenCard) {
   RecordProperty("kill_points_survived", survived);
 }
 
+// A hang-up at the card screen saves as ESC does: a kill at each file
+// operation from the signal on leaves the complete old or the complete new
+// card file, and the next start-up loads it.
+TEST(CrashTest, AKillInTheSaveAtAHangUpLeavesTheOldOrTheNewFile) {
+  const uint32_t seed = CrashSeed();
+  std::cout << "[crash] hang-up seed " << seed << " (ORVAN_CRASH_SEED=" << seed << " repeats it)\n";
+  Script script = MakeScript(seed, 2, 8);
+  script.exit_signal = SIGHUP;
+  const Reference ref = RunReference(script);
+  ASSERT_EQ(static_cast<int>(ref.states.size()), script.CommandCount());
+  int points = 0, survived = 0;
+  for (int k = 0; k < script.CommandCount(); ++k) {
+    if (script.Command(k).kind != 27) continue;
+    const size_t at = static_cast<size_t>(k);
+    // Unkilled, the next run starts from the cards saved at the hang-up.
+    if (at + 1 < ref.states.size()) {
+      EXPECT_EQ(ref.states[at + 1].disk, CardFileBytes(ref.states[at].cards)) << "not saved at the hang-up";
+    }
+    const long last = at + 1 < ref.ops_at.size() ? ref.ops_at[at + 1] : ref.ops;
+    for (long kill_at = ref.ops_at[at] + 1; kill_at <= last; ++kill_at) {
+      TempDir dir;
+      dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
+      const int reached = RunKilledAt(dir.path(), script, kill_at);
+      ASSERT_EQ(reached, k) << "the run was not killed after the hang-up, at operation " << kill_at << ", seed "
+                            << seed;
+      const std::string file = dir.Read("DBASE-01.REC");
+      const std::string verdict = JudgeKilledFile(script, ref.states, k, file);
+      EXPECT_EQ(verdict, "") << "killed at file operation " << kill_at << ", seed " << seed;
+      EXPECT_TRUE(NextStartUpLoads(file)) << "killed at file operation " << kill_at << ", seed " << seed;
+      ++points;
+      if (verdict.empty()) ++survived;
+    }
+  }
+  EXPECT_GT(points, 0);
+  std::cout << "[crash] hang-up: " << survived << " of " << points << " kill points survived with nothing lost\n";
+}
+
 // The real program on a terminal, killed after a random key and a random
 // delay: the card file must match one of the states the run went through.
 TEST(CrashTest, TheProgramKilledOnATerminalLosesNoWrittenCard) {

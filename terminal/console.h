@@ -36,6 +36,14 @@ struct Tone {
   int ticks = 0;
 };
 
+// Thrown out of a wait when a signal that ends the program arrived (SIGHUP,
+// SIGTERM and the others whose default is to end it), or the terminal went
+// away: the program ends at once, unwinding (the card file's lock is
+// released).
+struct TerminationRequest {
+  int signal;
+};
+
 class Console {
  public:
   virtual ~Console() = default;

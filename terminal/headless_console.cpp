@@ -3,15 +3,16 @@
 namespace orvan {
 
 void HeadlessConsole::AddText(std::string_view text) {
-  for (char c : text) keys_.push_back(Key::Char(static_cast<uint8_t>(c)));
+  for (char c : text) AddKey(Key::Char(static_cast<uint8_t>(c)));
 }
 
 Key HeadlessConsole::WaitKey() {
   if (on_wait) on_wait();
   if (keys_.empty()) throw KeysExhausted();
-  Key k = keys_.front();
+  const Entry e = keys_.front();
   keys_.pop_front();
-  return k;
+  if (e.signal != 0) throw TerminationRequest{e.signal};
+  return e.key;
 }
 
 void HeadlessConsole::PlayTones(std::span<const Tone> tones) {

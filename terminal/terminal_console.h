@@ -24,12 +24,6 @@ class TerminalDescription;
 // an empty `move` when it cannot address the cursor.
 TerminalCaps CapsFromTerminfo(const terminal::TerminalDescription& d);
 
-// Thrown out of a key wait when SIGHUP, SIGTERM, SIGINT or SIGQUIT arrived:
-// the program ends at once, unwinding (the card file's lock is released).
-struct TerminationRequest {
-  int signal;
-};
-
 class TerminalConsole : public Console {
  public:
   // Takes over the terminal; the destructor gives it back as it was. Throws

@@ -216,6 +216,58 @@ for sig in TERM HUP INT QUIT USR1 USR2 ALRM VTALRM PROF IO PWR STKFLT RTMIN RTMA
   check_restored $((128 + $(kill -l "$sig"))) "SIG$sig"
 done
 
+# --- Saved when the window closes -----------------------------------------
+# Four cards (CHARLIE, DELTA, ALPHA, BRAVO: last names only); the first is
+# deleted and the rest sorted by last name, then the signal comes at the card
+# screen. The save is the one ESC makes: ALPHA BRAVO DELTA on disk, no
+# temporary file left.
+card_record() {  # LAST-NAME: one record, dates 0
+  printf '\0\0%24s%-16s%15s\0\0\0\0\0\0%226s' '' "$1" '' ''
+}
+for name in CHARLIE DELTA ALPHA BRAVO; do card_record "$name"; done >"$WORK/four.rec"
+last_names() { LC_ALL=C grep -ao '[A-Z]\{4,\}' "$DIR/DBASE-01.REC" | tr '\n' ' '; }
+delete_and_sort() {  # WHAT
+  expect_screen "(SPACE BAR)" "$1: splash"
+  for key in Space S Space; do T send-keys -t orvan:0 "$key"; sleep 0.2; done
+  expect_screen "LAST: CHARLIE" "$1: card screen"
+  T send-keys -t orvan:0 D
+  expect_screen "DELETE" "$1: delete question"
+  T send-keys -t orvan:0 Y
+  expect_screen "LAST: DELTA" "$1: deleted"
+  T send-keys -t orvan:0 S
+  sleep 0.2
+  T send-keys -t orvan:0 Tab Tab Enter
+  sleep 0.2
+  T send-keys -t orvan:0 Home
+  expect_screen "LAST: ALPHA" "$1: sorted"
+  settled_screen >/dev/null
+}
+saved_as_esc() {  # WHAT
+  if [ "$(last_names)" = "ALPHA BRAVO DELTA " ] && [ ! -e "$DIR/R-Z-FILE.TMP" ] &&
+    printf ' 3 \r\n' | cmp -s - "$DIR/FILE-NUM.DAT"; then
+    pass "$1: the delete and the sort are on disk"
+  else
+    fail "$1: card file holds $(last_names); $(ls "$DIR")"
+  fi
+}
+for sig in HUP TERM; do
+  RUN_SETUP="cp '$WORK/four.rec' DBASE-01.REC"
+  start_run tmux-256color
+  RUN_SETUP=""
+  delete_and_sort "SIG$sig at the card screen"
+  kill -s "$sig" "$PID"
+  check_restored $((128 + $(kill -l "$sig"))) "SIG$sig at the card screen"
+  saved_as_esc "SIG$sig at the card screen"
+done
+# The window itself closes: tmux hangs up the terminal the program runs on.
+RUN_SETUP="cp '$WORK/four.rec' DBASE-01.REC"
+start_run tmux-256color
+RUN_SETUP=""
+delete_and_sort "window closed"
+T respawn-pane -k -t orvan:0 "sleep 100000"
+wait_until "! kill -0 $PID 2>/dev/null" || fail "window closed: the program still runs"
+saved_as_esc "window closed"
+
 # A file-size limit (ulimit -f 2: 1024 bytes) below a card file of four
 # cards: the add's record and the exit rewrite's temporary file cross it.
 # Each write fails (EFBIG, not SIGXFSZ), the error box shows, the program
