@@ -2,6 +2,7 @@
 // What the program sees of its terminal: the screen value, the keyboard and
 // the speaker. The terminal backend shows it in a real terminal; the headless
 // console runs every screen in the tests.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -56,6 +57,12 @@ class Console {
   // Blocking read of one character without echo: an extended key arrives as
   // two reads, 0 and then its scan code.
   uint8_t ReadChar();
+  // Waits, with the screen shown, until `fd` is readable (true) or
+  // `deadline` passes (false): the wait for a helper program. Keys typed
+  // meanwhile are dropped, so that nothing acts that the user has not seen;
+  // a signal that ends the program ends it as it ends a key wait
+  // (TerminationRequest).
+  virtual bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) = 0;
 
   // Plays tones in order; returns no later than their total duration.
   virtual void PlayTones(std::span<const Tone> tones) = 0;

@@ -1,5 +1,10 @@
 #include "terminal/headless_console.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+
 namespace orvan {
 
 void HeadlessConsole::AddText(std::string_view text) {
@@ -13,6 +18,16 @@ Key HeadlessConsole::WaitKey() {
   keys_.pop_front();
   if (e.signal != 0) throw TerminationRequest{e.signal};
   return e.key;
+}
+
+bool HeadlessConsole::WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 1 << 30)));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
 }
 
 void HeadlessConsole::PlayTones(std::span<const Tone> tones) {

@@ -39,6 +39,7 @@ class HeadlessConsole : public Console {
   size_t KeysLeft() const { return keys_.size(); }
 
   Key WaitKey() override;
+  bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) override;
   void PlayTones(std::span<const Tone> tones) override;
   void Beep() override;
 

@@ -177,6 +177,14 @@ void KeyDecoder::EndOfBurst() {
   }
 }
 
+void KeyDecoder::DropAll() {
+  DropReady();
+  state_ = State::kGround;
+  seq_.clear();
+  overlong_ = false;
+  alt_ = false;
+}
+
 std::optional<Key> KeyDecoder::Next() {
   if (ready_.empty()) return std::nullopt;
   Key k = ready_.front();

@@ -70,6 +70,8 @@ class KeyDecoder {
   std::optional<Key> Next();
   // Forgets the keys decoded and not yet taken.
   void DropReady() { ready_.clear(); }
+  // Forgets those and the sequence under way as well.
+  void DropAll();
 
  private:
   enum class State { kGround, kUtf8, kEsc, kCsi, kCsiLinux, kSs3, kString, kStringEsc };

@@ -190,24 +190,27 @@ void TerminalConsole::ReadSize() {
   }
 }
 
-bool TerminalConsole::WaitInput(int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
-  const int n = ::poll(fds, terminal::WakeFd() >= 0 ? 2 : 1, timeout_ms);
-  if (n <= 0) return false;
-  if (fds[1].revents & POLLIN) {
+TerminalConsole::Woken TerminalConsole::WaitInput(int timeout_ms, int other_fd) {
+  // The wake pipe first: a negative descriptor is left out of the poll.
+  pollfd fds[3] = {{terminal::WakeFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {other_fd, POLLIN, 0}};
+  const int n = ::poll(fds, 3, timeout_ms);
+  if (n <= 0) return Woken::kNothing;
+  if (fds[0].revents & POLLIN) {
     terminal::ClearWake();
     ReadSize();
   }
-  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
-  char buf[4096];
-  const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
-  if (got > 0) {
-    decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
-    return true;
+  if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    char buf[4096];
+    const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (got > 0) {
+      decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
+      return Woken::kInput;
+    }
+    // The terminal went away: nobody is left to press a key.
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) throw TerminationRequest{SIGHUP};
   }
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-  // The terminal went away: nobody is left to press a key.
-  throw TerminationRequest{SIGHUP};
+  if (other_fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return Woken::kOther;
+  return Woken::kNothing;
 }
 
 Key TerminalConsole::WaitKey() {
@@ -220,11 +223,27 @@ Key TerminalConsole::WaitKey() {
     }
     ThrowIfSignalled();
     if (decoder_.NeedsMore()) {
-      if (!WaitInput(esc_delay_ms_)) decoder_.EndOfBurst();
+      if (WaitInput(esc_delay_ms_) != Woken::kInput) decoder_.EndOfBurst();
       continue;
     }
     Present();
     WaitInput(-1);
+  }
+}
+
+bool TerminalConsole::WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    // What was typed before the wait or during it is dropped, a key
+    // sequence under way included.
+    decoder_.DropAll();
+    ThrowIfSignalled();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    Present();
+    if (WaitInput(static_cast<int>(std::min<long long>(left.count(), 1 << 30)), fd) == Woken::kOther) {
+      decoder_.DropAll();
+      return true;
+    }
   }
 }
 

@@ -247,7 +247,7 @@ saved_as_esc() {  # WHAT
     printf ' 3 \r\n' | cmp -s - "$DIR/FILE-NUM.DAT"; then
     pass "$1: the delete and the sort are on disk"
   else
-    fail "$1: card file holds $(last_names); $(ls "$DIR")"
+    fail "$1: card file holds $(last_names); $(ls "$DIR" | tr "\n" " ")"
   fi
 }
 for sig in HUP TERM; do
