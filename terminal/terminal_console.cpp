@@ -154,6 +154,8 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   // The alternate screen, and the keypad sending its keys (the sequences
   // terminfo names).
   con->out_ = Capability(*entry, StringCap::kEnterCaMode) + Capability(*entry, StringCap::kKeypadXmit);
+  // Set again when the program goes on after a stop.
+  terminal::KeepProgramModes(con->out_);
   // Written on every way out, the crash signals included.
   const std::string bottom = terminal::ParamString(entry->String(StringCap::kCursorAddress))(con->rows_ - 1, 0);
   const std::string restore = bottom + Capability(*entry, StringCap::kExitAttributeMode) +
@@ -197,6 +199,11 @@ TerminalConsole::Woken TerminalConsole::WaitInput(int timeout_ms, int other_fd) 
   if (n <= 0) return Woken::kNothing;
   if (fds[0].revents & POLLIN) {
     terminal::ClearWake();
+    // Back from a stop: the shell may have drawn on the screen meanwhile.
+    if (terminal::TakeContinued()) {
+      writer_.Invalidate();
+      notice_shown_ = false;
+    }
     ReadSize();
   }
   if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {

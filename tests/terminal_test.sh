@@ -268,6 +268,48 @@ T respawn-pane -k -t orvan:0 "sleep 100000"
 wait_until "! kill -0 $PID 2>/dev/null" || fail "window closed: the program still runs"
 saved_as_esc "window closed"
 
+# --- Stopped from outside, then fg -----------------------------------------
+# The program runs in an interactive shell with job control. SIGTSTP from
+# outside gives the terminal back while it is stopped; SIGSTOP cannot be
+# caught. After fg the program's modes are set again and the screen painted
+# anew: Down acts at once (in the shell's cooked mode it would echo ^[OB
+# and wait for Enter), and nothing the shell wrote stays on the screen.
+JOB="$WORK/job"
+mkdir -p "$JOB"
+cp "$WORK/four.rec" "$JOB/DBASE-01.REC"
+T respawn-pane -k -t orvan:0 "env -i PATH='$PATH' HOME='$JOB' TERM=tmux-256color bash --norc --noprofile -i"
+wait_until "screen_has 'bash'" || fail "job control: no shell prompt"
+T send-keys -t orvan:0 -l "cd '$JOB' && ORVAN_SOUND=off sh -c 'echo \$\$ >pid; exec \"\$0\"' '$ORVAN'"
+T send-keys -t orvan:0 Enter
+wait_until "[ -s '$JOB/pid' ]" || fail "job control: the program did not start"
+PID=$(cat "$JOB/pid")
+expect_screen "(SPACE BAR)" "job control: splash"
+for key in Space S Space; do T send-keys -t orvan:0 "$key"; sleep 0.2; done
+expect_screen "LAST: CHARLIE" "job control: card screen"
+card=$(settled_screen)
+for stop in TSTP STOP; do
+  kill -s "$stop" "$PID"
+  expect_screen "Stopped" "SIG$stop: the shell has the terminal"
+  if [ "$stop" = TSTP ]; then
+    [ "$(display '#{alternate_on} #{cursor_flag}')" = "0 1" ] && pass "SIGTSTP: the terminal given back while stopped" ||
+      fail "SIGTSTP: alternate_on cursor_flag = $(display '#{alternate_on} #{cursor_flag}') while stopped"
+  fi
+  T send-keys -t orvan:0 -l 'fg; echo fg-status=$?'
+  T send-keys -t orvan:0 Enter
+  if wait_until "[ \"\$(screen_text)\" = \"\$card\" ]"; then pass "SIG$stop, fg: the screen painted anew"; else
+    fail "SIG$stop, fg: the screen is not the card screen"
+    screen_text
+  fi
+  T send-keys -t orvan:0 Down
+  expect_screen "LAST: DELTA" "SIG$stop, fg: Down acts at once"
+  T send-keys -t orvan:0 Up
+  expect_screen "LAST: CHARLIE" "SIG$stop, fg: Up acts at once"
+done
+T send-keys -t orvan:0 Escape
+expect_screen "T H E   E N D" "job control: ESC ends"
+T send-keys -t orvan:0 Space
+expect_screen "fg-status=0" "job control: status 0 after fg"
+
 # A file-size limit (ulimit -f 2: 1024 bytes) below a card file of four
 # cards: the add's record and the exit rewrite's temporary file cross it.
 # Each write fails (EFBIG, not SIGXFSZ), the error box shows, the program
