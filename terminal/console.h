@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "terminal/screen.h"
 
@@ -23,6 +24,12 @@ struct Key {
   bool IsChar(uint8_t c) const { return !extended && code == c; }
   friend bool operator==(Key, Key) = default;
 };
+
+// A paste, where the terminal marks what is pasted (bracketed paste), is
+// this one key, whose scan code no screen acts on: every menu refuses it as a
+// key it does not know, and never takes its text for command keys. An editor
+// types the text instead (Console::TakePaste).
+constexpr Key kPasteKey = Key::Ext(0xFE);
 
 namespace keys {
 constexpr uint8_t kEnter = 13, kTab = 9, kEsc = 27, kBackspace = 8;
@@ -57,6 +64,12 @@ class Console {
   // Blocking read of one character without echo: an extended key arrives as
   // two reads, 0 and then its scan code.
   uint8_t ReadChar();
+  // The text of the paste that WaitKey has just given as kPasteKey, as the
+  // keys that type it into a field: each line break and tab a blank (line
+  // breaks at its end dropped), the other control characters left out, a
+  // character outside code page 437 the refused key. Empty after any other
+  // key, and once taken.
+  std::vector<Key> TakePaste();
   // Waits, with the screen shown, until `fd` is readable (true) or
   // `deadline` passes (false): the wait for a helper program. Keys typed
   // meanwhile are dropped, so that nothing acts that the user has not seen;
@@ -71,6 +84,8 @@ class Console {
 
  protected:
   Screen screen_;
+  // The keys of the paste the last WaitKey gave, as they arrived.
+  std::vector<Key> paste_;
 
  private:
   std::optional<uint8_t> pending_scan_;

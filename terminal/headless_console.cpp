@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace orvan {
 
@@ -11,12 +12,19 @@ void HeadlessConsole::AddText(std::string_view text) {
   for (char c : text) AddKey(Key::Char(static_cast<uint8_t>(c)));
 }
 
+void HeadlessConsole::AddPaste(std::string_view text) {
+  std::vector<Key> pasted;
+  for (char c : text) pasted.push_back(Key::Char(static_cast<uint8_t>(c)));
+  keys_.push_back({kPasteKey, 0, std::move(pasted)});
+}
+
 Key HeadlessConsole::WaitKey() {
   if (on_wait) on_wait();
   if (keys_.empty()) throw KeysExhausted();
-  const Entry e = keys_.front();
+  Entry e = std::move(keys_.front());
   keys_.pop_front();
   if (e.signal != 0) throw TerminationRequest{e.signal};
+  paste_ = std::move(e.paste);
   return e.key;
 }
 

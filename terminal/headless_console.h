@@ -30,12 +30,15 @@ class HeadlessConsole : public Console {
  public:
   HeadlessConsole() = default;
 
-  void AddKey(Key k) { keys_.push_back({k, 0}); }
+  void AddKey(Key k) { keys_.push_back({k, 0, {}}); }
   // Each byte of `text` as an ordinary key.
   void AddText(std::string_view text);
   // The wait that reaches this entry ends as a terminal's wait ends when
   // signal `sig` arrives: TerminationRequest.
-  void AddSignal(int sig) { keys_.push_back({Key{}, sig}); }
+  void AddSignal(int sig) { keys_.push_back({Key{}, sig, {}}); }
+  // A paste of `text` (code page 437 bytes) from a terminal that marks
+  // pastes: one kPasteKey, holding the text.
+  void AddPaste(std::string_view text);
   size_t KeysLeft() const { return keys_.size(); }
 
   Key WaitKey() override;
@@ -58,6 +61,7 @@ class HeadlessConsole : public Console {
   struct Entry {
     Key key;
     int signal;  // non-zero: a signal in place of a key
+    std::vector<Key> paste;
   };
   std::deque<Entry> keys_;
   std::vector<SoundEvent> sounds_;

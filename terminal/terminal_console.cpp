@@ -151,18 +151,20 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   con->ReadSize();
   EnterRawMode();
   terminal::WatchResize();
-  // The alternate screen, and the keypad sending its keys (the sequences
-  // terminfo names).
-  con->out_ = Capability(*entry, StringCap::kEnterCaMode) + Capability(*entry, StringCap::kKeypadXmit);
+  // The alternate screen, the keypad sending its keys (the sequences
+  // terminfo names), and pastes marked as pastes where the terminal can.
+  con->out_ = Capability(*entry, StringCap::kEnterCaMode) + Capability(*entry, StringCap::kKeypadXmit) +
+              Capability(*entry, StringCap::kBracketedPasteOn);
   // Set again when the program goes on after a stop.
   terminal::KeepProgramModes(con->out_);
   // Written on every way out, the crash signals included.
   const std::string bottom = terminal::ParamString(entry->String(StringCap::kCursorAddress))(con->rows_ - 1, 0);
-  const std::string restore = bottom + Capability(*entry, StringCap::kExitAttributeMode) +
-                              Capability(*entry, StringCap::kCursorNormal) +
-                              Capability(*entry, StringCap::kKeypadLocal) + Capability(*entry, StringCap::kExitCaMode) +
-                              // ESC [ 0 SP q gives the terminal its configured cursor.
-                              (linux_console ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
+  const std::string restore =
+      bottom + Capability(*entry, StringCap::kExitAttributeMode) + Capability(*entry, StringCap::kCursorNormal) +
+      Capability(*entry, StringCap::kKeypadLocal) + Capability(*entry, StringCap::kBracketedPasteOff) +
+      Capability(*entry, StringCap::kExitCaMode) +
+      // ESC [ 0 SP q gives the terminal its configured cursor.
+      (linux_console ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
   terminal::SetRestoreString(restore);
   return con;
 }
@@ -226,11 +228,12 @@ Key TerminalConsole::WaitKey() {
     if (TooSmall()) {
       decoder_.DropReady();
     } else if (auto k = decoder_.Next()) {
+      paste_ = decoder_.TakePaste();
       return *k;
     }
     ThrowIfSignalled();
     if (decoder_.NeedsMore()) {
-      if (WaitInput(esc_delay_ms_) != Woken::kInput) decoder_.EndOfBurst();
+      if (WaitInput(decoder_.InPaste() ? kPasteIdleMs : esc_delay_ms_) != Woken::kInput) decoder_.EndOfBurst();
       continue;
     }
     Present();

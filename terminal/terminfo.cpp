@@ -19,14 +19,17 @@ namespace {
 constexpr CapabilityInfo kFlags[] = {{"am", 1}, {"xenl", 4}, {"gn", 6}, {"hc", 7}};
 constexpr CapabilityInfo kNumbers[] = {{"cols", 0}, {"lines", 2}, {"colors", 13}, {"pairs", 14}};
 constexpr CapabilityInfo kStrings[] = {
-    {"cr", 2},     {"clear", 5},  {"cup", 10},    {"civis", 13},  {"cub1", 14},  {"cnorm", 16}, {"cuf1", 17},
-    {"cvvis", 20}, {"blink", 26}, {"bold", 27},   {"smcup", 28},  {"rev", 34},   {"sgr0", 39},  {"rmcup", 40},
-    {"kdch1", 59}, {"kcud1", 61}, {"kf1", 66},    {"kf10", 67},   {"kf2", 68},   {"kf3", 69},   {"kf4", 70},
-    {"kf5", 71},   {"kf6", 72},   {"kf7", 73},    {"kf8", 74},    {"kf9", 75},   {"khome", 76}, {"kich1", 77},
-    {"kcub1", 79}, {"knp", 81},   {"kpp", 82},    {"kcuf1", 83},  {"kcuu1", 87}, {"rmkx", 88},  {"smkx", 89},
-    {"cud", 107},  {"cub", 111},  {"cuf", 112},   {"cuu", 114},   {"ka1", 139},  {"ka3", 140},  {"kc1", 142},
-    {"kc3", 143},  {"kcbt", 148}, {"smam", 151},  {"rmam", 152},  {"kend", 164}, {"kent", 165}, {"kfnd", 167},
-    {"kslt", 193}, {"op", 297},   {"setaf", 359}, {"setab", 360}, {"BE", kUserDefined}, {"BD", kUserDefined},
+    {"cr", 2},     {"clear", 5},   {"cup", 10},    {"civis", 13},        {"cub1", 14},
+    {"cnorm", 16}, {"cuf1", 17},   {"cvvis", 20},  {"blink", 26},        {"bold", 27},
+    {"smcup", 28}, {"rev", 34},    {"sgr0", 39},   {"rmcup", 40},        {"kdch1", 59},
+    {"kcud1", 61}, {"kf1", 66},    {"kf10", 67},   {"kf2", 68},          {"kf3", 69},
+    {"kf4", 70},   {"kf5", 71},    {"kf6", 72},    {"kf7", 73},          {"kf8", 74},
+    {"kf9", 75},   {"khome", 76},  {"kich1", 77},  {"kcub1", 79},        {"knp", 81},
+    {"kpp", 82},   {"kcuf1", 83},  {"kcuu1", 87},  {"rmkx", 88},         {"smkx", 89},
+    {"cud", 107},  {"cub", 111},   {"cuf", 112},   {"cuu", 114},         {"ka1", 139},
+    {"ka3", 140},  {"kc1", 142},   {"kc3", 143},   {"kcbt", 148},        {"smam", 151},
+    {"rmam", 152}, {"kend", 164},  {"kent", 165},  {"kfnd", 167},        {"kslt", 193},
+    {"op", 297},   {"setaf", 359}, {"setab", 360}, {"BE", kUserDefined}, {"BD", kUserDefined},
 };
 static_assert(std::size(kFlags) == static_cast<size_t>(FlagCap::kCount));
 static_assert(std::size(kNumbers) == static_cast<size_t>(NumberCap::kCount));

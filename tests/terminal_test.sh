@@ -310,6 +310,41 @@ expect_screen "T H E   E N D" "job control: ESC ends"
 T send-keys -t orvan:0 Space
 expect_screen "fg-status=0" "job control: status 0 after fg"
 
+# --- Pastes ----------------------------------------------------------------
+# tmux brackets a paste (paste-buffer -p) for a program that turned
+# bracketed paste on. On the card screen a paste is no command keys ("Daily"
+# would delete a card, "please call back DELAY" print and add); in a field
+# it is typed.
+paste() {  # TEXT
+  T set-buffer -b orvan-test "$1"
+  T paste-buffer -p -d -b orvan-test -t orvan:0
+}
+RUN_SETUP="cp '$WORK/four.rec' DBASE-01.REC"
+start_run tmux-256color
+RUN_SETUP=""
+expect_screen "(SPACE BAR)" "paste: splash"
+for key in Space S Space; do T send-keys -t orvan:0 "$key"; sleep 0.2; done
+expect_screen "LAST: CHARLIE" "paste: card screen"
+card=$(settled_screen)
+paste "Daily"
+paste "please call back DELAY"
+sleep 0.3 # nothing to wait for: the pastes must simply have no effect
+[ "$(settled_screen)" = "$card" ] && pass "paste on the card screen: no command ran" ||
+  fail "paste on the card screen changed it: $(screen_text | head -3)"
+T send-keys -t orvan:0 E Tab Tab
+sleep 0.3
+paste "ZULU"
+T send-keys -t orvan:0 Enter
+expect_screen "LAST: ZULU" "paste into a field: typed"
+T send-keys -t orvan:0 Escape
+expect_screen "T H E   E N D" "paste: ESC ends"
+T send-keys -t orvan:0 Space
+check_restored 0 "paste run"
+[ "$(last_names)" = "ZULU DELTA ALPHA BRAVO " ] && pass "paste: no card deleted, the pasted name saved" ||
+  fail "paste: card file holds $(last_names)"
+grep -qF $'\e[?2004h' "$DIR/output" && grep -qF $'\e[?2004l' "$DIR/output" &&
+  pass "paste: bracketed paste turned on, and off at the end" || fail "paste: no ESC [ ? 2004 h/l"
+
 # A file-size limit (ulimit -f 2: 1024 bytes) below a card file of four
 # cards: the add's record and the exit rewrite's temporary file cross it.
 # Each write fails (EFBIG, not SIGXFSZ), the error box shows, the program

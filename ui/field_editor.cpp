@@ -1,6 +1,7 @@
 #include "ui/field_editor.h"
 
 #include <string>
+#include <vector>
 
 #include "ui/paint.h"
 #include "ui/sounds.h"
@@ -106,7 +107,8 @@ bool ToggleInsert(EditState& e, uint8_t) {
   return false;
 }
 
-bool Type(EditState& e, uint8_t code) {
+// Puts a typed character in; false when the field has no room for it.
+bool Place(EditState& e, uint8_t code) {
   if (e.FirstKey) {
     // The first key of an edit, when it is a character, replaces the text.
     Screen& s = e.screen();
@@ -115,21 +117,34 @@ bool Type(EditState& e, uint8_t code) {
     s.Locate(e.FieldRow, e.FieldCol);
     e.WorkText.clear();
     e.CursorPos = 0;
+    e.FirstKey = false;
   }
   const char ch = static_cast<char>(code);
   if (e.InsertMode != 0) {
-    if (e.TextLength() >= e.MaxLength) return Refuse(e, code);
+    if (e.TextLength() >= e.MaxLength) return false;
     e.WorkText.insert(e.Pos(), 1, ch);
-    ++e.CursorPos;
   } else if (e.CursorPos == e.TextLength()) {
-    if (e.TextLength() >= e.MaxLength) return Refuse(e, code);
+    if (e.TextLength() >= e.MaxLength) return false;
     e.WorkText.push_back(ch);
-    ++e.CursorPos;
   } else {
     e.WorkText[e.Pos()] = ch;  // overwriting inside the text never needs room
-    ++e.CursorPos;
   }
+  ++e.CursorPos;
+  return true;
+}
+
+bool Type(EditState& e, uint8_t code) {
+  if (!Place(e, code)) Refuse(e, code);
   return false;
+}
+
+// A paste is typed as its characters are. What does not fit, and a
+// character the field cannot hold, is left out, with one beep for the whole
+// paste.
+void TypePaste(EditState& e, const std::vector<Key>& pasted) {
+  bool refused = false;
+  for (Key k : pasted) refused = (k.extended || !Place(e, k.code)) || refused;
+  if (refused) Beep(e.con);
 }
 
 // Extended keys become the control codes of their Ctrl equivalents; Home
@@ -217,6 +232,11 @@ FieldEdit FieldEditor::Edit(int FieldRow, int FieldCol, std::string_view Initial
 
   for (;;) {
     const Key k = con_.WaitKey();
+    if (k == kPasteKey) {
+      TypePaste(e, con_.TakePaste());  // a paste that types nothing keeps the first key's rule
+      Redraw(e);
+      continue;
+    }
     const uint8_t code = Translate(e, k);
     if (ActionFor(code)(e, code)) break;
     Redraw(e);
