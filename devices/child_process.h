@@ -13,15 +13,15 @@ namespace orvan {
 using Clock = std::chrono::steady_clock;
 
 // Spawn settings: standard input from `input_fd` (or /dev/null when it is
-// -1), output and errors to /dev/null, no other descriptor of the program,
-// the signals the program ignores, catches or blocks given back their
-// defaults, and with `own_session` a session of its own: a process group of
-// its own and no controlling terminal (for a child that may outlive the
-// program and must neither get the terminal's signals nor reach the
-// terminal through /dev/tty).
+// -1), output and errors to `output_fd` (or /dev/null when it is -1), no
+// other descriptor of the program, the signals the program ignores, catches
+// or blocks given back their defaults, and with `own_session` a session of
+// its own: a process group of its own and no controlling terminal (for a
+// child that may outlive the program and must neither get the terminal's
+// signals nor reach the terminal through /dev/tty).
 class ChildSpawn {
  public:
-  ChildSpawn(int input_fd, bool own_session);
+  ChildSpawn(int input_fd, bool own_session, int output_fd = -1);
   ~ChildSpawn();
   ChildSpawn(const ChildSpawn&) = delete;
   ChildSpawn& operator=(const ChildSpawn&) = delete;

@@ -75,32 +75,32 @@ TEST(Paste, WhereTheProgramWaitsForACommandOrAChoiceItIsRefusedWithOneWarble) {
 TEST(Paste, InAFieldItIsTypedAsKeysAre) {
   struct Case {
     const char* what;
-    std::string typed;  // keys typed into the last name before the paste
+    int field;          // the last name, or the home phone
+    std::string typed;  // keys typed into the field before the paste
     std::string pasted;
-    std::string last_name;  // stored after Enter
+    std::string stored;  // after Enter
     int beeps;
   };
   const Case cases[] = {
-      {"replaces the field, as the first key does", "", "O'Brien\r\n", "O'Brien", 0},
-      {"goes in at the cursor", "Mc", "Donald", "McDonald", 0},
-      {"line breaks and tabs are blanks", "", "Van\r\nder\tBerg\n", "Van der Berg", 0},
-      {"control characters and ESC are left out", "",
-       "A\x01\x1b[2~\x7f"
-       "B",
-       "A[2~B", 0},
-      {"what does not fit is left out, with one beep", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP", 1},
+      {"replaces the field, as the first key does", kLastName, "", "O'Brien\r\n", "O'Brien", 0},
+      {"goes in at the cursor", kLastName, "Mc", "Donald", "McDonald", 0},
+      {"line breaks and tabs are blanks", kLastName, "", "Van\r\nder\tBerg\n", "Van der Berg", 0},
+      {"control characters and ESC are left out", kLastName, "", std::string("A\x01\x1b[2~\x7f") + "B", "A[2~B", 0},
+      {"what does not fit is left out, with one beep", kLastName, "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP",
+       1},
+      {"ten digits take the phone number's hyphens", kHomePhone, "", "6175550142", "617-555-0142", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s(TwoCards());
     AddStartKeys(s.con);
-    s.con.AddText("E\t\t");
+    s.con.AddText(c.field == kLastName ? "E\t\t" : "E");
     s.con.AddText(c.typed);
     s.con.AddPaste(c.pasted);
     s.con.AddText("\r");  // the card is still being edited: Enter ends it
     ASSERT_EQ(s.Run(), std::nullopt);
-    EXPECT_EQ(TrimRight(s.program().deck.Card(1).Text(kLastName)), c.last_name);
-    EXPECT_EQ(TrimRight(RecordsOf(s.dir.Read("DBASE-01.REC"))[0].Text(kLastName)), c.last_name);
+    EXPECT_EQ(TrimRight(s.program().deck.Card(1).Text(c.field)), c.stored);
+    EXPECT_EQ(TrimRight(RecordsOf(s.dir.Read("DBASE-01.REC"))[0].Text(c.field)), c.stored);
     EXPECT_EQ(s.con.BeepCount(), c.beeps);
     EXPECT_EQ(s.con.WarbleCount(), 0);
     EXPECT_TRUE(ShowsAt(s.screen(), 3, 3, "TO SELECT A CARD:"));
