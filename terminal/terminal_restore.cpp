@@ -90,8 +90,8 @@ void OnStop(int sig) {
     [[maybe_unused]] auto n = ::write(STDOUT_FILENO, g_restore.data(), g_restore_len);
     if (g_have_modes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
   }
-  struct sigaction stop {
-  }, mine{};
+  struct sigaction stop {};
+  struct sigaction mine {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   ::sigaction(sig, &stop, &mine);
