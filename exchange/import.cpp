@@ -317,6 +317,9 @@ bool Backup(ImportJob& job) {
   if (::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno("stat", kCardFileName);
   ReplaceFile(*job.folder, std::string(kBackupFileName) + "~", kBackupFileName,
               job.folder->ReadText(kCardFileName, kMaxBackup), static_cast<unsigned>(st.st_mode & 07777));
+  // And its owner, where the one who imports may give it (root in another
+  // user's folder): the copy is theirs as the card file is.
+  (void)!::fchownat(job.folder->fd(), kBackupFileName, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
   job.tally.backup = kBackupFileName;
   return true;
 }

@@ -89,7 +89,7 @@ TEST(FileOwner, EveryReplacedFileKeepsItsOwnerGroupAndMode) {
          EXPECT_EQ(exchange::RunCommand({"import", "--dir", s.dir.path(), s.dir.File("in.csv")}, out, err), 0)
              << err.str();
        },
-       {"DBASE-01.REC", "FILE-NUM.DAT"}},
+       {"DBASE-01.REC", "FILE-NUM.DAT", "DBASE-01.BAK"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
