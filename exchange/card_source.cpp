@@ -55,10 +55,14 @@ bool IsSeedOnly(const std::vector<CardRecord>& cards) {
   return std::all_of(b.begin() + 2, b.end(), [](uint8_t x) { return x == 0; });
 }
 
+std::string PartialNote(const Options& o, size_t partial) {
+  if (!partial) return "";
+  return CardFilePath(o) + ": a partial record of " + std::to_string(partial) +
+         " bytes at the end is left out, as the program leaves it out";
+}
+
 void NotePartial(const Options& o, size_t partial, Report& report) {
-  if (partial)
-    report.Note(CardFilePath(o) + ": a partial record of " + std::to_string(partial) +
-                " bytes at the end is left out, as the program leaves it out");
+  if (partial) report.Note(PartialNote(o, partial));
 }
 
 std::vector<CardRecord> CardsToExport(const Options& o, Report& report) {

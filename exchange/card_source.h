@@ -2,6 +2,7 @@
 // The cards of DBASE-01.REC as export and list read them: without a lock
 // and without changing anything, in a file of any length.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "cards/card_record.h"
@@ -14,7 +15,8 @@ namespace orvan::exchange {
 std::vector<CardRecord> ReadCardFile(const Options& o, size_t& partial);
 // The one record a new card file is seeded with: RecNo and zero bytes.
 bool IsSeedOnly(const std::vector<CardRecord>& cards);
-// Says that a partial record is left out.
+// Says that a partial record is left out ("" when there is none).
+std::string PartialNote(const Options& o, size_t partial);
 void NotePartial(const Options& o, size_t partial, Report& report);
 // The whole file as export and list take it: a partial record reported, a
 // seed record alone left out.

@@ -220,9 +220,7 @@ bool OpenCardFile(ImportJob& job) {
       job.existing.resize(static_cast<size_t>(count));
     }
   }
-  if (partial)
-    job.file_notes.push_back(CardFilePath(o) + ": a partial record of " + std::to_string(partial) +
-                             " bytes at the end is left out, as the program leaves it out");
+  if (partial) job.file_notes.push_back(PartialNote(o, partial));
   if (IsSeedOnly(job.existing)) job.existing.clear();
   return true;
 }

@@ -1,8 +1,7 @@
 #include "exchange/vcard_properties.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
+#include <optional>
 
 #include "exchange/card_export.h"
 #include "exchange/text_convert.h"
