@@ -84,17 +84,14 @@ const KindWords& WordsOf(PhoneKind k) {
   return *std::find_if(std::begin(kKindWords), std::end(kKindWords), [&](const KindWords& w) { return w.kind == k; });
 }
 
-// The label words that say a kind, the first a label holds deciding: a
-// "Work Fax" is a fax number, a "Work Mobile" a cell number.
-struct LabelWord {
-  const char* word;
-  PhoneKind kind;
-};
-constexpr LabelWord kLabelWords[] = {
-    {"fax", PhoneKind::kFax},       {"pager", PhoneKind::kPager}, {"telex", PhoneKind::kDevice},
-    {"isdn", PhoneKind::kDevice},   {"tty", PhoneKind::kDevice},  {"mobile", PhoneKind::kCell},
-    {"cell", PhoneKind::kCell},     {"home", PhoneKind::kHome},   {"work", PhoneKind::kWork},
-    {"business", PhoneKind::kWork},
+// The words that say what a number is for, the first of the table that a
+// number has deciding.
+constexpr PhoneWord kPhoneWords[] = {
+    {"fax", PhoneKind::kFax},      {"pager", PhoneKind::kPager},   {"textphone", PhoneKind::kDevice},
+    {"video", PhoneKind::kDevice}, {"modem", PhoneKind::kDevice},  {"isdn", PhoneKind::kDevice},
+    {"bbs", PhoneKind::kDevice},   {"telex", PhoneKind::kDevice},  {"tty", PhoneKind::kDevice},
+    {"mobile", PhoneKind::kCell},  {"cell", PhoneKind::kCell},     {"home", PhoneKind::kHome},
+    {"work", PhoneKind::kWork},    {"business", PhoneKind::kWork},
 };
 
 struct Waiting {
@@ -156,9 +153,11 @@ std::optional<std::string> PhoneFieldText(std::string_view number, bool as_writt
   return std::nullopt;
 }
 
+std::span<const PhoneWord> PhoneWords() { return kPhoneWords; }
+
 PhoneKind PhoneKindOfLabel(std::string_view label) {
   const std::string lower = LowerAZ(label);
-  for (const LabelWord& w : kLabelWords)
+  for (const PhoneWord& w : kPhoneWords)
     if (lower.find(w.word) != std::string::npos) return w.kind;
   return PhoneKind::kVoice;
 }

@@ -5,6 +5,7 @@
 // without its separators; one that still does not fit, or finds no place,
 // goes into INFORMATION when there is room there.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,18 @@ struct Phone {
 // file writes it (the program's own files hold what the card held).
 std::optional<std::string> PhoneFieldText(std::string_view number, bool as_written);
 
+// The words that say what a number is for ("fax", "cell", "work"), the
+// first of the table that a number has deciding: a "Work Fax" (a vCard's
+// TYPE=fax,work) is a fax number, a "Work Mobile" a cell number.
+struct PhoneWord {
+  const char* word;
+  PhoneKind kind;
+};
+std::span<const PhoneWord> PhoneWords();
+
 // The kind a label of a number says ("Work Fax", "* Mobile", "cell"), by
-// the first word of the label's table that the label holds; kVoice when it
-// holds none.
+// the first word of the table that the label holds; kVoice when it holds
+// none.
 PhoneKind PhoneKindOfLabel(std::string_view label);
 
 // Where the numbers went, in the words of a report: one point each for a

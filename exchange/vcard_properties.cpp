@@ -25,22 +25,10 @@ bool IsTextValue(const VcardProperty& p) {
 
 // ---- Numbers and addresses: the kinds of TYPE.
 
-// The TYPE values that say what a number is for, the first of this table
-// that a property has deciding: a TYPE=fax,work is a fax number.
-struct TelType {
-  const char* type;
-  PhoneKind kind;
-};
-constexpr TelType kTelTypes[] = {
-    {"fax", PhoneKind::kFax},      {"pager", PhoneKind::kPager},  {"textphone", PhoneKind::kDevice},
-    {"video", PhoneKind::kDevice}, {"modem", PhoneKind::kDevice}, {"isdn", PhoneKind::kDevice},
-    {"bbs", PhoneKind::kDevice},   {"cell", PhoneKind::kCell},    {"home", PhoneKind::kHome},
-    {"work", PhoneKind::kWork},
-};
-
+// What a number is for: the first word of the table its TYPE values hold.
 PhoneKind TelKind(const VcardProperty& p) {
-  for (const TelType& t : kTelTypes)
-    if (p.HasType(t.type)) return t.kind;
+  for (const PhoneWord& w : PhoneWords())
+    if (p.HasType(w.word)) return w.kind;
   return PhoneKind::kVoice;
 }
 
