@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     const char* keytest = std::getenv("ORVAN_KEYTEST");
     const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
     int status;
-    std::string fatal_report;
+    std::string end_report;
     std::vector<std::string> device_report;
     {
       auto console = orvan::TerminalConsole::Open();
@@ -96,13 +96,13 @@ int main(int argc, char** argv) {
       } catch (const orvan::TerminationRequest& t) {
         status = 128 + t.signal;
       }
-      fatal_report = program.trap.fatal_report();
+      end_report = program.EndReport();
       device_report = program.trap.device_failures().Lines();
     }  // the terminal is given back here, before any report
     // Whatever the end: the causes of the device boxes of the run, one line
-    // each, and last what failed when the error trap ended the program.
+    // each, and last, for an end without the save, what failed.
     for (const std::string& line : device_report) std::fprintf(stderr, "orvan: %s\n", line.c_str());
-    if (!fatal_report.empty()) std::fprintf(stderr, "orvan: %s\n", fatal_report.c_str());
+    if (!end_report.empty()) std::fprintf(stderr, "orvan: %s\n", end_report.c_str());
     return status;
   } catch (const orvan::IoError& e) {
     std::fprintf(stderr, "orvan: %s\n", e.what());
