@@ -97,14 +97,14 @@ int List(const Options& o, std::ostream& out, Report& report) {
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Report report(out, err);
   Options o;
   try {
     o = ParseOptions(args);
   } catch (const UsageError& e) {
-    err << "orvan-cards: " << e.text << " (see orvan-cards --help)\n";
+    report.Error(e.text + " (see orvan-cards --help)");
     return 2;
   }
-  Report report(out, err);
   if (o.version) {
     out << "orvan-cards " << ORVAN_VERSION << "\n";
     return 0;

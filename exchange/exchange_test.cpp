@@ -17,6 +17,7 @@
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
 #include "tests/harness.h"
+#include "text/utf8.h"
 
 namespace orvan::exchange {
 namespace {
@@ -532,6 +533,53 @@ TEST(ExchangeHostileInput, NeverTouchesTheCardFile) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 2000);
     EXPECT_EQ(dir.Read(kCardFileName), full_bytes);
     EXPECT_FALSE(dir.Exists(kTempFileName));
+  }
+}
+
+// A control character a terminal would act on, other than the line ends of
+// the report itself; "" when there is none.
+std::string ControlIn(const std::string& text) {
+  bool invalid = false;
+  for (char32_t ch : DecodeUtf8(text, &invalid))
+    if ((ch < 0x20 && ch != '\n') || (ch >= 0x7F && ch <= 0x9F)) return "U+" + std::to_string(ch);
+  return invalid ? "invalid UTF-8" : "";
+}
+
+// What a file names reaches the terminal only with its control characters
+// shown: a card's name, a property's group and types, a value, a column.
+TEST(ExchangeHostileInput, ControlCharactersOfTheInputAreShownNotSent) {
+  TempDir dir, src;
+  src.Write("esc.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\n"
+            "FN:Eve\x1b]0;owned\x07\r\n"
+            "N:Eve;;;;\r\n"
+            "\x1b[41mX.EMAIL;TYPE=\x1b[2J:e@example.com\r\n"
+            "NOTE:\xc2\x9b"
+            "2J\x1b]52;c;aGk=\x07\x9b\r\n"
+            "END:VCARD\r\n");
+  src.Write("esc.csv", "LastName,\x1b[31mColumn\r\n\x1b[5mSmith,\x1b]0;t\x07\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"import", src.File("esc.vcf")},
+       {"card 1 (Eve^[]0;owned^G): ^[[41mX.EMAIL;TYPE=^[[2j: no place on the card", "U+001B as ?"}},
+      {{"import", "--dry-run", src.File("esc.vcf")}, {"card 1 (Eve^[]0;owned^G): ^[[41mX.EMAIL"}},
+      {{"import", src.File("esc.csv")},
+       {"column \"^[[31mColumn\" has no place",
+        "card 1 (?[5mSmith): column \"^[[31mColumn\": no place on the "
+        "card, not kept: \"^[]0;t^G\""}},
+      {{"\x1b[2Jfrobnicate"}, {"unknown verb ^[[2Jfrobnicate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = {"--dir", dir.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Cards(args);
+    EXPECT_EQ(ControlIn(r.err), "") << r.err;
+    EXPECT_EQ(ControlIn(r.out), "") << r.out;
+    for (const std::string& text : c.shown)
+      EXPECT_NE(r.err.find(text), std::string::npos) << text << "\nin:\n" << r.err;
   }
 }
 

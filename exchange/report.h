@@ -1,9 +1,13 @@
 #pragma once
 // What orvan-cards tells: results on standard output, notes and errors on
-// standard error, a line at a time. Every line passes here.
+// standard error, a line at a time. Every line passes here, and every
+// control character in it (from a file's values, names and parameters) is
+// shown as plain characters, never sent to the terminal as it is.
 #include <cstddef>
 #include <ostream>
 #include <string>
+
+#include "text/show_controls.h"
 
 namespace orvan::exchange {
 
@@ -19,7 +23,7 @@ class Report {
   void Error(const std::string& line) { Line(err_, "orvan-cards: " + line); }
 
  private:
-  static void Line(std::ostream& to, const std::string& line) { to << line << "\n"; }
+  static void Line(std::ostream& to, const std::string& line) { to << ShowControls(line) << "\n"; }
 
   std::ostream& out_;
   std::ostream& err_;
