@@ -652,6 +652,40 @@ TEST(ExchangeVcardReader, UnfoldsAndKeepsParametersOfEveryVersion) {
   EXPECT_FALSE(reader.Next(e));
 }
 
+// A quoted-printable soft break with nothing after it in the value: the
+// '=' is dropped, and END:VCARD or BEGIN:VCARD after it stays a line of its own.
+TEST(ExchangeVcardReader, ASoftBreakAtTheEndOfAValueBreaksNothing) {
+  const std::string note = "NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\ndef=";
+  struct Case {
+    const char* name;
+    std::string file;
+    size_t cards;
+  } cases[] = {
+      {"at the end of the file", "BEGIN:VCARD\r\n" + note, 1},
+      {"at the end of the file after a line end", "BEGIN:VCARD\r\n" + note + "\r\n", 1},
+      {"before END:VCARD", "BEGIN:VCARD\r\n" + note + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Next;;;;\r\nEND:VCARD\r\n", 2},
+      {"before end:vcard in LF lines", "BEGIN:VCARD\n" + note + "\nend:vcard\nBEGIN:VCARD\nN:Next;;;;\nEND:VCARD\n", 2},
+      {"before the next BEGIN:VCARD", "BEGIN:VCARD\r\n" + note + "\r\nBEGIN:VCARD\r\nN:Next;;;;\r\nEND:VCARD\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.file);
+    VcardReader reader(in);
+    VcardEntry e;
+    ASSERT_TRUE(reader.Next(e));
+    ASSERT_EQ(e.properties.size(), 1u);
+    EXPECT_EQ(DecodeText(e.properties[0], e.properties[0].value).utf8, "abcdef");
+    size_t cards = 1;
+    while (reader.Next(e)) {
+      ++cards;
+      ASSERT_EQ(e.properties.size(), 1u);
+      EXPECT_EQ(e.properties[0].value, "Next;;;;");
+    }
+    EXPECT_EQ(cards, c.cards);
+    EXPECT_TRUE(reader.OutsideNotes().empty());
+  }
+}
+
 TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
   for (std::vector<std::string> args : {std::vector<std::string>{},
                                         {"frobnicate"},
