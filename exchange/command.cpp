@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "exchange/card_export.h"
@@ -54,6 +55,17 @@ constexpr const char* kListUsage =
     "Prints one line per card of DBASE-01.REC: slot, last name, first name,\n"
     "middle initial, home phone and work phone, UTF-8.\n";
 
+// Text to standard output, written whole and checked: a full disk or a
+// closed descriptor fails the command as a file's write error does.
+void WriteOutput(std::ostream& out, const std::string& text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out) return;
+  if (errno != 0) ThrowErrno("write", "standard output");
+  throw IoError(err::kDiskFull, "standard output: write failed");
+}
+
 int Export(const Options& o, std::ostream& out, Report& report) {
   std::vector<CardRecord> cards = CardsToExport(o, report);
   Format f = o.format != Format::Unset ? o.format : FormatOfName(o.output);
@@ -67,9 +79,7 @@ int Export(const Options& o, std::ostream& out, Report& report) {
     for (const std::string& note : notes) report.Note(CardLabel(n, CardName(c)) + ": " + note);
   }
   if (o.output.empty() || o.output == "-") {
-    out << text;
-    out.flush();
-    if (!out) throw IoError(err::kDiskFull, "standard output: write failed");
+    WriteOutput(out, text);
   } else {
     // Never over the card file itself.
     struct stat a, b;
@@ -88,9 +98,10 @@ int Export(const Options& o, std::ostream& out, Report& report) {
 
 int List(const Options& o, std::ostream& out, Report& report) {
   std::vector<CardRecord> cards = CardsToExport(o, report);
+  std::string text;
   int slot = 0;
-  for (const CardRecord& c : cards) out << ListLine(++slot, c) << "\n";
-  out.flush();
+  for (const CardRecord& c : cards) text += ListLine(++slot, c) + "\n";
+  WriteOutput(out, text);
   return 0;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -684,6 +686,48 @@ TEST(ExchangeVcardReader, ASoftBreakAtTheEndOfAValueBreaksNothing) {
     EXPECT_EQ(cards, c.cards);
     EXPECT_TRUE(reader.OutsideNotes().empty());
   }
+}
+
+// A stream whose every write fails as on a full disk.
+class FullDisk : public std::streambuf {
+ protected:
+  int overflow(int) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    errno = ENOSPC;
+    return 0;
+  }
+};
+
+// What list and export write to standard output is checked like a file:
+// a full disk or a closed descriptor fails the command, with its reason.
+TEST(ExchangeCommand, AWriteErrorOnStandardOutputFails) {
+  TempDir dir;
+  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Smith"}})}));
+  for (std::vector<std::string> verb :
+       {std::vector<std::string>{"list"}, {"export"}, {"export", "--format", "csv"}, {"export", "-o", "-"}}) {
+    SCOPED_TRACE(verb.front() + " " + std::to_string(verb.size()));
+    std::vector<std::string> args = {"--dir", dir.path()};
+    args.insert(args.end(), verb.begin(), verb.end());
+    FullDisk full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommand(args, out, err), 1);
+    EXPECT_EQ(err.str(), "orvan-cards: standard output: write: No space left on device\n");
+  }
+  // The program itself with its standard output closed.
+  for (const char* verb : {"list", "export"}) {
+    SCOPED_TRACE(verb);
+    const std::string cmd =
+        std::string(ORVAN_CARDS_BINARY) + " --dir " + dir.path() + " " + verb + " >&- 2>" + dir.File("err.txt");
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    EXPECT_EQ(dir.Read("err.txt"), "orvan-cards: standard output: write: Bad file descriptor\n");
+  }
+  EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 1u);
 }
 
 TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
