@@ -14,6 +14,7 @@
 #include "cards/card_file.h"
 #include "exchange/card_export.h"
 #include "exchange/command.h"
+#include "exchange/csv_columns.h"
 #include "exchange/csv_reader.h"
 #include "exchange/import.h"
 #include "exchange/text_convert.h"
@@ -198,6 +199,55 @@ TEST(ExchangeExport, CsvHasAHeaderOfEveryFieldAndQuotesWhatNeedsIt) {
             "HomeAddress,HomeCity,HomeState,HomeZip,WorkAddress,WorkCity,WorkState,WorkZip,Code,"
             "Information\r\n"
             ",,\"Smith, Jr.\",\"\"\"Jack\"\"\",,7,4,76,,,,,,,,,,Caf\xc3\xa9\r\n");
+}
+
+// A cell a spreadsheet would run goes out behind a '; the import takes it
+// off, so that the cards come back as they were, a ' of their own included.
+TEST(ExchangeExport, CsvCellsASpreadsheetWouldRunAreGuardedAndComeBackAsTheyWere) {
+  struct Case {
+    const char* value;
+    const char* cell;
+  } cases[] = {
+      {"=1+2", "'=1+2"},
+      {"@SUM(1+1)", "'@SUM(1+1)"},
+      {"=HYPERLINK(\"http://x.example/\")", "\"'=HYPERLINK(\"\"http://x.example/\"\")\""},
+      {"-", "'-"},
+      {"+1 555 0100", "'+1 555 0100"},
+      {"-2+3+cmd", "'-2+3+cmd"},
+      {"'=x", "''=x"},
+      {"''+1", "'''+1"},
+      {"'abc", "'abc"},
+      {"''", "''"},
+      {"'s-Hertogenbosch", "'s-Hertogenbosch"},
+      {"555-0100", "555-0100"},
+      {"a=b", "a=b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TempDir from, to;
+    const std::string phone = std::string(c.value).substr(0, 12);
+    const CardRecord card = MakeCard({{kHomePhone, phone}, {kLastName, "Guard"}, {kInformation, c.value}}, -5, 1, 2);
+    from.Write(kCardFileName, CardFileBytes({card}));
+    Result e = Cards({"--dir", from.path(), "export", "--format", "csv", "-o", from.File("c.csv")});
+    ASSERT_EQ(e.status, 0) << e.err;
+    const std::string row = from.Read("c.csv").substr(CsvHeader().size());
+    EXPECT_EQ(row.substr(row.rfind(',') + 1), std::string(c.cell) + "\r\n");
+    EXPECT_NE(row.find(",Guard,,,-5,1,2,"), std::string::npos) << "numbers go out as they are: " << row;
+    Result i = Cards({"--dir", to.path(), "import", from.File("c.csv")});
+    ASSERT_EQ(i.status, 0) << i.err;
+    EXPECT_EQ(i.err, "");
+    EXPECT_EQ(Contents(RecordsOf(to.Read(kCardFileName))), Contents({card}));
+  }
+  // Another program's guards come off too, from numbers as well.
+  TempDir dir, src;
+  src.Write("sheet.csv", "HomePhone,LastName,BirthMonth,Information\r\n'+1 555 0100,'=Firm,'-5,'plain\r\n");
+  ASSERT_EQ(Cards({"--dir", dir.path(), "import", src.File("sheet.csv")}).status, 0);
+  std::vector<CardRecord> back = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(Field(back[0], kHomePhone), "+1 555 0100");
+  EXPECT_EQ(Field(back[0], kLastName), "=Firm");
+  EXPECT_EQ(back[0].Date(kBirthMonth), -5);
+  EXPECT_EQ(Field(back[0], kInformation), "'plain");
 }
 
 TEST(ExchangeImport, Vcard21QuotedPrintableInUtf8AndLatin1) {
