@@ -83,6 +83,7 @@ std::vector<CardRecord> RoundTripCards() {
                            7, 4, 76));
   cards.push_back(MakeCard({{kLastName, "  Lead"}, {kCode, " x,y"}, {kWorkPhone, "555-0100"}}, -5, -9, -1));
   cards.push_back(MakeCard({{kFirstName, "OnlyFirst"}}, 0, 0, 0));
+  cards.push_back(MakeCard({{kMiddleInitial, "Q"}}, 0, 0, 0));  // FN and N the initial alone
   cards.push_back(MakeCard({{kLastName, "Month"}}, 3, 0, 0));
   cards.push_back(MakeCard({{kLastName, "Wild"}}, 300, -32768, 32767));
   cards.push_back(MakeCard({{kLastName, "Y2K"}}, 2, 29, 0));
@@ -105,7 +106,7 @@ TEST(ExchangeRoundTrip, ExportThenImportGivesBackEveryFieldsBytes) {
     std::vector<CardRecord> back = RecordsOf(to.Read(kCardFileName));
     EXPECT_EQ(Contents(back), Contents(cards));
     for (size_t n = 0; n < back.size(); ++n) EXPECT_EQ(back[n].RecNo(), static_cast<int>(n + 1));
-    EXPECT_EQ(to.Read(kCounterFileName), " 9 \r\n");
+    EXPECT_EQ(to.Read(kCounterFileName), " 10 \r\n");
   }
 }
 
@@ -438,6 +439,55 @@ TEST(ExchangeImport, DuplicatesAreSkippedUnlessKept) {
   Result kept = Cards({"--dir", dir.path(), "import", "--keep-duplicates", Fixture("folded30.vcf")});
   EXPECT_EQ(kept.status, 0);
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 4u);
+}
+
+// vCard 3.0 requires N, so exporters write it empty for a firm: the name
+// comes from FN (whole when it is the firm's, as ORG says), or from ORG.
+// A card with no name is a duplicate only of a card equal in every field.
+TEST(ExchangeImport, FirmsWithAnEmptyNAreNamedAndNotTakenForDuplicates) {
+  TempDir dir, src;
+  std::string firms;
+  for (const char* firm : {"Acme Plumbing", "Bolt & Nut Hardware", "City Taxi"})
+    firms += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:") + firm + "\r\nORG:" + firm +
+             ";Sales\r\nTEL;TYPE=WORK:555-0100\r\nEND:VCARD\r\n";
+  firms +=
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nORG:Dell Vans\r\nTEL;TYPE=WORK:555-0104\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Eve Lee\r\nORG:Far Fields\r\nEND:VCARD\r\n";
+  src.Write("firms.vcf", firms);
+  Result r = Cards({"--dir", dir.path(), "import", src.File("firms.vcf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, src.File("firms.vcf") + ": 5 cards read, 5 added; DBASE-01.REC holds 5 cards\n");
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 5u);
+  const char* last[] = {"Acme Plumbing", "Bolt & Nut Hardw", "City Taxi", "Dell Vans", "Lee"};
+  const char* first[] = {"", "", "", "", "Eve"};
+  for (size_t n = 0; n < 5; ++n) {
+    EXPECT_EQ(Field(cards[n], kLastName), last[n]);
+    EXPECT_EQ(Field(cards[n], kFirstName), first[n]);
+  }
+  EXPECT_EQ(Field(cards[2], kWorkPhone), "555-0100");
+  const std::string at = src.File("firms.vcf") + ": card ";
+  for (const std::string& note :
+       {at + "1 (Acme Plumbing): ORG: the unit has no place on the card, not kept: \"Sales\"",
+        at + "1 (Acme Plumbing): FN: N gives no name; the name is taken from FN \"Acme Plumbing\", the name of the "
+             "firm (ORG), whole",
+        at + "4 (Dell Vans): ORG: N gives no name and no FN; the name is taken from ORG \"Dell Vans\"",
+        at + "5 (Eve Lee): FN: N gives no name; the name is taken from FN \"Eve Lee\"",
+        at + "5 (Eve Lee): ORG: no place on the card, not kept: \"Far Fields\""})
+    EXPECT_NE(r.err.find(note + "\n"), std::string::npos) << note << "\nin:\n" << r.err;
+
+  // Rows of a work phone alone: the same only when equal everywhere.
+  TempDir rows;
+  rows.Write(kCardFileName, CardFileBytes({MakeCard({{kWorkPhone, "555-0200"}})}));
+  src.Write("phones.csv", "WorkPhone,Code\r\n555-0200,\r\n555-0201,\r\n555-0202,\r\n555-0201,\r\n555-0200,TAXI\r\n");
+  Result p = Cards({"--dir", rows.path(), "import", src.File("phones.csv")});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out,
+            src.File("phones.csv") + ": 5 cards read, 3 added, 2 skipped as duplicates; DBASE-01.REC holds 4 cards\n");
+  const std::string csv = src.File("phones.csv") + ": card ";
+  EXPECT_EQ(p.err, csv + "1 ((no name)): equal in every field (it has no name) to card 1 of DBASE-01.REC, skipped\n" +
+                       csv + "4 ((no name)): equal in every field (it has no name) to card 2 of " +
+                       src.File("phones.csv") + ", skipped\n");
 }
 
 TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {

@@ -196,38 +196,50 @@ bool OpenCardFile(ImportJob& job) {
   return true;
 }
 
-std::string DuplicateKey(const CardRecord& c) {
-  std::string k;
-  for (int f : {kLastName, kFirstName, kHomePhone}) {
+// What makes two cards the same card: a name and home phone, or for a card
+// with no name (a firm's number, a row of only a phone) every field.
+struct Sameness {
+  std::string key;
+  const char* what;
+};
+
+Sameness SamenessOf(const CardRecord& c) {
+  auto text = [&](int f) {
     std::string v(c.Text(f));
     std::replace(v.begin(), v.end(), '\0', ' ');
-    k += v;
-    k.push_back('\x1f');
+    return v;
+  };
+  const bool named = !TrimRight(text(kLastName)).empty() || !TrimRight(text(kFirstName)).empty();
+  Sameness s{named ? "" : "\x1e", named ? "last name, first name and home phone" : "every field (it has no name)"};
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (named && f != kLastName && f != kFirstName && f != kHomePhone) continue;
+    s.key += LayoutOf(f).is_integer ? std::to_string(c.Date(f)) : text(f);
+    s.key.push_back('\x1f');
   }
-  return k;
+  return s;
 }
 
-// Duplicates: equal last name, first name and home phone, against the cards
-// in the file and the cards taken before from this input. Every card's
-// notes are told here, in the order of the input.
+// Duplicates (see Sameness), against the cards in the file and the cards
+// taken before from this input. Every card's notes are told here, in the
+// order of the input.
 bool Merge(ImportJob& job) {
   std::vector<std::pair<std::string, std::string>> keys;  // key, where
   for (long n = 0; n < job.Have() && job.Have() <= CardLoadLimit(); ++n)
-    keys.emplace_back(DuplicateKey(job.existing[static_cast<size_t>(n)]),
+    keys.emplace_back(SamenessOf(job.existing[static_cast<size_t>(n)]).key,
                       "card " + std::to_string(n + 1) + " of " + std::string(kCardFileName));
   long n = 0;
   for (const ImportedCard& c : job.cards) {
     ++n;
     const std::string label = job.input_name + ": " + CardLabel(n, c.name);
     for (const std::string& note : c.notes) job.report.Note(label + ": " + note);
-    std::string key = DuplicateKey(c.card);
-    auto same = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
-    if (same != keys.end() && !job.o.keep_duplicates) {
-      job.report.Note(label + ": equal in last name, first name and home phone to " + same->second + ", skipped");
+    const Sameness same = SamenessOf(c.card);
+    auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == same.key; });
+    if (found != keys.end() && !job.o.keep_duplicates) {
+      job.report.Note(label + ": equal in " + same.what + " to " + found->second + ", skipped");
       ++job.skipped;
       continue;
     }
-    keys.emplace_back(key, "card " + std::to_string(n) + " of " + job.input_name);
+    keys.emplace_back(same.key, "card " + std::to_string(n) + " of " + job.input_name);
     job.added.push_back(c.card);
   }
   return true;
