@@ -490,6 +490,70 @@ TEST(ExchangeImport, FirmsWithAnEmptyNAreNamedAndNotTakenForDuplicates) {
                        src.File("phones.csv") + ", skipped\n");
 }
 
+// UTF-8 text as UTF-16 bytes behind their byte order mark.
+std::string Utf16(const std::string& utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&](char32_t u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (char32_t ch : DecodeUtf8(utf8, nullptr)) {
+    if (ch < 0x10000) {
+      unit(ch);
+    } else {
+      unit(0xD800 + ((ch - 0x10000) >> 10));
+      unit(0xDC00 + ((ch - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// UTF-16 with a byte order mark reads as its UTF-8 would, vCard and CSV,
+// the format found from the first line; UTF-32 is refused in words.
+TEST(ExchangeImport, Utf16WithAByteOrderMarkIsReadAndUtf32Refused) {
+  const std::string vcard =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Caf\xc3\xa9;Zo\xc3\xab;;;\r\nTEL;TYPE=home:555-0100\r\n"
+      "NOTE:smile \xf0\x9f\x98\x80\r\nEND:VCARD\r\n";
+  const std::string csv = "LastName,FirstName,HomePhone\r\nCaf\xc3\xa9,Zo\xc3\xab,555-0100\r\n";
+  for (const auto& [name, text] : {std::pair{"le.txt", vcard}, std::pair{"be.txt", vcard}, std::pair{"le.csv", csv}}) {
+    SCOPED_TRACE(name);
+    TempDir dir, src;
+    src.Write(name, Utf16(text, name[0] == 'b'));
+    Result r = Cards({"--dir", dir.path(), "import", src.File(name)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, src.File(name) + ": 1 card read, 1 added; DBASE-01.REC holds 1 card\n");
+    std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(Field(cards[0], kLastName), "Caf\x82");
+    EXPECT_EQ(Field(cards[0], kFirstName), "Zo\x89");
+    EXPECT_EQ(Field(cards[0], kHomePhone), "555-0100");
+    if (text == vcard) {
+      EXPECT_EQ(Field(cards[0], kInformation), "smile ?");
+      EXPECT_EQ(r.err, src.File(name) +
+                           ": card 1 (Caf\xc3\xa9, Zo\xc3\xab): NOTE: no code page 437 form: \xf0\x9f\x98\x80 as ?; "
+                           "kept \"smile ?\"\n");
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  TempDir dir, src;
+  // Standard input too, in the program itself.
+  src.Write("in.vcf", Utf16(vcard, false));
+  const std::string cmd = std::string(ORVAN_CARDS_BINARY) + " --dir " + dir.path() + " import - < " +
+                          src.File("in.vcf") + " > " + src.File("out.txt") + " 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << src.Read("out.txt");
+  ASSERT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 1u);
+  EXPECT_EQ(Field(RecordsOf(dir.Read(kCardFileName))[0], kLastName), "Caf\x82");
+  const std::string before = dir.Read(kCardFileName);
+  src.Write("wide.vcf", std::string("\xFF\xFE\0\0B\0\0\0", 8));
+  Result r = Cards({"--dir", dir.path(), "import", src.File("wide.vcf")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orvan-cards: " + src.File("wide.vcf") +
+                       ": UTF-32LE text (by its byte order mark), which is not read; save it as UTF-8 or UTF-16; "
+                       "nothing imported\n");
+  EXPECT_EQ(dir.Read(kCardFileName), before);
+}
+
 TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {
   EXPECT_EQ(CardLoadLimit(), 126);
   TempDir dir, src;

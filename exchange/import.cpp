@@ -17,6 +17,7 @@
 #include "exchange/card_source.h"
 #include "exchange/csv_columns.h"
 #include "exchange/csv_reader.h"
+#include "exchange/input_text.h"
 #include "exchange/vcard_reader.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
@@ -36,10 +37,15 @@ struct ImportJob {
   Report& report;
   const std::string input_name;
 
-  // Read and mapped: the cards of the input, each with its notes.
+  // The input: the file or standard input, its text as the readers take it.
   std::ifstream file;
-  std::istream* in = &std::cin;
+  std::istream* source = &std::cin;
+  std::optional<InputText> text;
+  std::optional<std::istream> text_in;
+  std::istream* in = nullptr;
   Format format = Format::Unset;
+
+  // Read and mapped: the cards of the input, each with its notes.
   std::vector<ImportedCard> cards;
   std::string error;  // the input could not be read to its end
   bool too_many = false;
@@ -61,12 +67,8 @@ struct ImportJob {
   long Total() const { return Have() + static_cast<long>(added.size()); }
 };
 
-Format SniffFormat(std::istream& in) {
-  char buf[256];
-  in.read(buf, sizeof buf);
-  std::string head(buf, static_cast<size_t>(in.gcount()));
-  in.clear();
-  in.seekg(0);
+// BEGIN:VCARD first (after blanks) makes a vCard file, anything else CSV.
+Format SniffFormat(std::string_view head) {
   size_t i = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
   return UpperAZ(head.substr(i, 11)) == "BEGIN:VCARD" ? Format::Vcard : Format::Csv;
@@ -114,16 +116,38 @@ void ReadCsv(ImportJob& job, std::vector<std::string>& file_notes) {
 
 bool OpenInput(ImportJob& job) {
   const Options& o = job.o;
-  job.format = o.format != Format::Unset ? o.format : FormatOfName(o.input);
   if (o.input != "-") {
     struct stat st;
     if (::stat(o.input.c_str(), &st) != 0) ThrowErrno("open", o.input);
     if (!S_ISREG(st.st_mode)) throw IoError(err::kPathFileAccess, o.input + ": not a regular file");
     job.file.open(o.input, std::ios::binary);
     if (!job.file) ThrowErrno("open", o.input);
-    job.in = &job.file;
-    if (job.format == Format::Unset) job.format = SniffFormat(job.file);
+    job.source = &job.file;
   }
+  return true;
+}
+
+// UTF-16 with a byte order mark is read as UTF-8; UTF-32 is refused.
+bool DecodeInput(ImportJob& job) {
+  InputText& text = job.text.emplace(*job.source->rdbuf());
+  const InputText::Encoding e = text.encoding();
+  if (e == InputText::Encoding::kUtf32Le || e == InputText::Encoding::kUtf32Be) {
+    job.report.Error(job.input_name + ": " + InputText::Name(e) +
+                     " text (by its byte order mark), which is not read; save it as UTF-8 or UTF-16; nothing "
+                     "imported");
+    job.status = 1;
+    return false;
+  }
+  job.in = &job.text_in.emplace(&text);
+  return true;
+}
+
+// --format, else the file's name, else its first line; standard input is
+// read as vCard.
+bool ChooseFormat(ImportJob& job) {
+  const Options& o = job.o;
+  job.format = o.format != Format::Unset ? o.format : FormatOfName(o.input);
+  if (job.format == Format::Unset && o.input != "-") job.format = SniffFormat(job.text->Head(256));
   if (job.format == Format::Unset) job.format = Format::Vcard;
   return true;
 }
@@ -287,7 +311,8 @@ bool Summarize(ImportJob& job) {
 }
 
 using Step = bool (*)(ImportJob& job);  // false: the import ends here
-constexpr Step kSteps[] = {OpenInput, ReadAndMap, CheckInput, OpenCardFile, Merge, CheckFit, Write, Summarize};
+constexpr Step kSteps[] = {OpenInput,    DecodeInput, ChooseFormat, ReadAndMap, CheckInput,
+                           OpenCardFile, Merge,       CheckFit,     Write,      Summarize};
 
 }  // namespace
 

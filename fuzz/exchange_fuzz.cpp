@@ -1,9 +1,9 @@
 // The vCard and CSV readers of orvan-cards: the first byte picks the reader,
-// the rest is the file. Every card read must hold only what the card form
-// can show, and must come back byte for byte through an export and a
-// second import, with nothing to report. Every report line made of the
-// input, and the input itself through the report's filter, must hold no
-// control character but the line ends.
+// the rest is the file (UTF-16 too, behind its byte order mark). Every card
+// read must hold only what the card form can show, and must come back byte
+// for byte through an export and a second import, with nothing to report.
+// Every report line made of the input, and the input itself through the
+// report's filter, must hold no control character but the line ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "exchange/card_import.h"
 #include "exchange/csv_columns.h"
 #include "exchange/csv_reader.h"
+#include "exchange/input_text.h"
 #include "exchange/report.h"
 #include "exchange/vcard_reader.h"
 #include "text/show_controls.h"
@@ -89,7 +90,9 @@ void CheckCard(const CardRecord& c) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::istringstream in(file);
+  std::istringstream raw(file);
+  InputText text(*raw.rdbuf());  // UTF-16 behind its byte order mark read as UTF-8
+  std::istream in(&text);
   CheckShown(ShowControls(file));
   int cards = 0;
   if (data[0] & 1) {
