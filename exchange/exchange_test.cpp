@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +22,9 @@
 #include "exchange/import.h"
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
+#include "files/files.h"
 #include "tests/harness.h"
+#include "tests/pty_runner.h"
 #include "text/utf8.h"
 
 namespace orvan::exchange {
@@ -892,6 +897,163 @@ TEST(ExchangeCommand, AWriteErrorOnStandardOutputFails) {
     EXPECT_EQ(dir.Read("err.txt"), "orvan-cards: standard output: write: Bad file descriptor\n");
   }
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 1u);
+}
+
+struct FaultGuard {
+  ~FaultGuard() { SetFaultHook(nullptr); }
+};
+
+std::string CsvOf(int cards) {
+  std::string csv = "LastName\r\n";
+  for (int n = 0; n < cards; ++n) csv += "New" + std::to_string(n) + "\r\n";
+  return csv;
+}
+
+// A file that would make a save of the card file or of its counter fail is
+// refused before the card file is touched, in a dry run too.
+TEST(ExchangeImport, WhatWouldFailASaveIsRefusedBeforeTheCardFileIsTouched) {
+  namespace fs = std::filesystem;
+  enum Kind { kFolder, kLink };
+  struct Case {
+    const char* name;
+    Kind kind;
+  } cases[] = {
+      {"FILE-NUM.DAT", kFolder}, {"FILE-NUM.DAT", kLink}, {"FILE-NUM.DAT~", kFolder}, {"R-Z-FILE.TMP", kFolder}};
+  TempDir src;
+  src.Write("ten.csv", CsvOf(10));
+  for (const Case& c : cases) {
+    for (bool dry : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (c.kind == kFolder ? " folder" : " link") + (dry ? " dry" : ""));
+      TempDir dir;
+      std::vector<CardRecord> five(5, MakeCard({{kLastName, "Have"}}));
+      dir.Write(kCardFileName, CardFileBytes(five));
+      dir.Write(kCounterFileName, " 5 \r\n");
+      dir.Write("elsewhere", " 5 \r\n");
+      fs::remove(dir.File(c.name));
+      if (c.kind == kFolder)
+        fs::create_directory(dir.File(c.name));
+      else
+        fs::create_symlink(dir.File("elsewhere"), dir.File(c.name));
+      const std::string before = dir.Read(kCardFileName);
+      std::vector<std::string> args = {"--dir", dir.path(), "import"};
+      if (dry) args.push_back("--dry-run");
+      args.push_back(src.File("ten.csv"));
+      Result r = Cards(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.rfind(std::string("orvan-cards: ") + c.name + ": ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_NE(r.err.find("; nothing imported\n"), std::string::npos) << r.err;
+      EXPECT_EQ(dir.Read(kCardFileName), before);
+      EXPECT_EQ(dir.Read("elsewhere"), " 5 \r\n");
+    }
+  }
+}
+
+// An orvan started while the import writes the counter is refused: the
+// counter is written under the card file's lock, before the lock is let go.
+TEST(ExchangeImport, TheCounterIsWrittenWhileTheCardFileIsLocked) {
+  TempDir dir, src;
+  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Have"}}), MakeCard({{kLastName, "Also"}})}));
+  dir.Write(kCounterFileName, " 2 \r\n");
+  src.Write("three.csv", CsvOf(3));
+  FaultGuard guard;
+  bool reached = false;
+  std::optional<int> second;
+  std::string said;
+  SetFaultHook([&](SysOp op, const std::string& name) {
+    if (op == SysOp::Rename && name == kCounterFileName && !reached) {
+      reached = true;
+      test::PtyProcess run({ORVAN_BINARY}, test::QuietRunIn(dir.path()));
+      second = run.Wait(std::chrono::seconds(20));
+      said = run.errors();
+    }
+    return InjectedFault{};
+  });
+  Result r = Cards({"--dir", dir.path(), "import", src.File("three.csv")});
+  SetFaultHook(nullptr);
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(reached);
+  EXPECT_EQ(second, 1);
+  EXPECT_NE(said.find("in use by another program"), std::string::npos) << said;
+  EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 5u);
+  EXPECT_EQ(dir.Read(kCounterFileName), " 5 \r\n");
+}
+
+// The exit status says what became of the card file: 1 as it was (and the
+// counter put back), 3 with the cards in when a step after the replacement
+// failed.
+TEST(ExchangeImport, TheExitStatusSaysWhatBecameOfTheCardFile) {
+  struct Case {
+    const char* name;
+    SysOp op;
+    const char* file;  // "" for the folder
+    bool after_card_rename;
+    bool new_folder;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"the counter's write", SysOp::Write, "FILE-NUM.DAT~", false, false, 1,
+       "FILE-NUM.DAT~: write: No space left on device; nothing imported"},
+      {"the card file's rename", SysOp::Rename, "DBASE-01.REC", false, false, 1,
+       "R-Z-FILE.TMP: rename: No space left on device; nothing imported"},
+      {"the card file's rename in a new folder", SysOp::Rename, "DBASE-01.REC", false, true, 1,
+       "R-Z-FILE.TMP: rename: No space left on device; nothing imported"},
+      {"the folder's flush after the card file's rename", SysOp::Fsync, "", true, false, 3,
+       ": fsync: No space left on device; the cards are in "},
+  };
+  TempDir src;
+  src.Write("three.csv", CsvOf(3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.new_folder) {
+      dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Have"}}), MakeCard({{kLastName, "Also"}})}));
+      dir.Write(kCounterFileName, " 7 \r\n");  // out of step, as a hand-made folder may be
+    }
+    const std::string cards_before = c.new_folder ? "" : dir.Read(kCardFileName);
+    const std::string file = *c.file ? c.file : dir.path();
+    FaultGuard guard;
+    bool renamed = false;
+    SetFaultHook([&](SysOp op, const std::string& name) {
+      InjectedFault f;
+      if (op == c.op && name == file && renamed == c.after_card_rename) f.errnum = ENOSPC;
+      if (op == SysOp::Rename && name == kCardFileName) renamed = true;
+      return f;
+    });
+    Result r = Cards({"--dir", dir.path(), "import", src.File("three.csv")});
+    SetFaultHook(nullptr);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.Exists(kTempFileName));
+    if (c.status == 3) {
+      EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 5u);
+      EXPECT_EQ(dir.Read(kCounterFileName), " 5 \r\n");
+      EXPECT_NE(r.out.find("3 added; DBASE-01.REC holds 5 cards"), std::string::npos) << r.out;
+    } else if (c.new_folder) {
+      EXPECT_FALSE(dir.Exists(kCardFileName));
+      EXPECT_FALSE(dir.Exists(kCounterFileName));
+    } else {
+      EXPECT_EQ(dir.Read(kCardFileName), cards_before);
+      EXPECT_EQ(dir.Read(kCounterFileName), " 7 \r\n");
+    }
+  }
+  // The result line lost: the cards are in (3), or the dry run told nothing (1).
+  for (bool dry : {false, true}) {
+    SCOPED_TRACE(dry ? "dry run, result lost" : "result lost");
+    TempDir dir;
+    std::vector<std::string> args = {"--dir", dir.path(), "import"};
+    if (dry) args.push_back("--dry-run");
+    args.push_back(src.File("three.csv"));
+    FullDisk full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommand(args, out, err), dry ? 1 : 3);
+    EXPECT_NE(err.str().find(std::string("orvan-cards: standard output: write: No space left on device") +
+                             (dry ? "\n" : "; the cards are in")),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(dir.Exists(kCardFileName), !dry);
+  }
 }
 
 TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {

@@ -1,5 +1,6 @@
 #include "exchange/import.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -56,12 +57,14 @@ struct ImportJob {
   std::optional<CardTable> table;
   std::vector<CardRecord> existing;
   bool created = false;  // the card file was made by this import
+  ino_t card_inode = 0;  // the card file's, until the import replaces it
 
   // Merged: the cards to add, after those in the file.
   std::vector<CardRecord> added;
   long skipped = 0;
+  bool written = false;  // the card file holds the added cards
 
-  int status = 0;
+  int status = 0;  // 0 done, 1 the card file as it was, 3 the cards in and a later step failed
 
   long Have() const { return static_cast<long>(existing.size()); }
   long Total() const { return Have() + static_cast<long>(added.size()); }
@@ -184,26 +187,34 @@ bool OpenCardFile(ImportJob& job) {
   Folder& folder = job.folder.emplace(o.dir);
   CardFile& card_file = job.card_file.emplace(folder);
   size_t partial = 0;
+  int count = 0;
+  try {
+    // Everything that would make a save of the card file or of its counter
+    // fail, before anything is written (a dry run tells the same).
+    CheckCardFiles(folder);
+    if (!o.dry_run) {
+      job.created = !folder.Exists(kCardFileName);
+      count = card_file.OpenCardFile();
+    }
+  } catch (const IoError& e) {
+    // The lock of a running orvan, or a folder that allows no change.
+    if (std::string(e.what()).find("in use by another program") != std::string::npos)
+      job.report.Error(CardFilePath(o) +
+                       ": the card file is in use by another program (is orvan running in this "
+                       "folder?); nothing imported");
+    else
+      job.report.Error(std::string(e.what()) + "; nothing imported");
+    job.status = 1;
+    return false;
+  }
   if (o.dry_run) {
     if (folder.Exists(kCardFileName)) job.existing = ReadCardFile(o, partial);
   } else {
-    job.created = !folder.Exists(kCardFileName);
-    int count = 0;
-    try {
-      count = card_file.OpenCardFile();
-    } catch (const IoError& e) {
-      // The lock of a running orvan, or a folder that allows no change.
-      if (std::string(e.what()).find("in use by another program") != std::string::npos)
-        job.report.Error(CardFilePath(o) +
-                         ": the card file is in use by another program (is orvan running in this "
-                         "folder?); nothing imported");
-      else
-        job.report.Error(std::string(e.what()) + "; nothing imported");
-      job.status = 1;
-      return false;
-    }
     struct stat st;
-    if (::fstatat(folder.fd(), kCardFileName, &st, 0) == 0) partial = static_cast<size_t>(st.st_size) % kRecordSize;
+    if (::fstatat(folder.fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      partial = static_cast<size_t>(st.st_size) % kRecordSize;
+      job.card_inode = st.st_ino;
+    }
     if (count <= CardLoadLimit()) {
       job.table = AllocateCards(CardLoadLimit());
       card_file.LoadCards(*job.table, count);
@@ -269,6 +280,21 @@ bool Merge(ImportJob& job) {
   return true;
 }
 
+// Whether DBASE-01.REC is another file than the one the import opened.
+bool CardFileReplaced(const ImportJob& job) {
+  struct stat st;
+  return ::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino != job.card_inode;
+}
+
+// A card file this import made is taken away again while it is empty: a
+// refused or failed import leaves the folder as it found it.
+void RemoveMadeCardFile(const ImportJob& job) {
+  struct stat st;
+  if (job.created && ::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      st.st_ino == job.card_inode && st.st_size == 0)
+    job.folder->Remove(kCardFileName);
+}
+
 bool CheckFit(ImportJob& job) {
   if (job.Total() <= CardLoadLimit()) return true;
   const long fit = std::max(0L, CardLoadLimit() - job.Have());
@@ -276,12 +302,17 @@ bool CheckFit(ImportJob& job) {
                    std::to_string(job.Have()) + " in " + kCardFileName + " make " + std::to_string(job.Total()) +
                    ", more than the " + std::to_string(CardLoadLimit()) + " the program can load; " +
                    std::to_string(fit) + (fit == 1 ? " card" : " cards") + " would fit; nothing written");
-  if (job.created && job.card_file->RecordCount() == 0) job.folder->Remove(kCardFileName);
+  RemoveMadeCardFile(job);
   job.status = 1;
   return false;
 }
 
-// Slots after the cards in use; the whole file replaced in one step.
+// Slots after the cards in use. The counter first, then the whole card file
+// replaced in one step, both under the lock the card file was opened with:
+// an orvan started meanwhile is refused, and never finds its counter undone
+// by this import. A failure before the replacement puts the counter back and
+// leaves the folder as it was (status 1); one after it, the folder's flush,
+// leaves the cards in (status 3).
 bool Write(ImportJob& job) {
   if (job.added.empty() || job.o.dry_run) return true;
   int slot = static_cast<int>(job.Have());
@@ -290,8 +321,34 @@ bool Write(ImportJob& job) {
     (*job.table)(slot) = c;
     (*job.table)(slot).SetRecNo(static_cast<int16_t>(slot));
   }
-  job.card_file->SaveAllCards(*job.table, slot);
-  WriteCardCounter(*job.folder, slot);
+  const Folder& folder = *job.folder;
+  std::optional<std::string> counter;  // FILE-NUM.DAT as it was, when it was there
+  try {
+    if (folder.KindOf(kCounterFileName) != Folder::Kind::kMissing) counter = folder.ReadText(kCounterFileName);
+    WriteCardCounter(folder, slot, counter.value_or(""));
+    job.card_file->SaveAllCards(*job.table, slot);
+  } catch (const IoError& e) {
+    if (CardFileReplaced(job)) {
+      job.report.Error(std::string(e.what()) + "; the cards are in " + CardFilePath(job.o) +
+                       ", but they may not survive a power cut");
+      job.written = true;
+      job.status = 3;
+      return true;
+    }
+    try {
+      if (!counter)
+        folder.Remove(kCounterFileName);
+      else if (*counter != NumberLine(slot))
+        folder.WriteText(kCounterFileName, *counter);
+      RemoveMadeCardFile(job);
+    } catch (const IoError&) {
+      // Left as it is: orvan sets the counter from the card file when it starts.
+    }
+    job.report.Error(std::string(e.what()) + "; nothing imported");
+    job.status = 1;
+    return false;
+  }
+  job.written = true;
   return true;
 }
 
@@ -310,9 +367,21 @@ bool Summarize(ImportJob& job) {
   return true;
 }
 
+// The result line reached standard output, or the status says what became
+// of the card file: 1 as it was, 3 with the cards in.
+bool FinishResult(ImportJob& job) {
+  try {
+    job.report.FinishOutput();
+  } catch (const IoError& e) {
+    job.report.Error(std::string(e.what()) + (job.written ? "; the cards are in " + CardFilePath(job.o) : ""));
+    job.status = job.written ? 3 : 1;
+  }
+  return true;
+}
+
 using Step = bool (*)(ImportJob& job);  // false: the import ends here
-constexpr Step kSteps[] = {OpenInput,    DecodeInput, ChooseFormat, ReadAndMap, CheckInput,
-                           OpenCardFile, Merge,       CheckFit,     Write,      Summarize};
+constexpr Step kSteps[] = {OpenInput, DecodeInput, ChooseFormat, ReadAndMap, CheckInput,  OpenCardFile,
+                           Merge,     CheckFit,    Write,        Summarize,  FinishResult};
 
 }  // namespace
 
