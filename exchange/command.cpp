@@ -22,11 +22,13 @@ namespace {
 constexpr const char* kUsage =
     "Usage: orvan-cards [--dir DIR] VERB [OPTIONS]\n"
     "Moves the cards of DBASE-01.REC (in the current folder, or in DIR) to and\n"
-    "from vCard and CSV files.\n"
+    "from vCard and CSV files, and puts them on paper.\n"
     "  export [--format vcard|csv] [-o FILE]   write every card (vCard 4.0 or CSV)\n"
     "  import [--format vcard|csv] [--keep-duplicates] [--dry-run] FILE\n"
     "                                          add the cards of FILE after the cards\n"
     "  list                                    one line per card\n"
+    "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
+    "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
     "orvan-cards VERB --help tells more of a verb. Exit status: 0 done, 1 refused\n"
     "or failed (the card file as it was), 2 a usage error, 3 the cards imported\n"
     "but a later step failed.\n";
@@ -97,6 +99,11 @@ int List(const Options& o, Report& report) {
   return 0;
 }
 
+// labels and book: the cards as export reads them, made into a PDF by paper/.
+int Paper(const Options& o, std::ostream& out, std::ostream& err, Report& report) {
+  return paper::RunPaper(o.paper, CardsToExport(o, report), CardFilePath(o), out, err);
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -110,16 +117,18 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   try {
     if (o.version || o.help) {
-      report.Output(o.version            ? std::string("orvan-cards ") + ORVAN_VERSION + "\n"
-                    : o.verb == "export" ? kExportUsage
-                    : o.verb == "import" ? kImportUsage
-                    : o.verb == "list"   ? kListUsage
-                                         : kUsage);
+      report.Output(o.version                    ? std::string("orvan-cards ") + ORVAN_VERSION + "\n"
+                    : o.verb == "export"         ? kExportUsage
+                    : o.verb == "import"         ? kImportUsage
+                    : o.verb == "list"           ? kListUsage
+                    : paper::IsPaperVerb(o.verb) ? paper::PaperUsage(o.verb)
+                                                 : kUsage);
       report.FinishOutput();
       return 0;
     }
     if (o.verb == "export") return Export(o, report);
     if (o.verb == "import") return Import(o, report);
+    if (paper::IsPaperVerb(o.verb)) return Paper(o, out, err, report);
     return List(o, report);
   } catch (const IoError& e) {
     report.Error(e.what());
