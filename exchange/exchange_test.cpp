@@ -994,6 +994,8 @@ TEST(ExchangeImport, TheExitStatusSaysWhatBecameOfTheCardFile) {
   } cases[] = {
       {"the counter's write", SysOp::Write, "FILE-NUM.DAT~", false, false, 1,
        "FILE-NUM.DAT~: write: No space left on device; nothing imported"},
+      {"the counter's write in a new folder", SysOp::Write, "FILE-NUM.DAT~", false, true, 1,
+       "FILE-NUM.DAT~: write: No space left on device; nothing imported"},
       {"the card file's rename", SysOp::Rename, "DBASE-01.REC", false, false, 1,
        "R-Z-FILE.TMP: rename: No space left on device; nothing imported"},
       {"the card file's rename in a new folder", SysOp::Rename, "DBASE-01.REC", false, true, 1,

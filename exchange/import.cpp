@@ -323,9 +323,11 @@ bool Write(ImportJob& job) {
   }
   const Folder& folder = *job.folder;
   std::optional<std::string> counter;  // FILE-NUM.DAT as it was, when it was there
+  bool counter_written = false;
   try {
     if (folder.KindOf(kCounterFileName) != Folder::Kind::kMissing) counter = folder.ReadText(kCounterFileName);
     WriteCardCounter(folder, slot, counter.value_or(""));
+    counter_written = true;
     job.card_file->SaveAllCards(*job.table, slot);
   } catch (const IoError& e) {
     if (CardFileReplaced(job)) {
@@ -336,13 +338,17 @@ bool Write(ImportJob& job) {
       return true;
     }
     try {
-      if (!counter)
+      if (counter_written && !counter)
         folder.Remove(kCounterFileName);
-      else if (*counter != NumberLine(slot))
+      else if (counter_written && *counter != NumberLine(slot))
         folder.WriteText(kCounterFileName, *counter);
-      RemoveMadeCardFile(job);
     } catch (const IoError&) {
       // Left as it is: orvan sets the counter from the card file when it starts.
+    }
+    try {
+      RemoveMadeCardFile(job);
+    } catch (const IoError&) {
+      // An empty card file, which orvan takes for a new one.
     }
     job.report.Error(std::string(e.what()) + "; nothing imported");
     job.status = 1;
