@@ -102,6 +102,7 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
     caps.fg = cached(setaf);
     caps.bg = cached(setab);
   }
+  caps.back_colour_erase = d.Flag(FlagCap::kBackColorErase);
   caps.last_cell_scrolls = d.Flag(FlagCap::kAutoRightMargin) && !d.Flag(FlagCap::kEatNewlineGlitch);
   return caps;
 }
@@ -125,7 +126,7 @@ void EnterRawMode() {
 
 TerminalConsole::TerminalConsole(TerminalCaps caps, std::vector<KeySequence> sequences)
     : decoder_(std::move(sequences)),
-      writer_(std::move(caps)),
+      display_(std::move(caps)),
       speaker_(SpeakerKindFor(std::getenv("ORVAN_SOUND"), std::getenv("TERM")), WriteOut,
                [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }) {}
 
@@ -155,7 +156,8 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   // terminfo names).
   con->out_ = Capability(*entry, StringCap::kEnterCaMode) + Capability(*entry, StringCap::kKeypadXmit);
   // Written on every way out, the crash signals included.
-  const std::string bottom = terminal::ParamString(entry->String(StringCap::kCursorAddress))(con->rows_ - 1, 0);
+  const std::string bottom =
+      terminal::ParamString(entry->String(StringCap::kCursorAddress))(con->display_.Rows() - 1, 0);
   const std::string restore = bottom + Capability(*entry, StringCap::kExitAttributeMode) +
                               Capability(*entry, StringCap::kCursorNormal) +
                               Capability(*entry, StringCap::kKeypadLocal) + Capability(*entry, StringCap::kExitCaMode) +
@@ -181,13 +183,7 @@ void TerminalConsole::ReadSize() {
     if (entry_rows_ > 0) rows = entry_rows_;
     if (entry_cols_ > 0) cols = entry_cols_;
   }
-  if (rows != rows_ || cols != cols_) {
-    rows_ = rows;
-    cols_ = cols;
-    // The terminal may have redrawn, cut or moved what it showed.
-    writer_.Invalidate();
-    notice_shown_ = false;
-  }
+  display_.Resize(rows, cols);
 }
 
 bool TerminalConsole::WaitInput(int timeout_ms) {
@@ -213,7 +209,7 @@ bool TerminalConsole::WaitInput(int timeout_ms) {
 Key TerminalConsole::WaitKey() {
   for (;;) {
     // Keys typed under the size notice are dropped: nothing acts unseen.
-    if (TooSmall()) {
+    if (display_.TooSmall()) {
       decoder_.DropReady();
     } else if (auto k = decoder_.Next()) {
       return *k;
@@ -244,16 +240,7 @@ void TerminalConsole::Flush() {
 }
 
 void TerminalConsole::Present() {
-  if (TooSmall()) {
-    if (!notice_shown_) {
-      const std::string size = "This one is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ".";
-      writer_.ShowNotice({"ORVAN needs a terminal of 80 x 25 or more.", size}, out_);
-      notice_shown_ = true;
-    }
-  } else {
-    notice_shown_ = false;
-    writer_.Render(screen_, out_);
-  }
+  display_.Present(screen_, out_);
   Flush();
 }
 

@@ -14,7 +14,7 @@
 
 namespace orvan::terminal {
 
-enum class FlagCap : uint8_t { kAutoRightMargin, kEatNewlineGlitch, kGenericType, kHardCopy, kCount };
+enum class FlagCap : uint8_t { kAutoRightMargin, kEatNewlineGlitch, kGenericType, kHardCopy, kBackColorErase, kCount };
 enum class NumberCap : uint8_t { kColumns, kLines, kMaxColors, kMaxPairs, kCount };
 enum class StringCap : uint8_t {
   kCarriageReturn,
