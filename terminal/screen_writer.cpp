@@ -106,8 +106,9 @@ uint16_t ScreenWriter::ClearPenFor(const Screen& screen) const {
     }
   }
   // Of the pens on black: a window larger than the screen stays black
-  // past it.
-  uint16_t best = 0;
+  // past it, whatever the screen shows.
+  const uint16_t normal = PenNumber(Colour{7, 0});
+  uint16_t best = ClearsTo(normal) ? normal : 0;
   for (uint16_t pen = 0; pen < blanks.size(); ++pen) {
     if (blanks[pen] > blanks[best] && ClearsTo(pen) && pens_[pen].bg <= 0) best = pen;
   }

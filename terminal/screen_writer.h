@@ -74,8 +74,9 @@ class ScreenWriter {
   // current background.
   bool ClearsTo(uint16_t pen) const;
   // The pen the most blank cells of `screen` have, of those on black (or
-  // in the terminal's own colours) that a clear can leave; 0 (the
-  // terminal's own colours) when there is none.
+  // in the terminal's own colours) that a clear can leave; else the normal
+  // text pen where a clear can leave it, else 0 (the terminal's own
+  // colours).
   uint16_t ClearPenFor(const Screen& screen) const;
   // Clears the terminal in `pen`, which ClearsTo allows.
   void Clear(uint16_t pen, std::string& out);
