@@ -1,4 +1,4 @@
-#include "cards/field_table.h"
+#include "form/card_form.h"
 
 #include "text/cp437.h"
 

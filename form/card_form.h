@@ -1,5 +1,5 @@
 #pragma once
-// Where each field sits on the card form, in form order, and the form itself.
+// The card form: where each field sits on it, in form order, and its art.
 #include <array>
 #include <string>
 
