@@ -1,6 +1,5 @@
 #include "terminal/display.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace orvan {
@@ -22,10 +21,8 @@ void Display::Present(const Screen& screen, std::string& out) {
   if (TooSmall()) {
     if (!notice_shown_) {
       const std::string size = "This one is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ".";
-      std::string_view lines[] = {"ORVAN needs a terminal of 80 x 25 or more.", size};
-      // Cut to the window: a longer line would wrap onto the next.
-      for (std::string_view& line : lines) line = line.substr(0, static_cast<size_t>(std::max(cols_, 0)));
-      writer_.ShowNotice(std::span(lines, static_cast<size_t>(std::clamp(rows_, 0, 2))), out);
+      const std::string_view lines[] = {"ORVAN needs a terminal of 80 x 25 or more.", size};
+      writer_.ShowNotice(lines, rows_, cols_, out);
       notice_shown_ = true;
     }
   } else {

@@ -117,7 +117,12 @@ uint16_t ScreenWriter::ClearPenFor(const Screen& screen) const {
 
 void ScreenWriter::Clear(uint16_t pen, std::string& out) {
   pen_known_ = false;
-  SetPen(pens_[pen], out);
+  // Where the terminal says it clears to its own colours, the normal text
+  // pen is set all the same: one that fills with the background after all
+  // (tmux does, whatever its entry says) is then black past the screen too.
+  const uint16_t normal = PenNumber(Colour{7, 0});
+  const Pen& before = pens_[normal];
+  SetPen(caps_.back_colour_erase || before.bold || before.blink || before.reverse ? pens_[pen] : before, out);
   if (!caps_.clear.empty()) {
     out += caps_.clear;
     for (auto& row : shown_) row.fill(Shown{' ', pen});
@@ -247,14 +252,20 @@ void ScreenWriter::Render(const Screen& screen, std::string& out) {
   ShowCursor(screen.Cursor(), out);
 }
 
-void ScreenWriter::ShowNotice(std::span<const std::string_view> lines, std::string& out) {
-  // In the program's normal text colours where a clear can fill the window
-  // with them.
+void ScreenWriter::ShowNotice(std::span<const std::string_view> lines, int rows, int cols, std::string& out) {
+  // In the program's normal text colours: after a clear that fills the
+  // window with them, or written over every cell of it.
   const uint16_t normal = PenNumber(Colour{7, 0});
-  Clear(ClearsTo(normal) ? normal : 0, out);
-  int r = 0;
-  for (std::string_view line : lines) {
-    MoveTo(r++, 0, out);
+  const bool filled = ClearsTo(normal);
+  Clear(filled ? normal : 0, out);
+  SetPen(pens_[normal], out);
+  const size_t width = static_cast<size_t>(std::max(cols, 0));
+  const int shown_rows = filled ? std::min(rows, static_cast<int>(lines.size())) : rows;
+  for (int r = 0; r < shown_rows; ++r) {
+    // Cut to the window, as a longer line would wrap onto the next.
+    std::string line(r < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(r)].substr(0, width) : "");
+    if (!filled) line.resize(r == rows - 1 && caps_.last_cell_scrolls ? width - 1 : width, ' ');
+    MoveTo(r, 0, out);
     out += line;
     col_ = -1;
   }

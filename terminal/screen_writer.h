@@ -48,9 +48,10 @@ class ScreenWriter {
   // The terminal's contents are unknown (first frame, resize): the next
   // Render clears it and paints every cell.
   void Invalidate() { valid_ = false; }
-  // Clears the terminal and shows these lines from the top, cursor hidden;
-  // the next Render paints the whole screen again.
-  void ShowNotice(std::span<const std::string_view> lines, std::string& out);
+  // Clears the terminal, a window of `rows` x `cols`, and shows these lines
+  // from the top, cursor hidden; the next Render paints the whole screen
+  // again.
+  void ShowNotice(std::span<const std::string_view> lines, int rows, int cols, std::string& out);
 
  private:
   struct Pen {

@@ -172,19 +172,36 @@ TEST(ScreenWriter, ANoticeAndAnInvalidatedScreenRepaintEverything) {
   Shown t;
   std::string out;
   const std::string_view lines[] = {"too small", "60 x 20"};
-  t.t.w.ShowNotice(lines, out);
-  EXPECT_LE(out.size(), 38u);
+  t.t.w.ShowNotice(lines, 20, 60, out);
   t.t.vt.Feed(out);
-  EXPECT_EQ(t.t.vt.RowText(0).substr(0, 10), "too small ");
-  EXPECT_EQ(t.t.vt.RowText(1).substr(0, 8), "60 x 20 ");
-  EXPECT_EQ(t.t.vt.RowText(5).find_first_not_of(' '), std::string::npos);
-  EXPECT_FALSE(t.t.vt.CursorVisible());
   EXPECT_LE(t.t.Show(t.s), 2186u);
   EXPECT_EQ(t.t.Wrong(t.s), "");
   const std::string again = t.t.last;
   t.t.w.Invalidate();
   t.t.Show(t.s);
   EXPECT_EQ(t.t.last, again);
+}
+
+// The notice is black too: where the terminal clears in the current
+// background, in no more bytes than before (when it was left in the
+// terminal's own colours) and the colour change; elsewhere blank by blank.
+TEST(ScreenWriter, TheNoticeIsInTheNormalColours) {
+  const std::string_view lines[] = {"too small", "60 x 20"};
+  const std::string want[] = {"too small", "60 x 20"};
+  for (const bool bce : {true, false}) {
+    SCOPED_TRACE(bce ? "bce" : "no bce");
+    TerminalCaps caps = Ansi();
+    caps.back_colour_erase = bce;
+    Terminal t(caps);
+    t.vt.Resize(20, 60);
+    std::string out;
+    t.w.ShowNotice(lines, 20, 60, out);
+    t.vt.Feed(out);
+    EXPECT_EQ(test::NoticeMismatch(t.vt, caps, want), "");
+    if (bce) {
+      EXPECT_LE(out.size(), 38u + std::string("\033[37m\033[40m").size()) << out;
+    }
+  }
 }
 
 TEST(ScreenWriter, TheBottomRightCellNeverScrolls) {

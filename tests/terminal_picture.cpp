@@ -178,15 +178,13 @@ std::string PictureMismatch(const Screen& screen, const VtScreen& vt, const Term
   return report.Text();
 }
 
-std::string NoticeMismatch(const VtScreen& vt, const TerminalCaps& caps) {
+std::string NoticeMismatch(const VtScreen& vt, const TerminalCaps& caps, std::span<const std::string> lines) {
   Report report;
-  const std::string lines[] = {"ORVAN needs a terminal of 80 x 25 or more.",
-                               "This one is " + std::to_string(vt.cols()) + " x " + std::to_string(vt.rows()) + "."};
-  // The normal text colours where a clear can fill the window with them.
-  const bool normal = caps.use_pairs && caps.back_colour_erase;
-  const Pen want = normal ? Expected(Colour{7, 0}, caps) : Pen{};
+  // In the normal text colours, every cell.
+  const Pen want = Expected(Colour{7, 0}, caps);
   for (int r = 0; r < vt.rows(); ++r) {
-    const std::string_view line = r < 2 ? std::string_view(lines[r]) : std::string_view();
+    const std::string_view line =
+        r < static_cast<int>(lines.size()) ? std::string_view(lines[static_cast<size_t>(r)]) : std::string_view();
     for (int c = 0; c < vt.cols(); ++c) {
       const char32_t ch =
           c < static_cast<int>(line.size()) ? static_cast<char32_t>(line[static_cast<size_t>(c)]) : U' ';
@@ -210,7 +208,12 @@ std::string PicturedTerminal::Frame(const Screen& screen) {
   display_.Present(screen, out);
   bytes_ += out.size();
   vt_.Feed(out);
-  if (display_.TooSmall()) return NoticeMismatch(vt_, caps_);
+  if (display_.TooSmall()) {
+    const std::string lines[] = {
+        "ORVAN needs a terminal of 80 x 25 or more.",
+        "This one is " + std::to_string(vt_.cols()) + " x " + std::to_string(vt_.rows()) + "."};
+    return NoticeMismatch(vt_, caps_, lines);
+  }
   return PictureMismatch(screen, vt_, caps_);
 }
 

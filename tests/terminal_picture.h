@@ -51,8 +51,9 @@ std::string PictureMismatch(const Screen& screen, const VtScreen& vt, const Term
 // The 80 x 25 cells alone.
 std::string CellsMismatch(const Screen& screen, const VtScreen& vt, const TerminalCaps& caps);
 
-// The same for the size notice in a window too small for the screen.
-std::string NoticeMismatch(const VtScreen& vt, const TerminalCaps& caps);
+// The same for a notice of these lines, the whole window in the normal
+// text colours.
+std::string NoticeMismatch(const VtScreen& vt, const TerminalCaps& caps, std::span<const std::string> lines);
 
 // The program's display on an emulated terminal: each frame's bytes go
 // through the emulator and the picture is compared.
