@@ -118,11 +118,10 @@ uint16_t ScreenWriter::ClearPenFor(const Screen& screen) const {
 void ScreenWriter::Clear(uint16_t pen, std::string& out) {
   pen_known_ = false;
   // Where the terminal says it clears to its own colours, the normal text
-  // pen is set all the same: one that fills with the background after all
-  // (tmux does, whatever its entry says) is then black past the screen too.
-  const uint16_t normal = PenNumber(Colour{7, 0});
-  const Pen& before = pens_[normal];
-  SetPen(caps_.back_colour_erase || before.bold || before.blink || before.reverse ? pens_[pen] : before, out);
+  // pen (plain on every terminal) is set all the same: one that fills with
+  // the background after all (tmux does, whatever its entry says) is then
+  // black past the screen too.
+  SetPen(pens_[caps_.back_colour_erase ? pen : PenNumber(Colour{7, 0})], out);
   if (!caps_.clear.empty()) {
     out += caps_.clear;
     for (auto& row : shown_) row.fill(Shown{' ', pen});
@@ -264,7 +263,7 @@ void ScreenWriter::ShowNotice(std::span<const std::string_view> lines, int rows,
   for (int r = 0; r < shown_rows; ++r) {
     // Cut to the window, as a longer line would wrap onto the next.
     std::string line(r < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(r)].substr(0, width) : "");
-    if (!filled) line.resize(r == rows - 1 && caps_.last_cell_scrolls ? width - 1 : width, ' ');
+    if (!filled) line.resize(r == rows - 1 && caps_.last_cell_scrolls && width > 0 ? width - 1 : width, ' ');
     MoveTo(r, 0, out);
     out += line;
     col_ = -1;
