@@ -242,6 +242,11 @@ TEST(ScreenWriter, EveryColourPairOnEveryTerminal) {
     SCOPED_TRACE(std::string(kind.name));
     const auto caps = test::CapsFor(kind);
     ASSERT_TRUE(caps) << "no terminfo entry " << kind.entry;
+    // The picture's expectations follow the capabilities: first they must
+    // be the entry's.
+    EXPECT_EQ(caps->use_pairs, kind.colours > 0);
+    EXPECT_EQ(caps->colours16, kind.colours == 16);
+    EXPECT_EQ(caps->back_colour_erase, kind.bce);
     Terminal t(*caps);
     t.Show(s);
     EXPECT_EQ(t.Wrong(s), "");

@@ -13,14 +13,15 @@ namespace orvan::test {
 namespace {
 
 constexpr TerminalKind kKinds[] = {
-    {"xterm-256color", "xterm-256color"},
-    {"tmux-256color", "tmux-256color"},
-    {"screen", "screen"},
-    {"linux", "linux"},
-    {"xterm (8 colours)", "xterm"},
-    {"xterm-256color without bce", "xterm-256color", true},
-    {"xterm-mono", "xterm-mono"},
-    {"vt220", "vt220"},
+    // name, entry, colours, bce, bce taken away
+    {"xterm-256color", "xterm-256color", 16, true},
+    {"tmux-256color", "tmux-256color", 16, false},
+    {"screen", "screen", 8, false},
+    {"linux", "linux", 8, true},
+    {"xterm (8 colours)", "xterm", 8, true},
+    {"xterm-256color without bce", "xterm-256color", 16, false, true},
+    {"xterm-mono", "xterm-mono", 0, false},
+    {"vt220", "vt220", 0, false},
 };
 
 // The terminal's colour numbers (black, red, green, yellow, blue, magenta,

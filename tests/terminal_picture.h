@@ -20,6 +20,10 @@ namespace orvan::test {
 struct TerminalKind {
   std::string_view name;  // in messages
   std::string_view entry;
+  // What the program should make of it: 16 colours (bright ones of their
+  // own), 8 or none; whether a clear fills with the background.
+  int colours = 0;
+  bool bce = false;
   bool drop_bce = false;  // the entry's bce taken away
 };
 

@@ -143,7 +143,7 @@ Screen HeadlessScreen(const std::string& keys) {
 
 TEST(TmuxPicture, SplashNoticeAndPrintMenuShowAsTheScreenValue) {
   ASSERT_TRUE(Command({"tmux", "-V"})) << "tmux is not installed (scripts/install-packages.sh --tests)";
-  const auto caps = CapsFor({"tmux-256color", "tmux-256color"});
+  const auto caps = CapsFor({"tmux-256color", "tmux-256color", 16, false});
   ASSERT_TRUE(caps) << "no terminfo entry tmux-256color";
   TempDir dir;
   dir.Write("DBASE-01.REC", CardFileBytes({JohnSmith()}));
