@@ -45,7 +45,8 @@ void EditCard(FieldEditor& editor, CardRecord& card) {
     s.SetColour(colours::kBright);
     for (int field = 0; field < kFieldCount; ++field) {
       const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
-      const FieldEdit edit = editor.Edit(place.row, place.col, StartingText(card, field), place.length);
+      const FieldEdit edit =
+          editor.Edit(place.row, place.col, StartingText(card, field), place.length, -1, FieldPicture(field));
       StoreField(s, card, field, place, edit.text);
       if (edit.end == EditEnd::kEnter) {
         ClearMessageRow(s);

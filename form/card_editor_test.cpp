@@ -86,7 +86,7 @@ TEST_F(EditCardTest, AFullPassComesBackToTheFirstFieldWithTheStoredValues) {
   con.AddText("2");
   con.AddKey(kEnter);
   Edit(card);
-  EXPECT_EQ(card.Text(kHomePhone), "1112        ");
+  EXPECT_EQ(card.Text(kHomePhone), "111-2       ");  // the 2 is typed on the hyphen's cell
   EXPECT_EQ(card.Text(kLastName), kSmith.Text(kLastName));
   EXPECT_EQ(card.Date(kBirthYear), 61);
   // Each field opens at its place with the cursor behind its text.

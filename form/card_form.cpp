@@ -47,4 +47,11 @@ const std::array<std::string, 18>& CardTemplate() {
   return lines;
 }
 
+std::string_view FieldPicture(int field) {
+  const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
+  const std::string& line = CardTemplate()[static_cast<size_t>(place.row - kTemplateRow)];
+  return std::string_view(line).substr(static_cast<size_t>(place.col - kTemplateCol),
+                                       static_cast<size_t>(place.length));
+}
+
 }  // namespace orvan

@@ -2,6 +2,7 @@
 // The card form: where each field sits on it, in form order, and its art.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "cards/card_record.h"
 
@@ -22,5 +23,9 @@ extern const std::array<FieldPlace, kFieldCount + 1> FieldTable;
 const std::array<std::string, 18>& CardTemplate();
 constexpr int kTemplateRow = 5;
 constexpr int kTemplateCol = 4;
+
+// What the form shows in a field's cells: its underscores, and the hyphens
+// of the phone numbers.
+std::string_view FieldPicture(int field);
 
 }  // namespace orvan

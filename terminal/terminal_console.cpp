@@ -16,10 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/param_string.h"
+#include "terminal/padding.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_restore.h"
+#include "text/text_format.h"
 
 namespace orvan {
 
@@ -47,25 +48,48 @@ std::string TermName() {
   return t != nullptr ? t : "";
 }
 
+// The most of $TERM a refusal shows: a terminal's name is far shorter.
+constexpr size_t kLongestTermShown = 64;
+
 }  // namespace
 
-TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
+namespace {
+
+// Whether a cursor address moves the cursor: with its delays dropped it
+// gives some text for each corner of the screen, and not the same for all.
+// (A small terminal's may give the same for two corners it does not have.)
+bool Addresses(const char* cup) {
+  const terminal::PaddedParamString move(cup, terminal::Padding());
+  const std::string home = move(0, 0);
+  bool moves = false;
+  for (const auto& [r, c] : {std::pair{0, kCols - 1}, {kRows - 1, 0}, {kRows - 1, kCols - 1}}) {
+    const std::string corner = move(r, c);
+    if (corner.empty()) return false;
+    moves = moves || corner != home;
+  }
+  return !home.empty() && moves;
+}
+
+}  // namespace
+
+TerminalCaps CapsFromTerminfo(const TerminalDescription& d, int line_speed) {
   using terminal::FlagCap;
   using terminal::NumberCap;
+  const terminal::Padding pad(d, line_speed);
   TerminalCaps caps;
-  if (const char* cup = d.String(StringCap::kCursorAddress)) {
-    caps.move = [f = terminal::ParamString(cup)](int r, int c) { return f(r, c); };
+  if (const char* cup = d.String(StringCap::kCursorAddress); cup != nullptr && Addresses(cup)) {
+    caps.move = terminal::PaddedParamString(cup, pad);
   }
-  auto by_n = [&d](StringCap cap) -> std::function<std::string(int)> {
+  auto by_n = [&d, &pad](StringCap cap) -> std::function<std::string(int)> {
     const char* s = d.String(cap);
     if (s == nullptr) return {};
-    return [f = terminal::ParamString(s)](int n) { return f(n); };
+    return terminal::PaddedParamString(s, pad);
   };
   caps.right = by_n(StringCap::kParmRightCursor);
   caps.left = by_n(StringCap::kParmLeftCursor);
   caps.up = by_n(StringCap::kParmUpCursor);
   caps.down = by_n(StringCap::kParmDownCursor);
-  // The strings the writer sends as they are.
+  // The strings the writer sends without parameters.
   static constexpr std::pair<std::string TerminalCaps::*, StringCap> kPlain[] = {
       {&TerminalCaps::right1, StringCap::kCursorRight},
       {&TerminalCaps::left1, StringCap::kCursorLeft},
@@ -82,7 +106,7 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
       {&TerminalCaps::margins_off, StringCap::kExitAmMode},
       {&TerminalCaps::margins_on, StringCap::kEnterAmMode},
   };
-  for (const auto& [member, cap] : kPlain) caps.*member = Capability(d, cap);
+  for (const auto& [member, cap] : kPlain) caps.*member = pad.Apply(Capability(d, cap));
   caps.linux_console = TermName() == "linux";
   const char* setaf = d.String(StringCap::kSetAForeground);
   const char* setab = d.String(StringCap::kSetABackground);
@@ -91,8 +115,9 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
     caps.colours16 = colours >= 16 && pairs >= 128;
     caps.use_pairs = pairs >= (caps.colours16 ? 128 : 64);
     // The sixteen colours' strings, made once each.
-    auto cached = [](const char* format) {
-      return [f = terminal::ParamString(format), cache = std::make_shared<std::array<std::string, 16>>()](int c) {
+    auto cached = [&pad](const char* format) {
+      return [f = terminal::PaddedParamString(format, pad),
+              cache = std::make_shared<std::array<std::string, 16>>()](int c) {
         if (c < 0 || c >= 16) return f(c);
         std::string& s = (*cache)[static_cast<size_t>(c)];
         if (s.empty()) s = f(c);
@@ -105,6 +130,21 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
   caps.back_colour_erase = d.Flag(FlagCap::kBackColorErase);
   caps.last_cell_scrolls = d.Flag(FlagCap::kAutoRightMargin) && !d.Flag(FlagCap::kEatNewlineGlitch);
   return caps;
+}
+
+TerminalModes ModesFromTerminfo(const TerminalDescription& d, int line_speed, int rows) {
+  const terminal::Padding pad(d, line_speed);
+  auto cap = [&](StringCap c) { return pad.Apply(Capability(d, c)); };
+  TerminalModes modes;
+  modes.enter = cap(StringCap::kEnterCaMode) + cap(StringCap::kKeypadXmit);
+  if (const char* cup = d.String(StringCap::kCursorAddress)) {
+    modes.leave = terminal::PaddedParamString(cup, pad)(rows - 1, 0);
+  }
+  modes.leave += cap(StringCap::kExitAttributeMode) + cap(StringCap::kCursorNormal) + cap(StringCap::kKeypadLocal) +
+                 cap(StringCap::kExitCaMode);
+  // ESC [ 0 SP q gives the terminal its configured cursor.
+  if (TermName() != "linux") modes.leave += "\033[0 q";
+  return modes;
 }
 
 namespace {
@@ -133,14 +173,14 @@ TerminalConsole::TerminalConsole(TerminalCaps caps, std::vector<KeySequence> seq
 std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   terminal::TakeOver();
   const std::optional<TerminalDescription> entry = terminal::DescribeTerminal(STDOUT_FILENO);
+  const int line_speed = terminal::LineSpeed(STDOUT_FILENO);
   TerminalCaps caps;
-  if (entry) caps = CapsFromTerminfo(*entry);
+  if (entry) caps = CapsFromTerminfo(*entry, line_speed);
   // A terminal that cannot address the cursor (TERM=dumb) cannot show the screen.
   if (!caps.move) {
     terminal::GiveBack();
-    throw std::runtime_error("cannot drive this terminal (TERM=" + TermName() + ")");
+    throw std::runtime_error("cannot drive this terminal (TERM=" + VisibleText(TermName(), kLongestTermShown) + ")");
   }
-  const bool linux_console = caps.linux_console;
   std::unique_ptr<TerminalConsole> con(new TerminalConsole(std::move(caps), terminal::KeySequences(*entry)));
   // The size when the terminal cannot tell its own.
   con->entry_rows_ = entry->Number(terminal::NumberCap::kLines);
@@ -152,18 +192,14 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   con->ReadSize();
   EnterRawMode();
   terminal::WatchResize();
-  // The alternate screen, and the keypad sending its keys (the sequences
-  // terminfo names).
-  con->out_ = Capability(*entry, StringCap::kEnterCaMode) + Capability(*entry, StringCap::kKeypadXmit);
-  // Written on every way out, the crash signals included.
-  const std::string bottom =
-      terminal::ParamString(entry->String(StringCap::kCursorAddress))(con->display_.Rows() - 1, 0);
-  const std::string restore = bottom + Capability(*entry, StringCap::kExitAttributeMode) +
-                              Capability(*entry, StringCap::kCursorNormal) +
-                              Capability(*entry, StringCap::kKeypadLocal) + Capability(*entry, StringCap::kExitCaMode) +
-                              // ESC [ 0 SP q gives the terminal its configured cursor.
-                              (linux_console ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
-  terminal::SetRestoreString(restore);
+  const TerminalModes modes = ModesFromTerminfo(*entry, line_speed, con->display_.Rows());
+  con->out_ = modes.enter;
+  // Written on every way out, the crash signals included; without its
+  // delays where their padding makes it too long to keep.
+  if (!terminal::SetRestoreString(modes.leave + con->speaker_.RestoreSequence())) {
+    terminal::SetRestoreString(ModesFromTerminfo(*entry, 0, con->display_.Rows()).leave +
+                               con->speaker_.RestoreSequence());
+  }
   return con;
 }
 

@@ -21,9 +21,20 @@ namespace terminal {
 class TerminalDescription;
 }
 
-// The terminal's capabilities for the screen writer, from its description;
-// an empty `move` when it cannot address the cursor.
-TerminalCaps CapsFromTerminfo(const terminal::TerminalDescription& d);
+// The terminal's capabilities for the screen writer, from its description,
+// padded as a line of `line_speed` bits per second calls for (0: delays
+// dropped); an empty `move` when it cannot address the cursor (no cup, or
+// one that does not tell the corners of the screen apart).
+TerminalCaps CapsFromTerminfo(const terminal::TerminalDescription& d, int line_speed = 0);
+
+// What the console writes when it takes the terminal (the alternate screen,
+// the keypad sending its keys) and what gives it back on every way out (the
+// cursor to the start of the bottom line of `rows`, attributes, cursor and
+// its shape, keypad, the main screen), padded as CapsFromTerminfo pads.
+struct TerminalModes {
+  std::string enter, leave;
+};
+TerminalModes ModesFromTerminfo(const terminal::TerminalDescription& d, int line_speed, int rows);
 
 // Thrown out of a key wait when SIGHUP, SIGTERM, SIGINT or SIGQUIT arrived:
 // the program ends at once, unwinding (the card file's lock is released).

@@ -34,7 +34,7 @@ termios g_saved_modes{};
 bool g_have_modes = false;
 int g_wake[2] = {-1, -1};
 // Fixed storage, so that the crash handler reads no heap.
-std::array<char, 512> g_restore{};
+std::array<char, kRestoreCapacity> g_restore{};
 size_t g_restore_len = 0;
 
 struct sigaction g_old_actions[NSIG];
@@ -106,9 +106,10 @@ void TakeOver() {
   g_active = 1;
 }
 
-void SetRestoreString(std::string_view restore) {
+bool SetRestoreString(std::string_view restore) {
   g_restore_len = std::min(restore.size(), g_restore.size());
   std::copy_n(restore.begin(), g_restore_len, g_restore.begin());
+  return g_restore_len == restore.size();
 }
 
 void WatchResize() {

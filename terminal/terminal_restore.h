@@ -4,6 +4,7 @@
 // a flag and wake the key wait: every signal whose default ends the process
 // without a core) and the crash signals (those whose default dumps core:
 // they write a prepared restore string, put the tty modes back and re-raise).
+#include <cstddef>
 #include <string_view>
 
 namespace orvan::terminal {
@@ -12,8 +13,12 @@ namespace orvan::terminal {
 // before the terminal's modes are changed.
 void TakeOver();
 // What undoes the program's changes to the terminal (attributes, cursor and
-// its style, keypad, alternate screen, bell), written on every way out.
-void SetRestoreString(std::string_view restore);
+// its style, keypad, alternate screen, bell), written on every way out. It
+// is kept in fixed storage (the crash handler reads no heap): at most
+// kRestoreCapacity bytes: false when it does not fit, and only its start is
+// kept.
+inline constexpr size_t kRestoreCapacity = 1024;
+bool SetRestoreString(std::string_view restore);
 // A resize wakes the key wait.
 void WatchResize();
 

@@ -15,8 +15,9 @@ namespace {
 
 // Positions in the standard tables of booleans, numbers and strings, in the
 // order of the enums.
-constexpr CapabilityInfo kFlags[] = {{"am", 1}, {"xenl", 4}, {"gn", 6}, {"hc", 7}, {"bce", 28}};
-constexpr CapabilityInfo kNumbers[] = {{"cols", 0}, {"lines", 2}, {"colors", 13}, {"pairs", 14}};
+constexpr CapabilityInfo kFlags[] = {{"am", 1},   {"xenl", 4}, {"gn", 6},  {"hc", 7},
+                                     {"xon", 20}, {"npc", 25}, {"bce", 28}};
+constexpr CapabilityInfo kNumbers[] = {{"cols", 0}, {"lines", 2}, {"colors", 13}, {"pairs", 14}, {"pb", 5}};
 constexpr CapabilityInfo kStrings[] = {
     {"cr", 2},     {"clear", 5},  {"cup", 10},    {"civis", 13},  {"cub1", 14},  {"cnorm", 16}, {"cuf1", 17},
     {"cvvis", 20}, {"blink", 26}, {"bold", 27},   {"smcup", 28},  {"rev", 34},   {"sgr0", 39},  {"rmcup", 40},
@@ -25,7 +26,7 @@ constexpr CapabilityInfo kStrings[] = {
     {"kcub1", 79}, {"knp", 81},   {"kpp", 82},    {"kcuf1", 83},  {"kcuu1", 87}, {"rmkx", 88},  {"smkx", 89},
     {"cud", 107},  {"cub", 111},  {"cuf", 112},   {"cuu", 114},   {"ka1", 139},  {"ka3", 140},  {"kc1", 142},
     {"kc3", 143},  {"kcbt", 148}, {"smam", 151},  {"rmam", 152},  {"kend", 164}, {"kent", 165}, {"kfnd", 167},
-    {"kslt", 193}, {"op", 297},   {"setaf", 359}, {"setab", 360},
+    {"kslt", 193}, {"op", 297},   {"setaf", 359}, {"setab", 360}, {"pad", 104},
 };
 static_assert(std::size(kFlags) == static_cast<size_t>(FlagCap::kCount));
 static_assert(std::size(kNumbers) == static_cast<size_t>(NumberCap::kCount));

@@ -14,8 +14,17 @@
 
 namespace orvan::terminal {
 
-enum class FlagCap : uint8_t { kAutoRightMargin, kEatNewlineGlitch, kGenericType, kHardCopy, kBackColorErase, kCount };
-enum class NumberCap : uint8_t { kColumns, kLines, kMaxColors, kMaxPairs, kCount };
+enum class FlagCap : uint8_t {
+  kAutoRightMargin,
+  kEatNewlineGlitch,
+  kGenericType,
+  kHardCopy,
+  kXonXoff,
+  kNoPadChar,
+  kBackColorErase,
+  kCount
+};
+enum class NumberCap : uint8_t { kColumns, kLines, kMaxColors, kMaxPairs, kPaddingBaudRate, kCount };
 enum class StringCap : uint8_t {
   kCarriageReturn,
   kClearScreen,
@@ -70,6 +79,7 @@ enum class StringCap : uint8_t {
   kOrigPair,
   kSetAForeground,
   kSetABackground,
+  kPadChar,
   kCount
 };
 

@@ -1,10 +1,9 @@
 #include "terminal/terminfo.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "terminal/padding.h"
 #include "terminal/param_string.h"
+#include "terminal/screen.h"
+#include "terminal/screen_writer.h"
+#include "terminal/terminal_console.h"
 #include "terminal/terminal_description.h"
 #include "tests/harness.h"
+
+// After the program's headers: term.h makes `lines` and `columns` macros.
+#include <curses.h>
+#include <term.h>
+#include <termcap.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -249,6 +257,129 @@ TEST(Terminfo, EveryEntryOnTheMachineMatchesTheLibrary) {
     del_curterm(cur_term);
   }
   EXPECT_GT(refused, 0) << "no generic entry among them";
+}
+
+// What tputs sends for `s` on a line of `speed` (a termios constant) in the
+// curses screen made last.
+std::string LibraryPadded(const std::string& s, speed_t speed) {
+  static std::string* out = nullptr;
+  std::string bytes;
+  out = &bytes;
+  ospeed = static_cast<short>(speed);
+  tputs(s.c_str(), 1, [](int c) {
+    out->push_back(static_cast<char>(c));
+    return c;
+  });
+  return bytes;
+}
+
+// Every delay in every string of every entry on the machine pads as a
+// curses program's tputs pads it, at speeds below, at and above the ones
+// entries name as their lowest padding speed; and the cursor address with
+// its parameters the same. (An entry without a pad character makes the
+// library sleep instead: those are dropped, tested apart.)
+TEST(Terminfo, EveryEntrysDelaysPadAsTheLibraryPadsThem) {
+  PlainEnvironment env;
+  test::ScopedEnv no_padding("NCURSES_NO_PADDING", std::nullopt);
+  FILE* out = std::fopen("/dev/null", "w");
+  FILE* in = std::fopen("/dev/null", "r");
+  ASSERT_TRUE(out != nullptr && in != nullptr);
+  const std::pair<speed_t, int> speeds[] = {{B0, 0}, {B300, 300}, {B1200, 1200}, {B9600, 9600}, {B38400, 38400}};
+  int with_delays = 0;
+  for (const std::string& name : SystemEntries()) {
+    SCOPED_TRACE(name);
+    const auto own = TerminalDescription::Find(name);
+    ASSERT_TRUE(own.has_value());
+    if (own->Flag(FlagCap::kNoPadChar)) continue;
+    // Padding is the screen's: tputs without one pads every delay.
+    SCREEN* screen;
+    {
+      [[maybe_unused]] LibraryAllocations allocations;
+      screen = newterm(name.c_str(), out, in);
+    }
+    if (screen == nullptr) continue;
+    bool delays = false;
+    for (const auto& [constant, baud] : speeds) {
+      const Padding pad(*own, baud);
+      for (size_t i = 0; i < kStringCount; ++i) {
+        const char* s = own->String(static_cast<StringCap>(i));
+        if (s == nullptr || std::strstr(s, "$<") == nullptr) continue;
+        delays = true;
+        EXPECT_EQ(pad.Apply(s), LibraryPadded(s, constant)) << Info(static_cast<StringCap>(i)).name << " at " << baud;
+      }
+      if (const char* cup = own->String(StringCap::kCursorAddress)) {
+        for (const auto& [r, c] : {std::pair{0, 0}, {9, 9}, {24, 79}}) {
+          EXPECT_EQ(PaddedParamString(cup, pad)(r, c), LibraryPadded(tiparm(cup, r, c), constant))
+              << "cup " << r << "," << c << " at " << baud;
+        }
+      }
+    }
+    with_delays += delays;
+    endwin();
+    delscreen(screen);
+  }
+  std::fclose(out);
+  std::fclose(in);
+  EXPECT_GT(with_delays, 100) << "too few entries with delays to tell";
+}
+
+// Frames that send every string the writer uses: all 256 colour pairs
+// with blink, moves along a row both ways, up and down a column and to a
+// row's start, the last cell, the cursor in both shapes and hidden, and the
+// size notice.
+std::string Frames(const TerminalCaps& caps) {
+  ScreenWriter writer(caps);
+  Screen screen;
+  std::string out;
+  for (int pen = 0; pen < 256; ++pen) {
+    screen.PrintAt(1 + pen / 10, 1 + pen % 10 * 8, "ab",
+                   Colour{static_cast<uint8_t>(pen / 8), static_cast<uint8_t>(pen % 8)});
+  }
+  screen.SetCursorShape(6, 7);
+  writer.Render(screen, out);
+  for (const auto& [row, col] : {std::pair{3, 10}, {3, 14}, {3, 2}, {9, 14}, {1, 14}, {1, 1}, {25, 80}}) {
+    screen.PrintAt(row, col, "x", Colour{15, 1});
+    writer.Render(screen, out);
+  }
+  screen.SetCursorShape(0, 7);
+  writer.Render(screen, out);
+  screen.ShowCursor(false);
+  writer.Render(screen, out);
+  const std::string_view notice[] = {"notice"};
+  writer.ShowNotice(notice, 20, 60, out);
+  writer.Render(screen, out);
+  return out;
+}
+
+// Every entry on the machine that the program accepts, through the writer
+// and the terminal's modes, padded as a pseudo-terminal's line speed calls
+// for: no delay reaches the terminal as text, and no entry with a cursor
+// address is refused.
+TEST(Terminfo, EveryEntryOnTheMachineDrivesTheWriter) {
+  PlainEnvironment env;
+  NullFd null;
+  int driven = 0;
+  for (const std::string& name : SystemEntries()) {
+    SCOPED_TRACE(name);
+    test::ScopedEnv term("TERM", name);
+    std::optional<TerminalDescription> d;
+    {
+      [[maybe_unused]] LibraryAllocations allocations;
+      d = DescribeTerminal(null.fd);
+    }
+    if (cur_term != nullptr) del_curterm(cur_term);
+    if (!d) continue;  // generic and hard-copy terminals
+    const TerminalCaps caps = CapsFromTerminfo(*d, 38400);
+    ASSERT_EQ(static_cast<bool>(caps.move), d->String(StringCap::kCursorAddress) != nullptr) << "refused";
+    if (!caps.move) continue;
+    const TerminalModes modes = ModesFromTerminfo(*d, 38400, kRows);
+    for (const std::string& bytes : {Frames(caps), modes.enter, modes.leave}) {
+      const size_t at = bytes.find("$<");
+      ASSERT_EQ(at, std::string::npos) << testing::PrintToString(bytes.substr(at, 12));
+    }
+    ++driven;
+  }
+  EXPECT_GT(driven, 1000);
 }
 
 // The size the library works out: the window size, then $LINES and

@@ -22,6 +22,8 @@ constexpr TerminalKind kKinds[] = {
     {"xterm-256color without bce", "xterm-256color", 16, false, true},
     {"xterm-mono", "xterm-mono", 0, false},
     {"vt220", "vt220", 0, false},
+    {"vt100", "vt100", 0, false},
+    {"vt102", "vt102", 0, false},
 };
 
 // The terminal's colour numbers (black, red, green, yellow, blue, magenta,

@@ -28,8 +28,8 @@ struct TerminalKind {
 };
 
 // xterm-256color, tmux-256color, screen, linux, an 8-colour xterm, xterm
-// without bce, xterm-mono (no colours, no blink, no cursor hiding) and
-// vt220 (no colours).
+// without bce, xterm-mono (no colours, no blink, no cursor hiding), vt220,
+// and vt100 and vt102 (no colours, delays in their strings).
 std::span<const TerminalKind> TerminalKinds();
 
 // The program's capabilities on this terminal; nullopt when the machine has

@@ -329,6 +329,31 @@ else
 fi
 cmp -s "$DIR/stty.before" "$DIR/stty.after" && pass "TERM=dumb: stty -a as before" || fail "TERM=dumb: stty -a changed"
 
+# --- A terminal whose entry has delays -------------------------------------
+# Debian's vt100 puts delays ($<5>, $<2>, $<50>) into cup, clear, bold, rev,
+# blink and sgr0: they are padding, never text on the screen, and the card
+# form stands where it belongs.
+start_run vt100
+expect_screen "(SPACE BAR)" "vt100: splash"
+T send-keys -t orvan:0 Space
+expect_screen "(S = START NOW          I = INFORMATION)" "vt100: title screen"
+T send-keys -t orvan:0 S
+expect_screen "(SPACE BAR)" "vt100: notice screen"
+T send-keys -t orvan:0 Space
+expect_screen "TO SELECT A CARD:" "vt100: card screen"
+card=$(settled_screen)
+if ! grep -qF '$<' <<<"$card" && [[ "$(sed -n 5p <<<"$card")" == "    ┌───────────────────────┬"* ]]; then
+  pass "vt100: card screen without delays as text, the form in place"
+else
+  fail "vt100: card screen:"
+  printf '%s\n' "$card"
+fi
+T send-keys -t orvan:0 Escape
+expect_screen "T H E   E N D" "vt100: farewell"
+T send-keys -t orvan:0 Space
+check_restored 0 "vt100 end"
+grep -qF '$<' "$DIR/output" && fail "vt100: a delay sent as text" || pass "vt100: no delay sent as text"
+
 # --- A TERM that does not match the terminal ------------------------------
 # tmux sends its own sequences whatever TERM says; the keys must still arrive.
 for term in xterm-256color linux; do

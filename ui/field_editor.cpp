@@ -1,5 +1,6 @@
 #include "ui/field_editor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ui/paint.h"
@@ -20,14 +21,21 @@ void SetModeCursor(Screen& s, int16_t insert_mode) {
 
 // The state of one edit.
 struct EditState {
-  EditState(Console& c, int16_t& insert_mode, std::string_view initial, int max_length, int16_t tab_continue)
-      : con(c), InsertMode(insert_mode), InitialText(initial), MaxLength(max_length), TabContinue(tab_continue) {}
+  EditState(Console& c, int16_t& insert_mode, std::string_view initial, int max_length, int16_t tab_continue,
+            std::string_view picture)
+      : con(c),
+        InsertMode(insert_mode),
+        InitialText(initial),
+        MaxLength(max_length),
+        TabContinue(tab_continue),
+        Picture(picture) {}
 
   Console& con;
   int16_t& InsertMode;
   std::string_view InitialText;
   int MaxLength;
   int16_t TabContinue;
+  std::string_view Picture;
 
   int FieldRow = 1;
   int FieldCol = 1;
@@ -106,6 +114,32 @@ bool ToggleInsert(EditState& e, uint8_t) {
   return false;
 }
 
+// Room for n more characters typed at the cursor.
+bool HasRoom(const EditState& e, int n) {
+  const int grows = e.InsertMode != 0 ? n : std::max(0, e.CursorPos + n - e.TextLength());
+  return e.TextLength() + grows <= e.MaxLength;
+}
+
+// One character at the cursor: inserted, or over the one there, or added.
+void Put(EditState& e, char ch) {
+  if (e.InsertMode != 0) {
+    e.WorkText.insert(e.Pos(), 1, ch);
+  } else if (e.CursorPos == e.TextLength()) {
+    e.WorkText.push_back(ch);
+  } else {
+    e.WorkText[e.Pos()] = ch;
+  }
+  ++e.CursorPos;
+}
+
+// The character the form shows in a cell where the user does not type (a
+// phone number's hyphen), or 0.
+char LiteralAt(const EditState& e, int pos) {
+  if (pos >= static_cast<int>(e.Picture.size())) return 0;
+  const char c = e.Picture[static_cast<size_t>(pos)];
+  return c == '_' || c == ' ' ? 0 : c;
+}
+
 bool Type(EditState& e, uint8_t code) {
   if (e.FirstKey) {
     // The first key of an edit, when it is a character, replaces the text.
@@ -117,18 +151,21 @@ bool Type(EditState& e, uint8_t code) {
     e.CursorPos = 0;
   }
   const char ch = static_cast<char>(code);
-  if (e.InsertMode != 0) {
-    if (e.TextLength() >= e.MaxLength) return Refuse(e, code);
-    e.WorkText.insert(e.Pos(), 1, ch);
-    ++e.CursorPos;
-  } else if (e.CursorPos == e.TextLength()) {
-    if (e.TextLength() >= e.MaxLength) return Refuse(e, code);
-    e.WorkText.push_back(ch);
-    ++e.CursorPos;
-  } else {
-    e.WorkText[e.Pos()] = ch;  // overwriting inside the text never needs room
-    ++e.CursorPos;
+  std::string typed(1, ch);
+  const int start = e.CursorPos;
+  const char literal = LiteralAt(e, e.CursorPos);
+  if (literal != 0 && ch >= '0' && ch <= '9') {
+    if (e.CursorPos < e.TextLength() && e.WorkText[e.Pos()] == literal) {
+      ++e.CursorPos;  // the hyphen is there already: the digit goes after it
+    } else {
+      typed.insert(typed.begin(), literal);
+    }
   }
+  if (!HasRoom(e, static_cast<int>(typed.size()))) {
+    e.CursorPos = start;
+    return Refuse(e, code);
+  }
+  for (char c : typed) Put(e, c);
   return false;
 }
 
@@ -198,8 +235,8 @@ void Redraw(EditState& e) {
 }  // namespace
 
 FieldEdit FieldEditor::Edit(int FieldRow, int FieldCol, std::string_view InitialText, int MaxLength,
-                            int16_t TabContinue) {
-  EditState e{con_, InsertMode, InitialText, MaxLength, TabContinue};
+                            int16_t TabContinue, std::string_view Picture) {
+  EditState e{con_, InsertMode, InitialText, MaxLength, TabContinue, Picture};
   Screen& s = con_.screen();
   e.WorkText = std::string(InitialText);
   e.FieldRow = FieldRow;

@@ -27,8 +27,12 @@ class FieldEditor {
   // Edits the field of MaxLength cells at FieldRow, FieldCol, starting from
   // InitialText. The entry blanks take the current colour (the callers set
   // 15 on 0). TabContinue non-zero lets TAB end the edit; with 0 TAB is a
-  // refused key. ESC ends with InitialText again.
-  FieldEdit Edit(int FieldRow, int FieldCol, std::string_view InitialText, int MaxLength, int16_t TabContinue = -1);
+  // refused key. ESC ends with InitialText again. Picture is what the form
+  // shows in the field's cells (underscores, and the hyphens of a phone
+  // number): a digit typed on a cell where it has another character goes
+  // in after that character, so that the text kept is the text shown.
+  FieldEdit Edit(int FieldRow, int FieldCol, std::string_view InitialText, int MaxLength, int16_t TabContinue = -1,
+                 std::string_view Picture = {});
 
   // 0 overwrite, non-zero insert; only Ins and Ctrl+V change it.
   int16_t insert_mode() const { return InsertMode; }

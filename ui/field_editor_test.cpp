@@ -365,5 +365,41 @@ TEST(FieldEditor, InsertModeCarriesIntoTheNextCallWithItsCursor) {
   EXPECT_EQ(s.Cursor().first_line, 0);  // kept on return
 }
 
+// A picture with literal cells (a phone number's hyphens): a digit typed on
+// one goes in after it; anything else typed there stays as typed.
+TEST(FieldEditor, ADigitTypedOnAHyphenOfThePictureGoesInAfterIt) {
+  struct PictureCase {
+    const char* name;
+    std::string_view initial;
+    int16_t insert;
+    std::vector<Key> keys;
+    std::string_view result;
+    int beeps;
+  };
+  const PictureCase cases[] = {
+      {"ten digits", "", 0, Keys({Text("6175550142"), {kEnter}}), "617-555-0142", 0},
+      {"ten digits, insert mode", "", -1, Keys({Text("6175550142"), {kEnter}}), "617-555-0142", 0},
+      {"typed with hyphens", "", 0, Keys({Text("617-555-0142"), {kEnter}}), "617-555-0142", 0},
+      {"a blank where the hyphen goes stays", "", 0, Keys({Text("617 5550142"), {kEnter}}), "617 555-0142", 0},
+      {"a letter where the hyphen goes stays", "", 0, Keys({Text("555X1234"), {kEnter}}), "555X123-4", 0},
+      {"a short number", "", 0, Keys({Text("5550"), {kEnter}}), "555-0", 0},
+      {"overwriting a number steps over its hyphens", "617-555-0142", 0, Keys({{kHome}, Text("2125550100"), {kEnter}}),
+       "212-555-0100", 0},
+      {"an eleventh digit finds the field full", "", 0, Keys({Text("61755501429"), {kEnter}}), "617-555-0142", 1},
+      {"inserting before the hyphen of a full number is refused", "617-555-0142", -1,
+       Keys({{kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft}, Text("9"), {kEnter}}), "617-555-0142", 1},
+  };
+  for (const PictureCase& c : cases) {
+    HeadlessConsole con;
+    for (Key k : c.keys) con.AddKey(k);
+    con.screen().SetColour(colours::kBright);
+    FieldEditor editor(con, c.insert);
+    const FieldEdit r = editor.Edit(7, 11, c.initial, 12, -1, "___-___-____");
+    EXPECT_EQ(r.text, c.result) << c.name;
+    EXPECT_EQ(con.BeepCount(), c.beeps) << c.name;
+    EXPECT_EQ(con.screen().Text(7, 11, 12), std::string(r.text) + std::string(12 - r.text.size(), ' ')) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace orvan
