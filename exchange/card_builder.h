@@ -29,7 +29,8 @@ struct ImportedCard {
   bool HasPoints() const { return !notes.empty() || !unplaced.empty(); }
 };
 
-// A value as a report line shows it: quoted, one line, at most 60 characters.
+// A value as a report line shows it: quoted, at most 60 characters (the
+// report shows the control characters in it).
 std::string Shown(std::string_view utf8);
 
 // Parses the date fields' integers as CSV and X-ORVAN-DOB hold them.

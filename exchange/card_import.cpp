@@ -70,12 +70,45 @@ bool SaysNoMore(const std::string& fn, const std::string& n) {
   return true;
 }
 
-// The name from FN where N gives none; a word where FN says more than N.
-void NameFromFn(VcardIn& in) {
-  if (!in.have_n)
+bool IsBlank(const CardRecord& card, int field) { return TrimRight(card.Text(field)).empty(); }
+
+// The name where N gives none: no N, or an empty one, as vCard 3.0
+// exporters write for a firm. It comes from FN: a firm's name (FN says what
+// ORG says) whole as the last name, else the last word of FN as the last
+// name and the words before it as the first; with no FN, from ORG. Where N
+// gives the name, a word is said when FN says more. An ORG that does not
+// name the card has no place on it.
+void NameFromFnOrOrg(VcardIn& in) {
+  std::string_view f = TrimSpace(in.fn);
+  // N names the card with a last or a first name, or with all that FN says
+  // (an initial alone, as an export writes it, with FN the initial).
+  const bool n_names = in.have_n && (!(IsBlank(in.out.card, kLastName) && IsBlank(in.out.card, kFirstName)) ||
+                                     (!f.empty() && SaysNoMore(in.fn, in.n_words)));
+  std::vector<std::string> org;
+  if (in.org)
+    for (const std::string& part : SplitComponents(in.org->value)) org.push_back(DecodeText(*in.org, part).utf8);
+  const std::string org_name = org.empty() ? std::string() : std::string(TrimSpace(org[0]));
+  bool names_firm = false;
+  if (!n_names && !f.empty() && !org_name.empty() && Words(f) == Words(org_name)) {
+    in.Put(kLastName, f, "FN");
+    in.Note("FN", Shown(f) + " taken whole as last name (the name of the firm, as ORG gives it)");
+    names_firm = true;
+  } else if (!n_names && !f.empty()) {
     in.PutWholeName(in.fn, "FN");
-  else if (in.have_fn && !SaysNoMore(in.fn, in.n_words))
+  } else if (!n_names && !org_name.empty()) {
+    in.Put(kLastName, org_name, in.org->Label());
+    in.Note(in.org->Label(), Shown(org_name) + " taken as last name (neither N nor FN gives a name)");
+    names_firm = true;
+  } else if (in.have_fn && !SaysNoMore(in.fn, in.n_words)) {
     in.Note("FN", Shown(in.fn) + " not kept (the name is taken from N)");
+  }
+  if (!in.org) return;
+  if (!names_firm) {
+    in.Unplaced(in.org->name);
+    return;
+  }
+  for (size_t i = 1; i < org.size(); ++i)
+    if (!TrimSpace(org[i]).empty()) in.Unplaced(in.org->name + " unit");
 }
 
 }  // namespace
@@ -87,7 +120,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
   for (const VcardProperty& p : entry.properties)
     if (p.name == kDobProperty && !in.dob) in.dob = &p;
   ReadProperties(in, entry.properties);
-  NameFromFn(in);
+  NameFromFnOrOrg(in);
   in.Finish();
   return in.out;
 }

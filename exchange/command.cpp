@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
     "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
     "orvan-cards VERB --help tells more of a verb. Exit status: 0 done, 1 refused\n"
-    "or failed, 2 a usage error.\n";
+    "or failed (the card file as it was), 2 a usage error, 3 the cards imported\n"
+    "but a later step failed.\n";
 
 constexpr const char* kExportUsage =
     "Usage: orvan-cards [--dir DIR] export [--format vcard|csv] [-o FILE]\n"
@@ -43,22 +44,24 @@ constexpr const char* kImportUsage =
     "Usage: orvan-cards [--dir DIR] import [--format vcard|csv] [--keep-duplicates]\n"
     "                   [--only CODE] [--first N] [--dry-run] [--verbose] FILE\n"
     "Adds the cards of FILE (vCard 2.1, 3.0 or 4.0; CSV of orvan-cards, Google\n"
-    "Contacts, Outlook or Thunderbird; - for standard input) after the cards of\n"
-    "DBASE-01.REC, and keeps the card file as it was as DBASE-01.BAK. Prints one\n"
-    "summary line, then one line for each card added that lost or changed a\n"
-    "value. A card equal in last name, first name and home phone to one already\n"
-    "there is skipped unless --keep-duplicates. --only CODE takes the cards whose\n"
-    "look-up code or first category is CODE, --first N the first N cards to add;\n"
-    "an import that would take the file past the cards the program can load is\n"
-    "refused whole. --dry-run reports without writing; --verbose also lists the\n"
-    "cards skipped or left out. Refused while orvan runs in the folder.\n";
+    "Contacts, Outlook or Thunderbird; UTF-8, UTF-16 with its byte order mark,\n"
+    "or Windows-1252; - for standard input) after the cards of DBASE-01.REC, and\n"
+    "keeps the card file as it was as DBASE-01.BAK. Prints one summary line, then\n"
+    "one line for each card added that lost or changed a value. A card equal in\n"
+    "last name, first name and home phone to one already there (a card with no\n"
+    "name: equal in every field) is skipped unless --keep-duplicates. --only CODE\n"
+    "takes the cards whose look-up code or first category is CODE, --first N the\n"
+    "first N cards to add; an import that would take the file past the cards the\n"
+    "program can load is refused whole. --dry-run reports without writing;\n"
+    "--verbose also lists the cards skipped or left out. Refused while orvan runs\n"
+    "in the folder.\n";
 
 constexpr const char* kListUsage =
     "Usage: orvan-cards [--dir DIR] list\n"
     "Prints one line per card of DBASE-01.REC: slot, last name, first name,\n"
     "middle initial, home phone and work phone, UTF-8.\n";
 
-int Export(const Options& o, std::ostream& out, Report& report) {
+int Export(const Options& o, Report& report) {
   std::vector<CardRecord> cards = CardsToExport(o, report);
   Format f = o.format != Format::Unset ? o.format : FormatOfName(o.output);
   if (f == Format::Unset) f = Format::Vcard;
@@ -72,9 +75,8 @@ int Export(const Options& o, std::ostream& out, Report& report) {
     for (const std::string& note : notes) report.Note(CardLabel(n, CardName(c)) + ": " + note);
   }
   if (o.output.empty() || o.output == "-") {
-    out << text;
-    out.flush();
-    if (!out) throw IoError(err::kDiskFull, "standard output: write failed");
+    report.Output(text);
+    report.FinishOutput();
   } else {
     // Never over the card file itself.
     struct stat a, b;
@@ -91,11 +93,13 @@ int Export(const Options& o, std::ostream& out, Report& report) {
   return 0;
 }
 
-int List(const Options& o, std::ostream& out, Report& report) {
+int List(const Options& o, Report& report) {
   std::vector<CardRecord> cards = CardsToExport(o, report);
+  std::string text;
   int slot = 0;
-  for (const CardRecord& c : cards) out << ListLine(++slot, c) << "\n";
-  out.flush();
+  for (const CardRecord& c : cards) text += ListLine(++slot, c) + "\n";
+  report.Output(text);
+  report.FinishOutput();
   return 0;
 }
 
@@ -107,31 +111,29 @@ int Paper(const Options& o, std::ostream& out, std::ostream& err, Report& report
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Report report(out, err);
   Options o;
   try {
     o = ParseOptions(args);
   } catch (const UsageError& e) {
-    err << "orvan-cards: " << e.text << " (see orvan-cards --help)\n";
+    report.Error(e.text + " (see orvan-cards --help)");
     return 2;
   }
-  Report report(out, err);
-  if (o.version) {
-    out << "orvan-cards " << ORVAN_VERSION << "\n";
-    return 0;
-  }
-  if (o.help) {
-    out << (o.verb == "export"           ? kExportUsage
-            : o.verb == "import"         ? kImportUsage
-            : o.verb == "list"           ? kListUsage
-            : paper::IsPaperVerb(o.verb) ? paper::PaperUsage(o.verb)
-                                         : kUsage);
-    return 0;
-  }
   try {
-    if (o.verb == "export") return Export(o, out, report);
+    if (o.version || o.help) {
+      report.Output(o.version                    ? std::string("orvan-cards ") + ORVAN_VERSION + "\n"
+                    : o.verb == "export"         ? kExportUsage
+                    : o.verb == "import"         ? kImportUsage
+                    : o.verb == "list"           ? kListUsage
+                    : paper::IsPaperVerb(o.verb) ? paper::PaperUsage(o.verb)
+                                                 : kUsage);
+      report.FinishOutput();
+      return 0;
+    }
+    if (o.verb == "export") return Export(o, report);
     if (o.verb == "import") return Import(o, report);
     if (paper::IsPaperVerb(o.verb)) return Paper(o, out, err, report);
-    return List(o, out, report);
+    return List(o, report);
   } catch (const IoError& e) {
     report.Error(e.what());
     return 1;

@@ -9,6 +9,28 @@
 namespace orvan::exchange {
 namespace {
 
+// A spreadsheet takes a cell that begins with = + - @, a tab or a carriage
+// return for a formula and runs it. Such a cell goes out behind a ', the
+// usual guard, which spreadsheets keep as text and do not show, and comes
+// in without it. A value whose leading 's are followed by one of these
+// characters gets one ' more, so that every value comes back as it was.
+bool WouldRun(std::string_view cell) {
+  const size_t i = cell.find_first_not_of('\'');
+  return i != std::string_view::npos && std::string_view("=+-@\t\r").find(cell[i]) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string GuardCell(std::string_view value) {
+  return WouldRun(value) ? "'" + std::string(value) : std::string(value);
+}
+
+std::string_view UnguardCell(std::string_view cell) {
+  return !cell.empty() && cell.front() == '\'' && WouldRun(cell) ? cell.substr(1) : cell;
+}
+
+namespace {
+
 // Numbered groups have keys of their own, past the places.
 constexpr int kGroupKeys = 1000;
 
@@ -59,7 +81,7 @@ void ReadOwnCode(CsvRowIn& in, const CsvColumn&, const CsvCell& cell) { in.PutCa
 
 std::string WriteText(const CardRecord& card, const CsvColumn& column, std::vector<std::string>& notes) {
   NoteField(card, column.field, notes);
-  return FieldUtf8(card, column.field);
+  return GuardCell(FieldUtf8(card, column.field));
 }
 
 std::string WriteNumber(const CardRecord& card, const CsvColumn& column, std::vector<std::string>&) {

@@ -38,8 +38,9 @@ struct CsvColumn {
   int field = -1;  // FieldIndex, for a column of one field
   int kind = 0;    // by reader: a PhoneKind, a Place (or kByType), a DateColumn
   int part = 0;    // an AddressColumn
-  // The cell of a card, UTF-8 and not yet quoted; `notes` receives what
-  // does not come back exactly. Only the program's own layout writes.
+  // The cell of a card, UTF-8 and not yet quoted (a text a spreadsheet
+  // would run as a formula behind a '); `notes` receives what does not
+  // come back exactly. Only the program's own layout writes.
   std::string (*write)(const CardRecord& card, const CsvColumn& column, std::vector<std::string>& notes) = nullptr;
 };
 
@@ -101,5 +102,11 @@ std::string CsvHeader();
 std::string CardToCsv(const CardRecord& card, std::vector<std::string>& notes);
 // A cell, quoted when it has to be.
 std::string CsvField(std::string_view utf8);
+
+// A spreadsheet runs a cell that begins with = + - @, a tab or a carriage
+// return as a formula: the program's own layout writes such a value behind
+// a ' (GuardCell) and reads it back without it (UnguardCell).
+std::string GuardCell(std::string_view value);
+std::string_view UnguardCell(std::string_view cell);
 
 }  // namespace orvan::exchange

@@ -349,7 +349,9 @@ ImportedCard CsvLayout::RowToCard(const std::vector<std::string>& row) const {
   for (size_t i = 0; i < row.size(); ++i) {
     const Bound b = i < bound_.size() ? bound_[i] : Bound{};
     if (b.column) {
-      b.column->read(in, *b.column, {row[i], header_[i], b.group});
+      // The program's own files guard a cell a spreadsheet would run.
+      const std::string_view text = layout_->own ? UnguardCell(row[i]) : std::string_view(row[i]);
+      b.column->read(in, *b.column, {text, header_[i], b.group});
     } else if (!TrimSpace(row[i]).empty()) {
       in.Unplaced(i < header_.size() && !header_[i].empty() ? header_[i] : "column " + std::to_string(i + 1));
     }

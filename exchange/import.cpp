@@ -42,12 +42,17 @@ struct ImportJob {
   Report& report;
   const std::string input_name;
 
-  // Read and mapped: the cards of the input, each with its notes.
+  // The input: the file or standard input, its text as the readers take it.
   std::ifstream file;
-  std::istream* in = &std::cin;
+  std::istream* source = &std::cin;
   std::optional<InputText> text;
+  std::optional<std::istream> text_in;
+  std::optional<Windows1252Fallback> plain;  // a CSV file's text when it has no UTF-16 mark
+  std::istream* in = nullptr;
   Format format = Format::Unset;
-  std::string source;  // what the summary says of the file: its layout, separator, code page
+  std::string about;  // what the summary says of the file: its layout, separator, code page
+
+  // Read and mapped: the cards of the input, each with its notes.
   std::vector<ImportedCard> cards;
   std::vector<std::string> file_notes;  // on the input or the card file, whole lines
   std::vector<std::string> unknown_columns;
@@ -60,14 +65,16 @@ struct ImportJob {
   std::optional<CardTable> table;
   std::vector<CardRecord> existing;
   bool created = false;  // the card file was made by this import
+  ino_t card_inode = 0;  // the card file's, until the import replaces it
 
   // Merged: the cards to add, after those in the file, and the lines on
   // the cards, in the order of the input.
   std::vector<CardRecord> added;
   std::vector<std::string> lines;
   ImportTally tally;
+  bool written = false;  // the card file holds the added cards
 
-  int status = 0;
+  int status = 0;  // 0 done, 1 the card file as it was, 3 the cards in and a later step failed
 
   long Have() const { return static_cast<long>(existing.size()); }
   long Total() const { return Have() + static_cast<long>(added.size()); }
@@ -77,12 +84,8 @@ struct ImportJob {
   }
 };
 
-Format SniffFormat(std::istream& in) {
-  char buf[256];
-  in.read(buf, sizeof buf);
-  std::string head(buf, static_cast<size_t>(in.gcount()));
-  in.clear();
-  in.seekg(0);
+// BEGIN:VCARD first (after blanks) makes a vCard file, anything else CSV.
+Format SniffFormat(std::string_view head) {
   size_t i = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
   return UpperAZ(head.substr(i, 11)) == "BEGIN:VCARD" ? Format::Vcard : Format::Csv;
@@ -108,9 +111,13 @@ std::string LayoutNames() {
 }
 
 void ReadCsv(ImportJob& job) {
-  // Text that is not UTF-8 comes from a Windows program: Windows-1252.
-  job.text.emplace(*job.in, job.in != &std::cin, job.input_name);
-  job.in = &job.text->stream();
+  // Text that is not UTF-8 comes from a Windows program: Windows-1252. A
+  // file is read again from its start (its text is its bytes); standard
+  // input is held from where the format was told.
+  if (job.text->encoding() == InputText::Encoding::kPlain) {
+    const bool seekable = job.source != &std::cin;
+    job.in = &job.plain.emplace(seekable ? *job.source : *job.in, seekable, job.input_name).stream();
+  }
   CsvReader reader(*job.in);
   std::vector<std::string> row;
   if (!reader.Next(row)) {
@@ -124,9 +131,9 @@ void ReadCsv(ImportJob& job) {
                 "); columns not understood: " + NameList(layout.unknown());
     return;
   }
-  job.source = layout.layout()->name;
-  if (reader.separator() != ',') job.source += reader.separator() == ';' ? ", separated by ;" : ", separated by tabs";
-  if (job.text->windows1252()) job.source += ", not UTF-8: read as Windows-1252";
+  job.about = layout.layout()->name;
+  if (reader.separator() != ',') job.about += reader.separator() == ';' ? ", separated by ;" : ", separated by tabs";
+  if (job.plain && job.plain->windows1252()) job.about += ", not UTF-8: read as Windows-1252";
   job.file_notes = layout.notes();
   while (reader.Next(row)) {
     if (static_cast<long>(job.cards.size()) >= kMaxInputCards) {
@@ -143,16 +150,36 @@ void ReadCsv(ImportJob& job) {
 
 bool OpenInput(ImportJob& job) {
   const Options& o = job.o;
-  job.format = o.format != Format::Unset ? o.format : FormatOfName(o.input);
   if (o.input != "-") {
     struct stat st;
     if (::stat(o.input.c_str(), &st) != 0) ThrowErrno("open", o.input);
     if (!S_ISREG(st.st_mode)) throw IoError(err::kPathFileAccess, o.input + ": not a regular file");
     job.file.open(o.input, std::ios::binary);
     if (!job.file) ThrowErrno("open", o.input);
-    job.in = &job.file;
-    if (job.format == Format::Unset) job.format = SniffFormat(job.file);
+    job.source = &job.file;
   }
+  return true;
+}
+
+// UTF-16 with a byte order mark is read as UTF-8; UTF-32 is refused.
+bool DecodeInput(ImportJob& job) {
+  InputText& text = job.text.emplace(*job.source->rdbuf());
+  const InputText::Encoding e = text.encoding();
+  if (e == InputText::Encoding::kUtf32Le || e == InputText::Encoding::kUtf32Be) {
+    job.Refuse(std::string(InputText::Name(e)) +
+               " text (by its byte order mark), which is not read; save it as UTF-8 or UTF-16; nothing imported");
+    return false;
+  }
+  job.in = &job.text_in.emplace(&text);
+  return true;
+}
+
+// --format, else the file's name, else its first line; standard input is
+// read as vCard.
+bool ChooseFormat(ImportJob& job) {
+  const Options& o = job.o;
+  job.format = o.format != Format::Unset ? o.format : FormatOfName(o.input);
+  if (job.format == Format::Unset && o.input != "-") job.format = SniffFormat(job.text->Head(256));
   if (job.format == Format::Unset) job.format = Format::Vcard;
   return true;
 }
@@ -192,24 +219,32 @@ bool OpenCardFile(ImportJob& job) {
   Folder& folder = job.folder.emplace(o.dir);
   CardFile& card_file = job.card_file.emplace(folder);
   size_t partial = 0;
+  int count = 0;
+  try {
+    // Everything that would make a save of the card file or of its counter
+    // fail, before anything is written (a dry run tells the same).
+    CheckCardFiles(folder);
+    if (!o.dry_run) {
+      job.created = !folder.Exists(kCardFileName);
+      count = card_file.OpenCardFile();
+    }
+  } catch (const IoError& e) {
+    // The lock of a running orvan, or a folder that allows no change.
+    if (std::string(e.what()).find(kCardFileInUse) != std::string::npos)
+      job.report.Error(CardFilePath(o) + ": " + kCardFileInUse + "; nothing imported");
+    else
+      job.report.Error(std::string(e.what()) + "; nothing imported");
+    job.status = 1;
+    return false;
+  }
   if (o.dry_run) {
     if (folder.Exists(kCardFileName)) job.existing = ReadCardFile(o, partial);
   } else {
-    job.created = !folder.Exists(kCardFileName);
-    int count = 0;
-    try {
-      count = card_file.OpenCardFile();
-    } catch (const IoError& e) {
-      // The lock of a running orvan, or a folder that allows no change.
-      if (std::string(e.what()).find(kCardFileInUse) != std::string::npos)
-        job.report.Error(CardFilePath(o) + ": " + kCardFileInUse + "; nothing imported");
-      else
-        job.report.Error(std::string(e.what()) + "; nothing imported");
-      job.status = 1;
-      return false;
-    }
     struct stat st;
-    if (::fstatat(folder.fd(), kCardFileName, &st, 0) == 0) partial = static_cast<size_t>(st.st_size) % kRecordSize;
+    if (::fstatat(folder.fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      partial = static_cast<size_t>(st.st_size) % kRecordSize;
+      job.card_inode = st.st_ino;
+    }
     if (count <= CardLoadLimit()) {
       job.table = AllocateCards(CardLoadLimit());
       card_file.LoadCards(*job.table, count);
@@ -223,15 +258,27 @@ bool OpenCardFile(ImportJob& job) {
   return true;
 }
 
-std::string DuplicateKey(const CardRecord& c) {
-  std::string k;
-  for (int f : {kLastName, kFirstName, kHomePhone}) {
+// What makes two cards the same card: a name and home phone, or for a card
+// with no name (a firm's number, a row of only a phone) every field.
+struct Sameness {
+  std::string key;
+  const char* what;
+};
+
+Sameness SamenessOf(const CardRecord& c) {
+  auto text = [&](int f) {
     std::string v(c.Text(f));
     std::replace(v.begin(), v.end(), '\0', ' ');
-    k += v;
-    k.push_back('\x1f');
+    return v;
+  };
+  const bool named = !TrimRight(text(kLastName)).empty() || !TrimRight(text(kFirstName)).empty();
+  Sameness s{named ? "" : "\x1e", named ? "last name, first name and home phone" : "every field (it has no name)"};
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (named && f != kLastName && f != kFirstName && f != kHomePhone) continue;
+    s.key += LayoutOf(f).is_integer ? std::to_string(c.Date(f)) : text(f);
+    s.key.push_back('\x1f');
   }
-  return k;
+  return s;
 }
 
 // --only: the look-up code as the card holds it, or the first category
@@ -242,14 +289,14 @@ bool Chosen(const ImportedCard& c, const std::string& only) {
   return TrimBlanks(FieldUtf8(c.card, kCode)) == want || c.first_category == want;
 }
 
-// Duplicates: equal last name, first name and home phone, against the cards
-// in the file and the cards taken before from this input.
+// Duplicates (see Sameness), against the cards in the file and the cards
+// taken before from this input. A card that holds nothing is never added.
 bool Merge(ImportJob& job) {
   const Options& o = job.o;
   ImportTally& t = job.tally;
   std::vector<std::pair<std::string, std::string>> keys;  // key, where
   for (long n = 0; n < job.Have() && job.Have() <= CardLoadLimit(); ++n)
-    keys.emplace_back(DuplicateKey(job.existing[static_cast<size_t>(n)]),
+    keys.emplace_back(SamenessOf(job.existing[static_cast<size_t>(n)]).key,
                       "card " + std::to_string(n + 1) + " of " + std::string(kCardFileName));
   long n = 0;
   auto left_out = [&](long& count, const ImportedCard& c, const std::string& why) {
@@ -266,21 +313,36 @@ bool Merge(ImportJob& job) {
       left_out(t.not_chosen, c, "not chosen by --only " + o.only);
       continue;
     }
-    std::string key = DuplicateKey(c.card);
-    auto same = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
-    if (same != keys.end() && !o.keep_duplicates) {
-      left_out(t.duplicates, c, "equal in last name, first name and home phone to " + same->second + ", skipped");
+    const Sameness same = SamenessOf(c.card);
+    auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == same.key; });
+    if (found != keys.end() && !o.keep_duplicates) {
+      left_out(t.duplicates, c, "equal in " + std::string(same.what) + " to " + found->second + ", skipped");
       continue;
     }
     if (o.first >= 0 && static_cast<long>(job.added.size()) >= o.first) {
       left_out(t.past_first, c, "left out past --first " + std::to_string(o.first));
       continue;
     }
-    keys.emplace_back(key, "card " + std::to_string(n) + " of " + job.input_name);
+    keys.emplace_back(same.key, "card " + std::to_string(n) + " of " + job.input_name);
     job.added.push_back(c.card);
     if (c.HasPoints()) job.lines.push_back(CardLine(n, c));
   }
   return true;
+}
+
+// Whether DBASE-01.REC is another file than the one the import opened.
+bool CardFileReplaced(const ImportJob& job) {
+  struct stat st;
+  return ::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino != job.card_inode;
+}
+
+// A card file this import made is taken away again while it is empty: a
+// refused or failed import leaves the folder as it found it.
+void RemoveMadeCardFile(const ImportJob& job) {
+  struct stat st;
+  if (job.created && ::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      st.st_ino == job.card_inode && st.st_size == 0)
+    job.folder->Remove(kCardFileName);
 }
 
 bool CheckFit(ImportJob& job) {
@@ -293,14 +355,16 @@ bool CheckFit(ImportJob& job) {
   job.Refuse("import refused: " + Cards(job.added.size()) + " to add to the " + std::to_string(job.Have()) + " in " +
              kCardFileName + " make " + std::to_string(job.Total()) + ", more than the " +
              std::to_string(CardLoadLimit()) + " the program can load; " + how + "; nothing written");
-  if (job.created && job.card_file->RecordCount() == 0) job.folder->Remove(kCardFileName);
+  RemoveMadeCardFile(job);
   return false;
 }
 
 // The card file as it was, kept as DBASE-01.BAK before it changes (the
-// next import replaces it); never over anything but a regular file.
+// next import replaces it); never over anything but a regular file. It comes
+// after the checks that can refuse and before the counter and the card file
+// are written; a dry run tells the same refusal.
 bool Backup(ImportJob& job) {
-  if (job.added.empty() || job.o.dry_run || job.created) return true;
+  if (job.added.empty() || job.created || !job.folder->Exists(kCardFileName)) return true;
   const Folder::Kind kind = job.folder->KindOf(kBackupFileName);
   if (kind != Folder::Kind::kMissing && kind != Folder::Kind::kRegular) {
     job.report.Error(job.folder->path() + "/" + kBackupFileName +
@@ -308,19 +372,31 @@ bool Backup(ImportJob& job) {
     job.status = 1;
     return false;
   }
-  // With the card file's permissions: a private card file has a private copy.
-  struct stat st;
-  if (::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno("stat", kCardFileName);
-  ReplaceFile(*job.folder, std::string(kBackupFileName) + "~", kBackupFileName,
-              job.folder->ReadText(kCardFileName, kMaxBackup), static_cast<unsigned>(st.st_mode & 07777));
-  // And its owner, where the one who imports may give it (root in another
-  // user's folder): the copy is theirs as the card file is.
-  (void)!::fchownat(job.folder->fd(), kBackupFileName, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+  if (job.o.dry_run) return true;
+  try {
+    // With the card file's permissions: a private card file has a private copy.
+    struct stat st;
+    if (::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno("stat", kCardFileName);
+    ReplaceFile(*job.folder, std::string(kBackupFileName) + "~", kBackupFileName,
+                job.folder->ReadText(kCardFileName, kMaxBackup), static_cast<unsigned>(st.st_mode & 07777));
+    // And its owner, where the one who imports may give it (root in another
+    // user's folder): the copy is theirs as the card file is.
+    (void)!::fchownat(job.folder->fd(), kBackupFileName, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+  } catch (const IoError& e) {
+    job.report.Error(std::string(e.what()) + "; nothing imported");
+    job.status = 1;
+    return false;
+  }
   job.tally.backup = kBackupFileName;
   return true;
 }
 
-// Slots after the cards in use; the whole file replaced in one step.
+// Slots after the cards in use. The counter first, then the whole card file
+// replaced in one step, both under the lock the card file was opened with:
+// an orvan started meanwhile is refused, and never finds its counter undone
+// by this import. A failure before the replacement puts the counter back and
+// leaves the folder as it was (status 1); one after it, the folder's flush,
+// leaves the cards in (status 3).
 bool Write(ImportJob& job) {
   if (job.added.empty() || job.o.dry_run) return true;
   int slot = static_cast<int>(job.Have());
@@ -329,8 +405,40 @@ bool Write(ImportJob& job) {
     (*job.table)(slot) = c;
     (*job.table)(slot).SetRecNo(static_cast<int16_t>(slot));
   }
-  job.card_file->SaveAllCards(*job.table, slot);
-  WriteCardCounter(*job.folder, slot);
+  const Folder& folder = *job.folder;
+  std::optional<std::string> counter;  // FILE-NUM.DAT as it was, when it was there
+  bool counter_written = false;
+  try {
+    if (folder.KindOf(kCounterFileName) != Folder::Kind::kMissing) counter = folder.ReadText(kCounterFileName);
+    WriteCardCounter(folder, slot, counter.value_or(""));
+    counter_written = true;
+    job.card_file->SaveAllCards(*job.table, slot);
+  } catch (const IoError& e) {
+    if (CardFileReplaced(job)) {
+      job.report.Error(std::string(e.what()) + "; the cards are in " + CardFilePath(job.o) +
+                       ", but they may not survive a power cut");
+      job.written = true;
+      job.status = 3;
+      return true;
+    }
+    try {
+      if (counter_written && !counter)
+        folder.Remove(kCounterFileName);
+      else if (counter_written && *counter != NumberLine(slot))
+        folder.WriteText(kCounterFileName, *counter);
+    } catch (const IoError&) {
+      // Left as it is: orvan sets the counter from the card file when it starts.
+    }
+    try {
+      RemoveMadeCardFile(job);
+    } catch (const IoError&) {
+      // An empty card file, which orvan takes for a new one.
+    }
+    job.report.Error(std::string(e.what()) + "; nothing imported");
+    job.status = 1;
+    return false;
+  }
+  job.written = true;
   return true;
 }
 
@@ -338,7 +446,7 @@ bool Write(ImportJob& job) {
 bool Summarize(ImportJob& job) {
   ImportTally& t = job.tally;
   t.input = job.input_name;
-  t.source = job.source;
+  t.source = job.about;
   t.read = static_cast<long>(job.cards.size());
   t.added = static_cast<long>(job.added.size());
   t.only = job.o.only;
@@ -352,8 +460,21 @@ bool Summarize(ImportJob& job) {
   return true;
 }
 
+// The result line reached standard output, or the status says what became
+// of the card file: 1 as it was, 3 with the cards in.
+bool FinishResult(ImportJob& job) {
+  try {
+    job.report.FinishOutput();
+  } catch (const IoError& e) {
+    job.report.Error(std::string(e.what()) + (job.written ? "; the cards are in " + CardFilePath(job.o) : ""));
+    job.status = job.written ? 3 : 1;
+  }
+  return true;
+}
+
 using Step = bool (*)(ImportJob& job);  // false: the import ends here
-constexpr Step kSteps[] = {OpenInput, ReadAndMap, CheckInput, OpenCardFile, Merge, CheckFit, Backup, Write, Summarize};
+constexpr Step kSteps[] = {OpenInput, DecodeInput, ChooseFormat, ReadAndMap, CheckInput, OpenCardFile,
+                           Merge,     CheckFit,    Backup,       Write,      Summarize,  FinishResult};
 
 }  // namespace
 
