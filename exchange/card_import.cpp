@@ -169,7 +169,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
   Builder b;
   b.out.notes = entry.notes;
   if (entry.version.empty())
-    b.out.notes.push_back("VERSION: missing, read as 3.0");
+    b.out.notes.emplace_back("VERSION: missing, read as 3.0");
   else if (entry.version != "2.1" && entry.version != "3.0" && entry.version != "4.0")
     b.out.notes.push_back("VERSION: " + Shown(entry.version) + " unknown, read as 4.0");
 

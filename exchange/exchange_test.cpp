@@ -30,7 +30,7 @@ struct Result {
   std::string out, err;
 };
 
-Result Cards(std::vector<std::string> args) {
+Result Cards(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   int status = RunCommand(args, out, err);
   return {status, out.str(), err.str()};
@@ -290,6 +290,8 @@ TEST(ExchangeImport, Vcard40WithSeveralAddressesAndABirthdayWithoutYear) {
   EXPECT_EQ(c.Date(kBirthYear), 0);
   for (const char* note :
        {"BDAY: no year given; the year is kept as 0",
+        // One note, cut where its hex escape ends.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "NOTE: no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?; kept \"L\xc3\xb3"
         "dz office ? weekdays\"",
         "ADR;TYPE=other: home and work address are taken, not kept",
@@ -559,13 +561,13 @@ TEST(ExchangeVcardReader, UnfoldsAndKeepsParametersOfEveryVersion) {
 }
 
 TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
-  for (std::vector<std::string> args : {std::vector<std::string>{},
-                                        {"frobnicate"},
-                                        {"import"},
-                                        {"export", "--format", "xml"},
-                                        {"list", "-o", "x"},
-                                        {"import", "a", "b"},
-                                        {"--dir"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"frobnicate"},
+                                               {"import"},
+                                               {"export", "--format", "xml"},
+                                               {"list", "-o", "x"},
+                                               {"import", "a", "b"},
+                                               {"--dir"}}) {
     Result r = Cards(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
