@@ -66,8 +66,10 @@ pass "cpack made $(basename "$DEB")"
 
 [ "$(dpkg-deb -f "$DEB" Package)" = orvan ] && pass "package name orvan" || fail "package name"
 depends=$(dpkg-deb -f "$DEB" Depends)
-# dpkg-shlibdeps names the packages of the libraries the program links.
-for lib in libc6 libncursesw6 libstdc++6; do
+# dpkg-shlibdeps names the packages of the libraries the program uses (the
+# terminal's description comes from libtinfo; a build without sanitizers links
+# --as-needed and so names no other curses library).
+for lib in libc6 libtinfo6 libstdc++6; do
   case ", $depends" in
     *", $lib "* | *", $lib,"* | *", $lib") pass "depends on $lib" ;;
     *) fail "Depends lacks $lib: $depends" ;;
