@@ -3,6 +3,8 @@
 // FILE-NUM.DAT (the counter shown in the menu bar) and R-Z-FILE.TMP (the
 // temporary file of the exit rewrite).
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "cards/card_table.h"
 #include "files/files.h"
@@ -38,9 +40,25 @@ class CardFile {
   RecordFile file_;
 };
 
+// Refuses (IoError 75 naming the file) a folder where DBASE-01.REC or
+// FILE-NUM.DAT is a symbolic link, or where R-Z-FILE.TMP or FILE-NUM.DAT~ is
+// there but is not a regular file: every save through it would fail, the
+// exit rewrite among them.
+void CheckCardFiles(const Folder& folder);
+
 // FILE-NUM.DAT holds one number line, " 7 " CR LF for 7 cards.
 void WriteCardCounter(const Folder& folder, long n);
+// The same, for a counter whose bytes were just read as `current`: a counter
+// that already holds the line is left as it is, without reading it again.
+void WriteCardCounter(const Folder& folder, long n, std::string_view current);
+
+// FILE-NUM.DAT as read: its bytes and the first number in them.
+struct CardCounter {
+  std::string text;
+  long value = 0;
+};
 // Reads the first number of FILE-NUM.DAT; an empty file is error 62.
+CardCounter ReadCardCounterFile(const Folder& folder);
 long ReadCardCounter(const Folder& folder);
 
 }  // namespace orvan

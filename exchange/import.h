@@ -1,0 +1,16 @@
+#pragma once
+// orvan-cards import: the cards of a vCard or CSV file added after the cards
+// of DBASE-01.REC.
+#include "exchange/options.h"
+#include "exchange/report.h"
+
+namespace orvan::exchange {
+
+// The most cards a card file may hold for the program to load it.
+int CardLoadLimit();
+
+// Returns the exit status: 0 done (also when nothing was to be added), 1
+// refused or failed. Throws IoError where a file cannot be read or written.
+int Import(const Options& o, Report& report);
+
+}  // namespace orvan::exchange
