@@ -137,7 +137,7 @@ void Put(EditState& e, char ch) {
 char LiteralAt(const EditState& e, int pos) {
   if (pos >= static_cast<int>(e.Picture.size())) return 0;
   const char c = e.Picture[static_cast<size_t>(pos)];
-  return c == '_' || c == ' ' ? 0 : c;
+  return c == '_' || c == ' ' ? '\0' : c;
 }
 
 bool Type(EditState& e, uint8_t code) {
