@@ -16,8 +16,13 @@ if ! command -v gcovr >/dev/null 2>&1; then
 fi
 cmake --preset coverage >/dev/null
 cmake --build --preset coverage
-# Counts of an earlier run would add to this one's.
+# Counts of an earlier run would add to this one's; the notes of a source
+# that is gone (its object no longer built) would be read as a file missing.
 find "$build" -name '*.gcda' -delete
+ninja -C "$build" -t cleandead >/dev/null
+find "$build" -name '*.gcno' | while read -r notes; do
+  [ -e "${notes%.gcno}.o" ] || rm -f "$notes"
+done
 status=0
 ctest --preset coverage || status=$?
 
