@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace orvan {
 
-ChildSpawn::ChildSpawn(int input_fd, bool own_group) {
+ChildSpawn::ChildSpawn(int input_fd, bool own_group, int output_fd) {
   have_actions_ = posix_spawn_file_actions_init(&actions_) == 0;
   have_attr_ = posix_spawnattr_init(&attr_) == 0;
   if (!have_actions_ || !have_attr_) return;
@@ -27,10 +27,13 @@ ChildSpawn::ChildSpawn(int input_fd, bool own_group) {
   const bool input_ok = input_fd >= 0
                             ? posix_spawn_file_actions_adddup2(&actions_, input_fd, STDIN_FILENO) == 0
                             : posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0;
+  auto output = [&](int fd) {
+    return output_fd >= 0 ? posix_spawn_file_actions_adddup2(&actions_, output_fd, fd) == 0
+                          : posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", O_WRONLY, 0) == 0;
+  };
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (own_group) flags |= POSIX_SPAWN_SETPGROUP;
-  ok_ = input_ok && posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-        posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+  ok_ = input_ok && output(STDOUT_FILENO) && output(STDERR_FILENO) &&
         posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0 &&
         posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 && posix_spawnattr_setsigmask(&attr_, &mask) == 0 &&
         (!own_group || posix_spawnattr_setpgroup(&attr_, 0) == 0) && posix_spawnattr_setflags(&attr_, flags) == 0;

@@ -12,13 +12,14 @@ namespace orvan {
 using Clock = std::chrono::steady_clock;
 
 // Spawn settings: standard input from `input_fd` (or /dev/null when it is
-// -1), output and errors to /dev/null, no other descriptor of the program,
-// the signals the program ignores, catches or blocks given back their
-// defaults, and with `own_group` a process group of its own (for a child
-// that may outlive the program and must not get the terminal's signals).
+// -1), output and errors to `output_fd` (or /dev/null when it is -1), no
+// other descriptor of the program, the signals the program ignores, catches
+// or blocks given back their defaults, and with `own_group` a process group
+// of its own (for a child that may outlive the program and must not get the
+// terminal's signals).
 class ChildSpawn {
  public:
-  ChildSpawn(int input_fd, bool own_group);
+  ChildSpawn(int input_fd, bool own_group, int output_fd = -1);
   ~ChildSpawn();
   ChildSpawn(const ChildSpawn&) = delete;
   ChildSpawn& operator=(const ChildSpawn&) = delete;

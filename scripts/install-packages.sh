@@ -7,14 +7,17 @@
 #   scripts/install-packages.sh --bench  the program and the benchmark with its peers
 set -eu
 
-# libcsv-dev: the CSV reader of orvan-cards.
-build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev"
+# libcsv-dev: the CSV reader of orvan-cards; libcairo2-dev, libfontconfig-dev,
+# libfreetype-dev: its PDFs of labels and the phone list, set in a font of
+# fonts-dejavu-core.
+build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core"
 # libgtest-dev: the unit tests; tmux: the real-terminal tests; groff-base,
 # man-db: the manual pages; dpkg-dev, file: the Debian package (CPack);
 # procps, util-linux: ps and setpriv; libclang-rt-14-dev: FuzzedDataProvider.h
 # for replaying the fuzz corpora; python3, python3-vobject: independent
-# readers of the vCard files orvan-cards writes.
-tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject"
+# readers of the vCard files orvan-cards writes; poppler-utils, qpdf: readers
+# of its PDFs; locales: a Letter locale made for the paper-size test.
+tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject poppler-utils qpdf locales"
 # clang-tidy: scripts/tidy.sh; gcovr: the coverage figure of scripts/coverage.sh.
 ci="valgrind clang clang-tidy gcovr"
 # The benchmark: Google Benchmark for the engine figures, abook and rolo as

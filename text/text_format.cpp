@@ -147,4 +147,6 @@ std::string_view TrimBlanks(std::string_view text) { return TrimOf(text, " "); }
 
 std::string_view TrimSpace(std::string_view text) { return TrimOf(text, " \t\n\v\f\r"); }
 
+std::string_view TrimShownBlanks(std::string_view text) { return TrimOf(text, std::string_view(" \0\xFF", 3)); }
+
 }  // namespace orvan

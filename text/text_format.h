@@ -49,5 +49,8 @@ std::string_view TrimBlanks(std::string_view text);
 // Leading and trailing white space (blank, tab, line feed, vertical tab,
 // form feed and carriage return) removed.
 std::string_view TrimSpace(std::string_view text);
+// Removed at both ends: every byte that shows as a blank (the blank, the
+// zero byte of a never-used field, code 255).
+std::string_view TrimShownBlanks(std::string_view text);
 
 }  // namespace orvan
