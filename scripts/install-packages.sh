@@ -11,15 +11,23 @@ set -eu
 # libfreetype-dev: its PDFs of labels and the phone list, set in a font of
 # fonts-dejavu-core.
 build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core"
-# libgtest-dev: the unit tests; tmux: the real-terminal tests; groff-base,
+# libgtest-dev: the unit tests; tmux, mawk: the real-terminal tests; groff-base,
 # man-db: the manual pages; dpkg-dev, file: the Debian package (CPack);
 # procps, util-linux: ps and setpriv; libclang-rt-14-dev: FuzzedDataProvider.h
 # for replaying the fuzz corpora; python3, python3-vobject: independent
 # readers of the vCard files orvan-cards writes; poppler-utils, qpdf: readers
-# of its PDFs; locales: a Letter locale made for the paper-size test.
-tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject poppler-utils qpdf locales"
-# clang-tidy: scripts/tidy.sh; gcovr: the coverage figure of scripts/coverage.sh.
-ci="valgrind clang clang-tidy gcovr"
+# of its PDFs; locales: a Letter locale made for the paper-size test;
+# ncurses-term: the terminfo entries beyond the common ones, every one of
+# which the tests drive.
+# Essential packages (always installed, named so that the list is whole):
+# ncurses-base (the common terminfo entries), ncurses-bin (tic for the tests'
+# own entries), coreutils, diffutils (cmp, diff), libc-bin (getconf, the
+# C.UTF-8 locale), bash, dash, grep, sed.
+tests="libgtest-dev tmux mawk groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject
+  poppler-utils qpdf locales ncurses-term ncurses-base ncurses-bin coreutils diffutils libc-bin bash dash grep sed"
+# clang-tidy: scripts/tidy.sh; gcovr: the coverage figure of scripts/coverage.sh;
+# findutils (essential): their find and xargs.
+ci="valgrind clang clang-tidy gcovr findutils"
 # The benchmark: Google Benchmark for the engine figures, abook and rolo as
 # the peers it measures the program against.
 bench="libbenchmark-dev libgtest-dev abook rolo"
