@@ -939,7 +939,7 @@ TEST(ExchangeImport, WhatWouldFailASaveIsRefusedBeforeTheCardFileIsTouched) {
         fs::create_symlink(dir.File("elsewhere"), dir.File(c.name));
       const std::string before = dir.Read(kCardFileName);
       std::vector<std::string> args = {"--dir", dir.path(), "import"};
-      if (dry) args.push_back("--dry-run");
+      if (dry) args.emplace_back("--dry-run");
       args.push_back(src.File("ten.csv"));
       Result r = Cards(args);
       EXPECT_EQ(r.status, 1);
@@ -1047,7 +1047,7 @@ TEST(ExchangeImport, TheExitStatusSaysWhatBecameOfTheCardFile) {
     SCOPED_TRACE(dry ? "dry run, result lost" : "result lost");
     TempDir dir;
     std::vector<std::string> args = {"--dir", dir.path(), "import"};
-    if (dry) args.push_back("--dry-run");
+    if (dry) args.emplace_back("--dry-run");
     args.push_back(src.File("three.csv"));
     FullDisk full;
     std::ostream out(&full);
