@@ -31,5 +31,5 @@ ctest --preset coverage || status=$?
 gcovr --root "$src" --object-directory "$build" -j "$(nproc)" \
   --exclude '.*_test\.cpp$' --exclude "$src/tests/" --exclude "$src/fuzz/" --exclude "$src/bench/" \
   --exclude-throw-branches --exclude-unreachable-branches \
-  --print-summary --output /dev/null "$build" | sed 's/^/coverage: /'
+  --print-summary --output "$build/coverage.txt" "$build" | sed 's/^/coverage: /'
 exit "$status"
