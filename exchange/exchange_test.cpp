@@ -1080,7 +1080,7 @@ TEST(ExchangeImport, WhatWouldFailASaveIsRefusedBeforeTheCardFileIsTouched) {
         fs::create_symlink(dir.File("elsewhere"), dir.File(c.name));
       const std::string before = dir.Read(kCardFileName);
       std::vector<std::string> args = {"--dir", dir.path(), "import"};
-      if (dry) args.push_back("--dry-run");
+      if (dry) args.emplace_back("--dry-run");
       args.push_back(src.File("ten.csv"));
       Result r = Cards(args);
       EXPECT_EQ(r.status, 1);
@@ -1189,7 +1189,7 @@ TEST(ExchangeImport, TheExitStatusSaysWhatBecameOfTheCardFile) {
     SCOPED_TRACE(dry ? "dry run, result lost" : "result lost");
     TempDir dir;
     std::vector<std::string> args = {"--dir", dir.path(), "import"};
-    if (dry) args.push_back("--dry-run");
+    if (dry) args.emplace_back("--dry-run");
     args.push_back(src.File("three.csv"));
     FullDisk full;
     std::ostream out(&full);
@@ -1204,13 +1204,13 @@ TEST(ExchangeImport, TheExitStatusSaysWhatBecameOfTheCardFile) {
 }
 
 TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
-  for (std::vector<std::string> args : {std::vector<std::string>{},
-                                        {"frobnicate"},
-                                        {"import"},
-                                        {"export", "--format", "xml"},
-                                        {"list", "-o", "x"},
-                                        {"import", "a", "b"},
-                                        {"--dir"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"frobnicate"},
+                                               {"import"},
+                                               {"export", "--format", "xml"},
+                                               {"list", "-o", "x"},
+                                               {"import", "a", "b"},
+                                               {"--dir"}}) {
     Result r = Cards(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

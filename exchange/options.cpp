@@ -56,7 +56,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.dir = a.substr(6);
     } else if (o.verb.empty()) {
       if (a != "export" && a != "import" && a != "list" && !paper::IsPaperVerb(a))
-        throw UsageError{a.rfind("-", 0) == 0 ? "unknown option " + a : "unknown verb " + a};
+        throw UsageError{a.rfind('-', 0) == 0 ? "unknown option " + a : "unknown verb " + a};
       o.verb = a;
     } else if (paper::IsPaperVerb(o.verb)) {
       paper_args.push_back(a);
@@ -75,10 +75,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (TrimSpace(o.only).empty()) throw UsageError{"--only needs a look-up code"};
     } else if (a == "--first" && o.verb == "import") {
       o.first = CountOption(value("a number of cards"));
-    } else if (o.verb == "import" && o.input.empty() && (a == "-" || a.rfind("-", 0) != 0)) {
+    } else if (o.verb == "import" && o.input.empty() && (a == "-" || a.rfind('-', 0) != 0)) {
       o.input = a;
     } else {
-      throw UsageError{(a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + a + " for " + o.verb};
+      throw UsageError{(a.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + a + " for " + o.verb};
     }
   }
   if (o.help || o.version) return o;

@@ -18,7 +18,7 @@ class DialerScripts {
   // An executable `name` with the given shell body; returns its path.
   std::string Write(std::string_view name, std::string_view body) const {
     dir.Write(name, "#!/bin/sh\n" + std::string(body) + "\n");
-    const std::string path = dir.File(name);
+    std::string path = dir.File(name);
     EXPECT_EQ(::chmod(path.c_str(), 0755), 0) << path;
     return path;
   }
