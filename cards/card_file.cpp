@@ -5,10 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "cards/identity_file.h"
 #include "files/io_error.h"
+#include "text/cp437.h"
 #include "text/text_format.h"
+#include "text/utf8.h"
 
 namespace orvan {
+namespace {
+
+// "card 3 (SMITH, JOHN)" for the notes, in UTF-8.
+std::string CardLabel(int n, const CardRecord& card) {
+  auto field = [&](int f) {
+    std::string out;
+    for (char c : TrimBlanks(card.Text(f))) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c == 0 ? ' ' : c)));
+    return std::string(TrimBlanks(out));
+  };
+  std::string last = field(kLastName), first = field(kFirstName);
+  std::string name = last.empty() || first.empty() ? last + first : last + ", " + first;
+  return "card " + std::to_string(n) + " (" + (name.empty() ? "no name" : name) + ")";
+}
+
+}  // namespace
 
 int CardFile::OpenCardFile() {
   file_ = RecordFile(folder_, kCardFileName, kRecordSize);
@@ -33,6 +51,77 @@ void CardFile::LoadCards(CardTable& cards, int card_count) {
   cards(card_count);  // throws unless the table has those slots
   file_.ReadRecords(1, card_count, cards(1).bytes.data());
   for (int n = 1; n <= card_count; ++n) cards(n).SetRecNo(static_cast<int16_t>(n));
+
+  std::vector<uint64_t> hashes;
+  for (int n = 1; n <= card_count; ++n) hashes.push_back(ContentHash(cards(n)));
+  SideFileMatch m = MatchIdentityFile(folder_, hashes);
+  notes_.insert(notes_.end(), m.notes.begin(), m.notes.end());
+  ids_.clear();
+  int minted = 0;
+  std::vector<IdentityEntry> entries;
+  for (int n = 1; n <= card_count; ++n) {
+    std::optional<CardIdentity>& id = m.identities[static_cast<size_t>(n - 1)];
+    if (!id) {
+      id = CardIdentity{NewUid(), RevNow(), hashes[static_cast<size_t>(n - 1)]};
+      if (!m.missing)
+        notes_.push_back(std::string(kIdentityFileName) + ": " + CardLabel(n, cards(n)) +
+                         " is not in it; it has the new UID " + id->uid);
+      ++minted;
+    }
+    entries.push_back({n, *id, std::nullopt});
+    ids_[n] = *id;
+  }
+  if (m.missing && minted > 0)
+    notes_.push_back(std::string(kIdentityFileName) + ": not found; " + std::to_string(minted) +
+                     (minted == 1 ? " card has a new UID" : " cards have new UIDs"));
+  // Written at once when anything was new or out of place: a UID given here
+  // must be the card's for good, whatever happens next.
+  if (m.exact) {
+    side_text_ = FormatIdentityFile(entries);
+  } else {
+    WriteIdentities(entries);
+  }
+}
+
+const CardIdentity* CardFile::IdentityOf(int recno) const {
+  auto it = ids_.find(recno);
+  return it == ids_.end() ? nullptr : &it->second;
+}
+
+void CardFile::SetIdentity(int recno, const std::string& uid) { ids_[recno] = CardIdentity{uid, RevNow(), 0}; }
+
+std::vector<std::string> CardFile::TakeIdentityNotes() { return std::exchange(notes_, {}); }
+
+IdentityEntry CardFile::EntryForWrite(const CardRecord& card, int64_t record) {
+  IdentityEntry e;
+  e.record = record;
+  const uint64_t hash = ContentHash(card);
+  auto it = ids_.find(card.RecNo());
+  if (it == ids_.end()) {
+    // A card added in this run.
+    it = ids_.emplace(card.RecNo(), CardIdentity{NewUid(), RevNow(), 0}).first;
+  }
+  CardIdentity& id = it->second;
+  if (id.hash != hash) {
+    if (id.hash != 0) e.prev = id.hash;
+    id.hash = hash;
+    id.rev = RevNow();
+  }
+  e.identity = id;
+  return e;
+}
+
+void CardFile::WriteIdentities(const std::vector<IdentityEntry>& entries) {
+  std::string text = FormatIdentityFile(entries);
+  if (text == side_text_) return;
+  try {
+    folder_.WriteText(kIdentityFileName, text);
+    side_text_ = std::move(text);
+  } catch (const IoError& e) {
+    side_text_.clear();
+    if (strict_) throw;
+    notes_.push_back(std::string(e.what()) + "; the card identities were not saved");
+  }
 }
 
 void CardFile::SeedEmptyCardFile(CardTable& cards) {
@@ -45,6 +134,16 @@ void CardFile::SeedEmptyCardFile(CardTable& cards) {
 void CardFile::WriteCard(const CardTable& cards, int slot) {
   const CardRecord& card = cards(slot);
   if (card.RecNo() < 1) throw IoError(err::kBadFileName, std::string(kCardFileName) + ": bad record number");
+  // The side file first, naming the card's contents before and after: the
+  // card keeps its identity whichever of the two a kill leaves on disk.
+  const bool changed = IdentityOf(card.RecNo()) == nullptr || IdentityOf(card.RecNo())->hash != ContentHash(card);
+  if (changed) {
+    const IdentityEntry written = EntryForWrite(card, card.RecNo());
+    std::vector<IdentityEntry> entries;
+    for (const auto& [recno, id] : ids_)
+      entries.push_back(recno == card.RecNo() ? written : IdentityEntry{recno, id, std::nullopt});
+    WriteIdentities(entries);
+  }
   file_.Write(card.RecNo(), card.bytes.data());
 }
 
@@ -52,13 +151,32 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(std::max(card_count, 0)) * kRecordSize);
   for (int n = 1; n <= card_count; ++n) bytes.append(reinterpret_cast<const char*>(cards(n).bytes.data()), kRecordSize);
+  // The side file names every card of the new file at its new place, with
+  // the contents it has in the old one where they differ, and keeps the
+  // cards left out (still in the old file): a kill before the rename leaves
+  // the old card file, after it the new one, each with every identity.
+  std::vector<IdentityEntry> entries;
+  for (int n = 1; n <= card_count; ++n) entries.push_back(EntryForWrite(cards(n), n));
+  {
+    std::vector<IdentityEntry> during = entries;
+    for (const auto& [recno, id] : ids_) {
+      bool used = false;
+      for (const IdentityEntry& e : entries) used = used || e.identity.uid == id.uid;
+      if (!used) during.push_back({recno, id, std::nullopt});
+    }
+    WriteIdentities(during);
+  }
   unsigned mode = file_.is_open() ? file_.Mode() : 0644u;
   // The card file's own descriptor closes before the rename (a record
   // written through it afterwards would land in the replaced file), but its
   // lock, and that of the new file, stay until the rename is on disk: a
   // program started meanwhile is refused, never left on the old file.
+  // The side file's final form goes in while the new card file's lock is
+  // still held.
+  for (IdentityEntry& e : entries) e.prev.reset();
   ReplaceFile(
-      folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); }, true);
+      folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); }, true,
+      [&] { WriteIdentities(entries); });
   file_.Unlock();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "devices/system_devices.h"
 #include "files/files.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
     int status;
     std::string fatal_report;
+    std::vector<std::string> identity_notes;
     {
       auto console = orvan::TerminalConsole::Open();
       orvan::Program program(*console, folder, *printer, *serial);
@@ -93,7 +95,11 @@ int main(int argc, char** argv) {
       } catch (const orvan::TerminationRequest& t) {
         status = 128 + t.signal;
       }
+      identity_notes = program.file.TakeIdentityNotes();
     }  // the terminal is given back here, before any report
+    // What the side file of the card identities needed (new UIDs, a failed
+    // write); the cards themselves are safe either way.
+    for (const std::string& note : identity_notes) std::fprintf(stderr, "orvan: %s\n", note.c_str());
     // An end through the error trap's fatal branch says what failed.
     if (!fatal_report.empty()) std::fprintf(stderr, "orvan: %s\n", fatal_report.c_str());
     return status;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cards/card_identity.h"
 #include "cards/card_record.h"
 #include "devices/dialer.h"
 #include "devices/serial.h"
@@ -57,6 +59,14 @@ CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fiel
 std::string CardFileBytes(const std::vector<CardRecord>& cards);
 // The records of a card file's bytes (a partial record at the end ignored).
 std::vector<CardRecord> RecordsOf(std::string_view bytes);
+
+// Gives the cards of the card file in `dir` their identities in its side
+// file, as a first run of the program does.
+void GiveIdentities(const TempDir& dir);
+// The identities the side file in `dir` gives the cards of its card file,
+// by last name (blanks trimmed), read without changing anything; a card
+// the side file does not know is left out.
+std::map<std::string, CardIdentity> IdentitiesByLastName(const TempDir& dir);
 
 // The keys that take a run from start-up to the card screen: a key at the
 // splash screen, S, a key at the shareware notice.
