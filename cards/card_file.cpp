@@ -7,26 +7,9 @@
 
 #include "cards/identity_file.h"
 #include "files/io_error.h"
-#include "text/cp437.h"
 #include "text/text_format.h"
-#include "text/utf8.h"
 
 namespace orvan {
-namespace {
-
-// "card 3 (SMITH, JOHN)" for the notes, in UTF-8.
-std::string CardLabel(int n, const CardRecord& card) {
-  auto field = [&](int f) {
-    std::string out;
-    for (char c : TrimBlanks(card.Text(f))) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c == 0 ? ' ' : c)));
-    return std::string(TrimBlanks(out));
-  };
-  std::string last = field(kLastName), first = field(kFirstName);
-  std::string name = last.empty() || first.empty() ? last + first : last + ", " + first;
-  return "card " + std::to_string(n) + " (" + (name.empty() ? "no name" : name) + ")";
-}
-
-}  // namespace
 
 int CardFile::OpenCardFile() {
   file_ = RecordFile(folder_, kCardFileName, kRecordSize);
@@ -52,32 +35,20 @@ void CardFile::LoadCards(CardTable& cards, int card_count) {
   file_.ReadRecords(1, card_count, cards(1).bytes.data());
   for (int n = 1; n <= card_count; ++n) cards(n).SetRecNo(static_cast<int16_t>(n));
 
-  std::vector<uint64_t> hashes;
-  for (int n = 1; n <= card_count; ++n) hashes.push_back(ContentHash(cards(n)));
-  SideFileMatch m = MatchIdentityFile(folder_, hashes);
-  notes_.insert(notes_.end(), m.notes.begin(), m.notes.end());
+  std::vector<CardRecord> records;
+  for (int n = 1; n <= card_count; ++n) records.push_back(cards(n));
+  RecordIdentities found = IdentifyRecords(folder_, records);
+  notes_.insert(notes_.end(), found.notes.begin(), found.notes.end());
   ids_.clear();
-  int minted = 0;
   std::vector<IdentityEntry> entries;
   for (int n = 1; n <= card_count; ++n) {
-    std::optional<CardIdentity>& id = m.identities[static_cast<size_t>(n - 1)];
-    if (!id) {
-      id = CardIdentity{NewUid(), RevNow(), hashes[static_cast<size_t>(n - 1)]};
-      if (!m.missing)
-        notes_.push_back(std::string(kIdentityFileName) + ": " + CardLabel(n, cards(n)) +
-                         " is not in it; it has the new UID " + id->uid);
-      ++minted;
-    }
-    entries.push_back({n, *id, std::nullopt});
-    ids_[n] = *id;
+    ids_[n] = found.ids[static_cast<size_t>(n - 1)];
+    entries.push_back({n, ids_[n], std::nullopt});
   }
-  if (m.missing && minted > 0)
-    notes_.push_back(std::string(kIdentityFileName) + ": not found; " + std::to_string(minted) +
-                     (minted == 1 ? " card has a new UID" : " cards have new UIDs"));
   // Written at once when anything was new or out of place: a UID given here
   // must be the card's for good, whatever happens next.
-  if (m.exact) {
-    side_text_ = FormatIdentityFile(entries);
+  if (found.exact) {
+    side_text_ = found.side_text;
   } else {
     WriteIdentities(entries);
   }
@@ -151,32 +122,26 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(std::max(card_count, 0)) * kRecordSize);
   for (int n = 1; n <= card_count; ++n) bytes.append(reinterpret_cast<const char*>(cards(n).bytes.data()), kRecordSize);
-  // The side file names every card of the new file at its new place, with
-  // the contents it has in the old one where they differ, and keeps the
-  // cards left out (still in the old file): a kill before the rename leaves
-  // the old card file, after it the new one, each with every identity.
+  // The side file goes first, in one step: it names every card of the new
+  // file at its new place, with the contents it has in the old one where
+  // they differ, and keeps the cards left out (still in the old file). The
+  // old card file and the new one alike find every identity in it, so a
+  // kill before or after the rename loses none.
   std::vector<IdentityEntry> entries;
   for (int n = 1; n <= card_count; ++n) entries.push_back(EntryForWrite(cards(n), n));
-  {
-    std::vector<IdentityEntry> during = entries;
-    for (const auto& [recno, id] : ids_) {
-      bool used = false;
-      for (const IdentityEntry& e : entries) used = used || e.identity.uid == id.uid;
-      if (!used) during.push_back({recno, id, std::nullopt});
-    }
-    WriteIdentities(during);
+  for (const auto& [recno, id] : ids_) {
+    bool used = false;
+    for (int n = 0; n < card_count && !used; ++n) used = entries[static_cast<size_t>(n)].identity.uid == id.uid;
+    if (!used) entries.push_back({recno, id, std::nullopt});
   }
+  WriteIdentities(entries);
   unsigned mode = file_.is_open() ? file_.Mode() : 0644u;
   // The card file's own descriptor closes before the rename (a record
   // written through it afterwards would land in the replaced file), but its
   // lock, and that of the new file, stay until the rename is on disk: a
   // program started meanwhile is refused, never left on the old file.
-  // The side file's final form goes in while the new card file's lock is
-  // still held.
-  for (IdentityEntry& e : entries) e.prev.reset();
   ReplaceFile(
-      folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); }, true,
-      [&] { WriteIdentities(entries); });
+      folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); }, true);
   file_.Unlock();
 }
 

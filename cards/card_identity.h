@@ -20,6 +20,8 @@ struct CardIdentity {
   std::string uid;    // "urn:uuid:..." for a card made here
   std::string rev;    // the time of the last change, "20240131T120000Z"
   uint64_t hash = 0;  // ContentHash of the card as the card file holds it; 0 not yet written
+
+  friend bool operator==(const CardIdentity&, const CardIdentity&) = default;
 };
 
 // A hash of the card's contents: the 287 bytes after RecNo, which carries no

@@ -6,6 +6,9 @@
 #include <set>
 
 #include "files/io_error.h"
+#include "text/cp437.h"
+#include "text/text_format.h"
+#include "text/utf8.h"
 
 namespace orvan {
 namespace {
@@ -105,7 +108,8 @@ std::vector<IdentityEntry> ParseIdentityFile(std::string_view text, std::vector<
   return entries;
 }
 
-std::vector<IdentityEntry> ReadIdentityFile(const Folder& folder, std::vector<std::string>& notes, bool& missing) {
+std::vector<IdentityEntry> ReadIdentityFile(const Folder& folder, std::vector<std::string>& notes, bool& missing,
+                                            std::string* text_out) {
   missing = false;
   std::string text;
   try {
@@ -120,6 +124,7 @@ std::vector<IdentityEntry> ReadIdentityFile(const Folder& folder, std::vector<st
   }
   std::vector<std::string> file_notes;
   std::vector<IdentityEntry> entries = ParseIdentityFile(text, file_notes);
+  if (text_out) *text_out = text;
   for (const std::string& n : file_notes) notes.push_back(std::string(kIdentityFileName) + ": " + n);
   return entries;
 }
@@ -130,9 +135,11 @@ void WriteIdentityFile(const Folder& folder, const std::vector<IdentityEntry>& e
 
 SideFileMatch MatchIdentityFile(const Folder& folder, const std::vector<uint64_t>& hashes) {
   SideFileMatch m;
-  std::vector<IdentityEntry> entries = ReadIdentityFile(folder, m.notes, m.missing);
+  std::vector<IdentityEntry> entries = ReadIdentityFile(folder, m.notes, m.missing, &m.side_text);
   const std::vector<int> match = MatchIdentities(hashes, entries);
-  m.exact = entries.size() == hashes.size() && m.notes.empty();
+  // Entries of no record (cards a rewrite left out) and the old hashes of a
+  // finished write do no harm: they go at the next write.
+  m.exact = m.notes.empty() && !m.missing;
   for (size_t n = 0; n < hashes.size(); ++n) {
     if (match[n] < 0) {
       m.identities.emplace_back();
@@ -140,12 +147,48 @@ SideFileMatch MatchIdentityFile(const Folder& folder, const std::vector<uint64_t
       continue;
     }
     const IdentityEntry& e = entries[static_cast<size_t>(match[n])];
-    if (e.record != static_cast<int64_t>(n + 1) || e.prev || e.identity.hash != hashes[n]) m.exact = false;
+    if (e.record != static_cast<int64_t>(n + 1) || e.identity.hash != hashes[n]) m.exact = false;
     CardIdentity id = e.identity;
     id.hash = hashes[n];
     m.identities.push_back(std::move(id));
   }
   return m;
+}
+
+std::string CardLabel(int n, const CardRecord& card) {
+  auto field = [&](int f) {
+    std::string out;
+    for (char c : TrimBlanks(card.Text(f))) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c == 0 ? ' ' : c)));
+    return std::string(TrimBlanks(out));
+  };
+  std::string last = field(kLastName), first = field(kFirstName);
+  std::string name = last.empty() || first.empty() ? last + first : last + ", " + first;
+  return "card " + std::to_string(n) + " (" + (name.empty() ? "no name" : name) + ")";
+}
+
+RecordIdentities IdentifyRecords(const Folder& folder, const std::vector<CardRecord>& records) {
+  std::vector<uint64_t> hashes;
+  for (const CardRecord& c : records) hashes.push_back(ContentHash(c));
+  SideFileMatch m = MatchIdentityFile(folder, hashes);
+  RecordIdentities out;
+  out.notes = std::move(m.notes);
+  out.exact = m.exact;
+  for (size_t n = 0; n < records.size(); ++n) {
+    std::optional<CardIdentity>& id = m.identities[n];
+    if (!id) {
+      id = CardIdentity{NewUid(), RevNow(), hashes[n]};
+      if (!m.missing)
+        out.notes.push_back(std::string(kIdentityFileName) + ": " + CardLabel(static_cast<int>(n + 1), records[n]) +
+                            " is not in it; it has the new UID " + id->uid);
+      ++out.minted;
+    }
+    out.ids.push_back(*id);
+  }
+  if (m.missing && out.minted > 0)
+    out.notes.push_back(std::string(kIdentityFileName) + ": not found; " + std::to_string(out.minted) +
+                        (out.minted == 1 ? " card has a new UID" : " cards have new UIDs"));
+  if (out.exact) out.side_text = m.side_text;
+  return out;
 }
 
 }  // namespace orvan

@@ -26,7 +26,8 @@ std::vector<IdentityEntry> ParseIdentityFile(std::string_view text, std::vector<
 
 // The side file's entries; a missing file has none and says so in
 // `missing`, an unreadable one has none and a note.
-std::vector<IdentityEntry> ReadIdentityFile(const Folder& folder, std::vector<std::string>& notes, bool& missing);
+std::vector<IdentityEntry> ReadIdentityFile(const Folder& folder, std::vector<std::string>& notes, bool& missing,
+                                            std::string* text = nullptr);
 void WriteIdentityFile(const Folder& folder, const std::vector<IdentityEntry>& entries);
 
 // The side file matched with the records of a card file (their hashes in
@@ -35,10 +36,27 @@ struct SideFileMatch {
   std::vector<std::optional<CardIdentity>> identities;  // per record
   std::vector<std::string> notes;                       // lines left out, an unreadable file
   bool missing = false;
-  // The file says exactly this: every record found at its own place with
-  // its own hash, no write in flight, no other entry.
+  // Nothing to write: every record found at its own place with its own
+  // hash (entries of no record and old hashes of a finished write may be
+  // there too; they go at the next write).
   bool exact = false;
+  std::string side_text;  // the file as read
 };
 SideFileMatch MatchIdentityFile(const Folder& folder, const std::vector<uint64_t>& record_hashes);
+
+// The identities of the records of a card file (first record first): those
+// the side file knows, and new UIDs for the rest, with a note for each (one
+// note when there was no side file). Nothing is written.
+struct RecordIdentities {
+  std::vector<CardIdentity> ids;
+  std::vector<std::string> notes;
+  int minted = 0;
+  bool exact = false;     // the side file says this already
+  std::string side_text;  // what it holds then
+};
+RecordIdentities IdentifyRecords(const Folder& folder, const std::vector<CardRecord>& records);
+
+// "card 3 (SMITH, JOHN)" for the notes, UTF-8.
+std::string CardLabel(int n, const CardRecord& card);
 
 }  // namespace orvan

@@ -292,8 +292,7 @@ void RecordFile::Unlock() {
 }
 
 void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target, std::string_view bytes,
-                 unsigned mode, const std::function<void()>& before_rename, bool lock_replacement,
-                 const std::function<void()>& after_rename) {
+                 unsigned mode, const std::function<void()>& before_rename, bool lock_replacement) {
   CheckName(temp);
   CheckName(target);
   ::unlinkat(folder.fd(), temp.c_str(), 0);  // an old temporary file of that name is discarded
@@ -331,7 +330,6 @@ void ReplaceFile(const Folder& folder, const std::string& temp, const std::strin
     throw;
   }
   folder.SyncFolder();
-  if (after_rename) after_rename();
 }
 
 }  // namespace orvan

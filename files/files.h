@@ -115,10 +115,8 @@ class RecordFile {
 // the rename (the card file closes its own descriptor there). With
 // `lock_replacement` the new file is locked (as RecordFile::TryLock locks)
 // from its creation until the rename and the folder's sync are done, so
-// that no other program takes it over half-way; `after_rename` runs when the
-// rename is on disk, while that lock is still held.
+// that no other program takes it over half-way.
 void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target, std::string_view bytes,
-                 unsigned mode, const std::function<void()>& before_rename = {}, bool lock_replacement = false,
-                 const std::function<void()>& after_rename = {});
+                 unsigned mode, const std::function<void()>& before_rename = {}, bool lock_replacement = false);
 
 }  // namespace orvan

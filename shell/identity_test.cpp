@@ -42,18 +42,18 @@ TEST(CardIdentities, StayWithTheCardThroughEditSortDeleteAddExitAndRestart) {
   EXPECT_EQ(after["BAKER"].rev, before.at("BAKER").rev) << "an unchanged card keeps its time of change";
   EXPECT_FALSE(after.count("CLARK"));
   for (const auto& [name, id] : before) EXPECT_NE(after["DAVIS"].uid, id.uid) << "a new card has a UID of its own";
-  // After an orderly end the side file names exactly the cards, in order.
+  // After an orderly end the side file names the cards in their order (and
+  // the deleted one, which the old card file held, after them).
   std::vector<std::string> parse_notes;
   const auto entries = ParseIdentityFile(run2.dir.Read("DBASE-01.UID"), parse_notes);
-  ASSERT_EQ(entries.size(), 3u);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(entries[i].record, static_cast<int64_t>(i + 1));
-    EXPECT_FALSE(entries[i].prev);
-  }
+  ASSERT_EQ(entries.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(entries[i].record, static_cast<int64_t>(i + 1));
+  EXPECT_EQ(entries[3].identity.uid, before.at("CLARK").uid);
   std::vector<std::string> notes = run2.program().file.TakeIdentityNotes();
   EXPECT_TRUE(notes.empty()) << notes.front();
 
-  // A run that changes nothing leaves the side file as it was.
+  // A run that changes nothing keeps every identity as it was (and the
+  // deleted card's leaves the side file).
   const std::string side = run2.dir.Read("DBASE-01.UID");
   Session run3;
   run3.dir.Write("DBASE-01.REC", run2.dir.Read("DBASE-01.REC"));
@@ -61,7 +61,8 @@ TEST(CardIdentities, StayWithTheCardThroughEditSortDeleteAddExitAndRestart) {
   AddStartKeys(run3.con);
   run3.con.AddText("\x1b ");
   ASSERT_EQ(run3.Run(), 0);
-  EXPECT_EQ(run3.dir.Read("DBASE-01.UID"), side);
+  EXPECT_EQ(IdentitiesByLastName(run3.dir), after);
+  EXPECT_EQ(ParseIdentityFile(run3.dir.Read("DBASE-01.UID"), parse_notes).size(), 3u);
 }
 
 }  // namespace
