@@ -24,7 +24,13 @@ std::function<std::string()>& UidSource() {
   static std::function<std::string()> source;
   return source;
 }
+std::function<std::time_t()>& RevClock() {
+  static std::function<std::time_t()> clock;
+  return clock;
+}
 }  // namespace
+
+void SetRevClock(std::function<std::time_t()> clock) { RevClock() = std::move(clock); }
 
 void SetUidSource(std::function<std::string()> source) { UidSource() = std::move(source); }
 
@@ -67,7 +73,7 @@ std::string RevTime(std::time_t t) {
   return out;
 }
 
-std::string RevNow() { return RevTime(std::time(nullptr)); }
+std::string RevNow() { return RevTime(RevClock() ? RevClock()() : std::time(nullptr)); }
 
 std::vector<int> MatchIdentities(const std::vector<uint64_t>& hashes, const std::vector<IdentityEntry>& entries) {
   std::vector<int> match(hashes.size(), -1);

@@ -40,6 +40,9 @@ bool UsableUid(std::string_view uid);
 // A time as vCard's REV writes it, in UTC: "20240131T120000Z".
 std::string RevTime(std::time_t t);
 std::string RevNow();
+// A seam for the tests: when set, RevNow tells the time it gives. Never set
+// by the program.
+void SetRevClock(std::function<std::time_t()> clock);
 
 // One card known to the side file: the record it was in last (a hint), its
 // identity, and, while a write of it is in flight, the hash of its contents

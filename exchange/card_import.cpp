@@ -373,8 +373,14 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
       b.Put(kCode, DecodeText(p, first).utf8, label);
       if (!in_first)
         b.Note(label, "only the first category is the look-up code; not kept: " + Shown(DecodeText(p, rest).utf8));
-    } else if (p.name == "PRODID") {
-      // Names the program that wrote the file, not the person.
+    } else if (p.name == "PRODID" || p.name == "REV") {
+      // Name the program that wrote the file and the time, not the person.
+    } else if (p.name == "UID") {
+      if (!b.out.uid.empty()) {
+        b.NotKept(p, "a second UID");
+        continue;
+      }
+      b.out.uid = std::string(Trim(p.value));
     } else {
       b.NotKept(p, "no place on the card");
     }

@@ -13,6 +13,7 @@ struct ImportedCard {
   CardRecord card;
   std::string name;                // as the input names the card, UTF-8
   std::vector<std::string> notes;  // "PROPERTY: what happened; kept ..."
+  std::string uid;                 // the vCard's UID as written, "" without one
 };
 
 ImportedCard VcardToCard(const VcardEntry& entry);

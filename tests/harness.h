@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,10 @@
 #include "tests/recording_printer.h"
 
 namespace orvan::test {
+
+// A whole file by its path; throws when it cannot be read or written.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
 
 // A new, empty folder under the system's temporary folder, removed at the end.
 class TempDir {
@@ -67,6 +72,12 @@ void GiveIdentities(const TempDir& dir);
 // by last name (blanks trimmed), read without changing anything; a card
 // the side file does not know is left out.
 std::map<std::string, CardIdentity> IdentitiesByLastName(const TempDir& dir);
+
+// Changes the card file in `dir` as the program does, its identities kept:
+// loaded (under its lock), handed to `change` (which may change the cards in
+// use and their count; a card it adds needs a RecNo of its own), and
+// rewritten in one step.
+void ChangeCardFile(const TempDir& dir, const std::function<void(CardTable& cards, int& count)>& change);
 
 // The keys that take a run from start-up to the card screen: a key at the
 // splash screen, S, a key at the shareware notice.

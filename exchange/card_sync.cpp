@@ -1,0 +1,347 @@
+#include "exchange/card_sync.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "cards/card_file.h"
+#include "cards/identity_file.h"
+#include "exchange/card_export.h"
+#include "exchange/command.h"
+#include "exchange/field_changes.h"
+#include "exchange/sync_state.h"
+#include "exchange/vcard_identity.h"
+#include "exchange/vdir.h"
+#include "files/folder_update.h"
+#include "files/io_error.h"
+
+namespace orvan::exchange {
+namespace {
+
+// A card as the card file, the vdir and the last sync have it.
+struct Sides {
+  int slot = 0;                    // in the card file; 0: not there
+  const VdirItem* item = nullptr;  // in the vdir
+  const SyncBase* base = nullptr;  // in the last sync
+};
+
+// The card a vCard file makes, as its hash.
+uint64_t HashOfVcard(const std::string& bytes) {
+  std::istringstream in(bytes);
+  VcardReader reader(in);
+  VcardEntry e;
+  if (!reader.Next(e)) return 0;
+  return ContentHash(VcardToCard(e).card);
+}
+
+// The card the vdir makes of this card's own vCard.
+uint64_t HashInVdir(const CardRecord& card, const CardIdentity& id) {
+  std::vector<std::string> notes;
+  return HashOfVcard(IdentifiedVcard(card, id, notes));
+}
+
+std::string Hex8(std::string_view bytes) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  char out[16];
+  std::snprintf(out, sizeof out, "%08x", h);
+  return out;
+}
+
+// Where the vdir's version of a card in conflict is kept: a name no address
+// book takes for a card, the same for the same version (a sync killed and
+// run again keeps one copy).
+std::string ConflictName(const VdirItem& item) { return item.file + ".conflict-" + Hex8(item.bytes); }
+
+bool IsSeed(const CardRecord& card) {
+  return std::all_of(card.bytes.begin() + 2, card.bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+std::string RealFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) ThrowErrno("create folder", path);
+  char buf[PATH_MAX];
+  if (!::realpath(path.c_str(), buf)) ThrowErrno("open folder", path);
+  struct stat st;
+  if (::stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) throw IoError(err::kPathFileAccess, path + ": not a folder");
+  return buf;
+}
+
+class Sync {
+ public:
+  Sync(const std::string& card_dir, const std::string& vdir, std::ostream& out, std::ostream& err)
+      : card_dir_(card_dir), vdir_arg_(vdir), out_(out), err_(err) {}
+  int Run();
+
+ private:
+  void Plan();
+  void PlanCard(const std::string& uid, const Sides& s);
+  void PlanAdditions();
+  // The card's file in the vdir written as the card file has it; returns
+  // the hash of the card the new file makes.
+  uint64_t WriteOut(const std::string& uid, int slot, const VdirItem* item);
+  std::string KeepAside(const VdirItem& item);
+  std::string Label(int slot) const { return CardLabel(slot, table_(slot)); }
+  std::string InVdir(const std::string& file) const { return vdir_arg_ + "/" + file; }
+  void Apply();
+
+  std::string card_dir_, vdir_arg_, vdir_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<Folder> folder_, vfolder_;
+  std::unique_ptr<CardFile> file_;
+  CardTable table_;
+  int cards_ = 0;  // in use (a seed record alone is none)
+  Vdir vdir_items_;
+  std::map<std::string, const VdirItem*> by_uid_;
+  SyncState state_, next_;
+  std::string state_text_;
+
+  FolderChanges dir_changes_;
+  std::map<std::string, bool> taken_;  // file names planned
+  std::map<int, CardRecord> updates_;  // by slot
+  std::set<int> deletes_;
+  std::vector<std::pair<const VdirItem*, std::string>> pending_;  // additions, with their UID
+  std::vector<std::pair<CardRecord, std::string>> adds_;
+  long out_new_ = 0, out_changed_ = 0, out_deleted_ = 0, in_new_ = 0, in_changed_ = 0, in_deleted_ = 0;
+  long conflicts_ = 0, refused_ = 0;
+};
+
+int Sync::Run() {
+  folder_ = std::make_unique<Folder>(card_dir_);
+  file_ = std::make_unique<CardFile>(*folder_, true);
+  const std::string card_path = (card_dir_ == "." ? std::string() : card_dir_ + "/") + kCardFileName;
+  int count = 0;
+  try {
+    count = file_->OpenCardFile();
+  } catch (const IoError& e) {
+    if (std::string(e.what()).find("in use by another program") != std::string::npos)
+      err_ << "orvan-cards: " << card_path
+           << ": the card file is in use by another program (is orvan running in this folder?); nothing synced\n";
+    else
+      err_ << "orvan-cards: " << e.what() << "; nothing synced\n";
+    return 1;
+  }
+  if (count > CardLoadLimit()) {
+    err_ << "orvan-cards: " << card_path << ": " << count << " cards, more than the " << CardLoadLimit()
+         << " the program can load; nothing synced\n";
+    return 1;
+  }
+  table_ = AllocateCards(CardLoadLimit());
+  file_->LoadCards(table_, count);
+  for (const std::string& note : file_->TakeIdentityNotes()) err_ << note << "\n";
+  cards_ = count == 1 && IsSeed(table_(1)) ? 0 : count;
+
+  vdir_ = RealFolder(vdir_arg_);
+  vfolder_ = std::make_unique<Folder>(vdir_);
+  vdir_items_ = ReadVdir(*vfolder_);
+  std::vector<std::string> notes = vdir_items_.notes;
+  by_uid_ = ItemsByUid(vdir_items_, notes);
+  for (const std::string& note : notes) err_ << vdir_arg_ << ": " << note << "\n";
+
+  std::vector<std::string> state_notes;
+  state_ = ReadSyncState(*folder_, state_notes);
+  for (const std::string& note : state_notes) err_ << note << "\n";
+  state_text_ = state_.vdir.empty() && state_.base.empty() ? std::string() : FormatSyncState(state_);
+  if (!state_.vdir.empty() && state_.vdir != vdir_) {
+    err_ << kSyncStateFileName << ": the last sync was with " << state_.vdir << "; this is a first sync with " << vdir_
+         << "\n";
+    state_.base.clear();
+  }
+  next_.vdir = vdir_;
+
+  Plan();
+  Apply();
+
+  std::ostringstream summary;
+  const long to = out_new_ + out_changed_ + out_deleted_, from = in_new_ + in_changed_ + in_deleted_;
+  const int holds = cards_ - static_cast<int>(deletes_.size()) + static_cast<int>(adds_.size());
+  summary << "sync with " << vdir_arg_ << ": ";
+  if (to + from + conflicts_ == 0) {
+    summary << "nothing to do";
+  } else {
+    summary << to << " to the vdir (" << out_new_ << " new, " << out_changed_ << " changed, " << out_deleted_
+            << " deleted), " << from << " from it (" << in_new_ << " new, " << in_changed_ << " changed, "
+            << in_deleted_ << " deleted), " << conflicts_ << (conflicts_ == 1 ? " conflict" : " conflicts");
+  }
+  if (refused_) summary << ", " << refused_ << " not added (no room)";
+  out_ << summary.str() << "; " << kCardFileName << " holds " << holds << (holds == 1 ? " card" : " cards") << "\n";
+  out_.flush();
+  return refused_ ? 1 : 0;
+}
+
+void Sync::Plan() {
+  std::map<std::string, Sides> all;
+  for (int slot = 1; slot <= cards_; ++slot) all[file_->IdentityOf(slot)->uid].slot = slot;
+  for (const auto& [uid, item] : by_uid_) all[uid].item = item;
+  for (const auto& [uid, base] : state_.base) all[uid].base = &base;
+  // In the order of the report: the card file's cards, then the vdir's.
+  std::vector<std::string> order;
+  for (int slot = 1; slot <= cards_; ++slot) order.push_back(file_->IdentityOf(slot)->uid);
+  for (const VdirItem& item : vdir_items_.items)
+    if (by_uid_.count(item.uid) && by_uid_.at(item.uid) == &item && !all.at(item.uid).slot) order.push_back(item.uid);
+  for (const std::string& uid : order) PlanCard(uid, all.at(uid));
+  // Files without a UID are new cards; they get one.
+  for (const VdirItem& item : vdir_items_.items)
+    if (!UsableUid(item.uid)) pending_.emplace_back(&item, std::string());
+  PlanAdditions();
+}
+
+uint64_t Sync::WriteOut(const std::string& uid, int slot, const VdirItem* item) {
+  std::vector<std::string> notes;
+  std::string bytes = VdirBytes(table_(slot), *file_->IdentityOf(slot), item, notes);
+  const std::string name = item ? item->file : FreeVdirName(uid, *vfolder_, taken_);
+  taken_[name] = true;
+  const uint64_t hash = HashOfVcard(bytes);
+  if (!item || bytes != item->bytes) dir_changes_[name] = std::move(bytes);
+  return hash;
+}
+
+std::string Sync::KeepAside(const VdirItem& item) {
+  const std::string name = ConflictName(item);
+  dir_changes_[name] = item.bytes;
+  ++conflicts_;
+  return name;
+}
+
+void Sync::PlanCard(const std::string& uid, const Sides& s) {
+  const uint64_t card_hash = s.slot ? ContentHash(table_(s.slot)) : 0;
+  const uint64_t vdir_hash = s.item ? ContentHash(s.item->card.card) : 0;
+  const bool card_changed = s.slot && (!s.base || card_hash != s.base->card);
+  const bool vdir_changed = s.item && (!s.base || vdir_hash != s.base->vdir);
+
+  if (s.slot && s.item) {
+    if (s.base && !card_changed && !vdir_changed) {
+      next_.base[uid] = *s.base;
+    } else if (HashInVdir(table_(s.slot), *file_->IdentityOf(s.slot)) == vdir_hash) {
+      next_.base[uid] = {card_hash, vdir_hash};  // equal on both sides already
+    } else if (s.base && !vdir_changed) {
+      next_.base[uid] = {card_hash, WriteOut(uid, s.slot, s.item)};
+      out_ << "to the vdir: " << InVdir(s.item->file) << " rewritten: " << Label(s.slot) << " changed in "
+           << kCardFileName << "\n";
+      ++out_changed_;
+    } else if (s.base && !card_changed) {
+      const CardRecord& theirs = s.item->card.card;
+      for (const std::string& change : FieldChanges(table_(s.slot), theirs))
+        out_ << "from the vdir: " << InVdir(s.item->file) << " changes " << Label(s.slot) << ": " << change << "\n";
+      for (const std::string& note : s.item->card.notes) err_ << InVdir(s.item->file) << ": " << note << "\n";
+      updates_[s.slot] = theirs;
+      next_.base[uid] = {ContentHash(theirs), vdir_hash};
+      ++in_changed_;
+    } else {
+      const std::string copy = KeepAside(*s.item);
+      next_.base[uid] = {card_hash, WriteOut(uid, s.slot, s.item)};
+      out_ << "conflict: " << Label(s.slot) << " changed in " << kCardFileName << " and in the vdir; " << kCardFileName
+           << "'s version is in " << InVdir(s.item->file) << ", the vdir's is kept as " << InVdir(copy) << "\n";
+    }
+  } else if (s.slot) {
+    if (s.base && !card_changed) {
+      deletes_.insert(s.slot);
+      out_ << "from the vdir: " << Label(s.slot) << " deleted there, deleted from " << kCardFileName << "\n";
+      ++in_deleted_;
+    } else {
+      next_.base[uid] = {card_hash, WriteOut(uid, s.slot, nullptr)};
+      if (s.base) {
+        out_ << "conflict: " << Label(s.slot) << " changed in " << kCardFileName
+             << " and deleted in the vdir; written there again\n";
+        ++conflicts_;
+      } else {
+        out_ << "to the vdir: " << Label(s.slot) << " new\n";
+        ++out_new_;
+      }
+    }
+  } else if (s.item) {
+    if (s.base && !vdir_changed) {
+      dir_changes_[s.item->file] = std::nullopt;
+      out_ << "to the vdir: " << InVdir(s.item->file) << " removed: the card was deleted in " << kCardFileName << "\n";
+      ++out_deleted_;
+    } else if (s.base) {
+      const std::string copy = KeepAside(*s.item);
+      dir_changes_[s.item->file] = std::nullopt;
+      out_ << "conflict: " << InVdir(s.item->file) << " changed in the vdir, its card deleted in " << kCardFileName
+           << "; removed, the vdir's version is kept as " << InVdir(copy) << "\n";
+    } else {
+      pending_.emplace_back(s.item, uid);
+    }
+  }
+}
+
+void Sync::PlanAdditions() {
+  std::sort(pending_.begin(), pending_.end(),
+            [](const auto& a, const auto& b) { return a.first->file < b.first->file; });
+  long room = CardLoadLimit() - (cards_ - static_cast<long>(deletes_.size()));
+  int slot = cards_ - static_cast<int>(deletes_.size());
+  for (const auto& [item, known_uid] : pending_) {
+    if (room <= 0) {
+      err_ << "orvan-cards: " << InVdir(item->file) << ": not added: " << kCardFileName << " holds " << CardLoadLimit()
+           << " cards, the most the program loads; left in the vdir as it is\n";
+      ++refused_;
+      continue;
+    }
+    --room;
+    const CardRecord& card = item->card.card;
+    for (const std::string& note : item->card.notes) err_ << InVdir(item->file) << ": " << note << "\n";
+    std::string uid = known_uid;
+    uint64_t vdir_hash = ContentHash(card);
+    if (uid.empty()) {
+      // The file gets the card's new UID, so that it stays one card.
+      uid = NewUid();
+      std::vector<std::string> notes;
+      std::string bytes = VdirBytes(card, CardIdentity{uid, RevNow(), 0}, item, notes);
+      vdir_hash = HashOfVcard(bytes);
+      dir_changes_[item->file] = std::move(bytes);
+      err_ << InVdir(item->file) << ": had no UID; it has the new UID " << uid << "\n";
+    }
+    adds_.emplace_back(card, uid);
+    next_.base[uid] = {ContentHash(card), vdir_hash};
+    out_ << "from the vdir: " << InVdir(item->file) << " new, added as " << CardLabel(++slot, card) << "\n";
+    ++in_new_;
+  }
+}
+
+void Sync::Apply() {
+  // With no change this only clears what a killed sync left beside the vdir.
+  UpdateFolder(vdir_, dir_changes_);
+  if (!updates_.empty() || !deletes_.empty() || !adds_.empty()) {
+    CardTable cards = AllocateCards(CardLoadLimit());
+    int n = 0;
+    int16_t last = static_cast<int16_t>(std::min<int64_t>(file_->RecordCount(), 32000));
+    for (int slot = 1; slot <= cards_; ++slot) {
+      last = std::max(last, table_(slot).RecNo());
+      if (deletes_.count(slot)) continue;
+      auto it = updates_.find(slot);
+      CardRecord card = it == updates_.end() ? table_(slot) : it->second;
+      card.SetRecNo(table_(slot).RecNo());
+      cards(++n) = card;
+    }
+    for (const auto& [card, uid] : adds_) {
+      cards(++n) = card;
+      cards(n).SetRecNo(++last);
+      file_->SetIdentity(last, uid);
+    }
+    file_->SaveAllCards(cards, n);
+    WriteCardCounter(*folder_, n);
+  }
+  const std::string text = FormatSyncState(next_);
+  if (text != state_text_) folder_->WriteText(kSyncStateFileName, text);
+}
+
+}  // namespace
+
+int SyncCards(const std::string& card_dir, const std::string& vdir, std::ostream& out, std::ostream& err) {
+  Sync sync(card_dir, vdir, out, err);
+  return sync.Run();
+}
+
+}  // namespace orvan::exchange
