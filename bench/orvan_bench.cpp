@@ -6,13 +6,13 @@
 #include <random>
 
 #include "cards/card_table.h"
+#include "form/card_screen.h"
 #include "locate/locate.h"
 #include "sort/sort_cards.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminfo.h"
 #include "tests/harness.h"
-#include "ui/card_screen.h"
 
 namespace orvan {
 namespace {

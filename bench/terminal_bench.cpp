@@ -36,6 +36,8 @@
 #include "cards/card_file.h"
 #include "cards/card_record.h"
 #include "files/files.h"
+#include "print/margin_file.h"
+#include "telephone/modem_settings.h"
 
 namespace {
 
@@ -238,8 +240,8 @@ void WriteOrvanFolder(const fs::path& dir, const std::vector<Contact>& contacts)
   // The other files of a daily start, written by the program's own code.
   orvan::Folder folder(dir.string());
   orvan::WriteCardCounter(folder, kCards);
-  folder.WriteText("L-MARGIN.DAT", " 5 \r\n");
-  folder.WriteText("TEL-OPT.DAT", "\"1\",\"2400\",\"ATDT\"\r\n");
+  orvan::InstallDefaultMargin(folder);
+  orvan::InstallDefaultModemSettings(folder);
 }
 
 void WriteAbookFiles(const fs::path& home, const std::vector<Contact>& contacts) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cards/identity_file.h"
+#include "files/folder_check.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
 
@@ -145,25 +146,42 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
   file_.Unlock();
 }
 
+void CheckCardFiles(const Folder& folder) {
+  RefuseLink(folder, kCardFileName);
+  RefuseLink(folder, kCounterFileName);
+  RefuseStrayTemporary(folder, kTempFileName);
+  RefuseStrayTemporary(folder, std::string(kCounterFileName) + "~");
+}
+
 void WriteCardCounter(const Folder& folder, long n) {
+  std::string current;
+  try {
+    current = folder.ReadText(kCounterFileName, NumberLine(n).size() + 1);
+  } catch (const IoError&) {
+    // Missing or unreadable: written anew.
+  }
+  WriteCardCounter(folder, n, current);
+}
+
+void WriteCardCounter(const Folder& folder, long n, std::string_view current) {
   const std::string line = NumberLine(n);
   // A counter that already holds the count is left as it is: writing the
   // same bytes again would change nothing but its time stamp.
-  try {
-    if (folder.ReadText(kCounterFileName, line.size() + 1) == line) return;
-  } catch (const IoError&) {
-    // Missing or unreadable: written anew below.
-  }
+  if (current == line) return;
   folder.WriteText(kCounterFileName, line);
 }
 
-long ReadCardCounter(const Folder& folder) {
-  std::string text = folder.ReadText(kCounterFileName);
+CardCounter ReadCardCounterFile(const Folder& folder) {
+  CardCounter counter{folder.ReadText(kCounterFileName)};
+  const std::string_view text = counter.text;
   size_t i = text.find_first_not_of(" \t\r\n");
   if (i == std::string::npos)
     throw IoError(err::kInputPastEnd, std::string(kCounterFileName) + ": read: input past end of file");
-  double v = ReadNumber(std::string_view(text).substr(i));
-  return static_cast<long>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+  double v = ReadNumber(text.substr(i));
+  counter.value = static_cast<long>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+  return counter;
 }
+
+long ReadCardCounter(const Folder& folder) { return ReadCardCounterFile(folder).value; }
 
 }  // namespace orvan

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/card_identity.h"
@@ -69,9 +70,25 @@ class CardFile {
   std::string side_text_;  // what DBASE-01.UID holds as far as this program knows
 };
 
+// Refuses (IoError 75 naming the file) a folder where DBASE-01.REC or
+// FILE-NUM.DAT is a symbolic link, or where R-Z-FILE.TMP or FILE-NUM.DAT~ is
+// there but is not a regular file: every save through it would fail, the
+// exit rewrite among them.
+void CheckCardFiles(const Folder& folder);
+
 // FILE-NUM.DAT holds one number line, " 7 " CR LF for 7 cards.
 void WriteCardCounter(const Folder& folder, long n);
+// The same, for a counter whose bytes were just read as `current`: a counter
+// that already holds the line is left as it is, without reading it again.
+void WriteCardCounter(const Folder& folder, long n, std::string_view current);
+
+// FILE-NUM.DAT as read: its bytes and the first number in them.
+struct CardCounter {
+  std::string text;
+  long value = 0;
+};
 // Reads the first number of FILE-NUM.DAT; an empty file is error 62.
+CardCounter ReadCardCounterFile(const Folder& folder);
 long ReadCardCounter(const Folder& folder);
 
 }  // namespace orvan

@@ -155,7 +155,7 @@ SideFileMatch MatchIdentityFile(const Folder& folder, const std::vector<uint64_t
   return m;
 }
 
-std::string CardLabel(int n, const CardRecord& card) {
+std::string RecordLabel(int n, const CardRecord& card) {
   auto field = [&](int f) {
     std::string out;
     for (char c : TrimBlanks(card.Text(f))) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c == 0 ? ' ' : c)));
@@ -178,7 +178,7 @@ RecordIdentities IdentifyRecords(const Folder& folder, const std::vector<CardRec
     if (!id) {
       id = CardIdentity{NewUid(), RevNow(), hashes[n]};
       if (!m.missing)
-        out.notes.push_back(std::string(kIdentityFileName) + ": " + CardLabel(static_cast<int>(n + 1), records[n]) +
+        out.notes.push_back(std::string(kIdentityFileName) + ": " + RecordLabel(static_cast<int>(n + 1), records[n]) +
                             " is not in it; it has the new UID " + id->uid);
       ++out.minted;
     }

@@ -57,6 +57,6 @@ struct RecordIdentities {
 RecordIdentities IdentifyRecords(const Folder& folder, const std::vector<CardRecord>& records);
 
 // "card 3 (SMITH, JOHN)" for the notes, UTF-8.
-std::string CardLabel(int n, const CardRecord& card);
+std::string RecordLabel(int n, const CardRecord& card);
 
 }  // namespace orvan

@@ -16,7 +16,7 @@
 #include "devices/system_devices.h"
 #include "files/io_error.h"
 #include "tests/dialer_scripts.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 namespace orvan::test {
 namespace {

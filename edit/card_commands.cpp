@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "form/card_editor.h"
+#include "form/card_screen.h"
 #include "text/text_format.h"
-#include "ui/card_editor.h"
-#include "ui/card_screen.h"
 #include "ui/dialogue.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
@@ -22,10 +22,10 @@ namespace {
 // shows it in the menu bar. When the file cannot be read its number stays as
 // it is: a count made up from nothing would be worse than one that lags.
 void UpdateCount(const CardCommandTools& t, int step) {
-  long n = 0;
-  if (!t.trap.Step([&] { n = ReadCardCounter(t.folder); })) return;
-  n = std::max(0L, n + step);
-  t.trap.Step([&] { WriteCardCounter(t.folder, n); });
+  CardCounter counter;
+  if (!t.trap.Step([&] { counter = ReadCardCounterFile(t.folder); })) return;
+  const long n = std::max(0L, counter.value + step);
+  t.trap.Step([&] { WriteCardCounter(t.folder, n, counter.text); });
   Paint(t.con.screen(), 24, 9, kBright, CountText(n));
 }
 
@@ -37,7 +37,7 @@ void EditAndWrite(const CardCommandTools& t, int slot, std::string_view title) {
   DrawEditHelp(s);
   ShowTitle(s, title);
   Chirp(t.con);
-  EditCard(t.con, t.InsertMode, t.deck.Card(slot));
+  EditCard(t.editor, t.deck.Card(slot));
   t.trap.Step([&] { t.file.WriteCard(t.deck.Cards(), slot); });
   s.ShowCursor(false);
 }

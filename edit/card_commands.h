@@ -6,7 +6,8 @@
 #include "cards/card_file.h"
 #include "files/files.h"
 #include "terminal/console.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
+#include "ui/field_editor.h"
 
 namespace orvan {
 
@@ -17,7 +18,7 @@ struct CardCommandTools {
   CardFile& file;
   const Folder& folder;  // FILE-NUM.DAT
   ErrorTrap& trap;
-  int16_t& InsertMode;
+  FieldEditor& editor;
 };
 
 void EditCommand(const CardCommandTools& t);    // E

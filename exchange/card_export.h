@@ -1,8 +1,10 @@
 #pragma once
-// Cards out: vCard 4.0 and CSV text of a card, and the list line.
+// Cards out: the vCard 4.0 text of a card, the list line, and what every
+// export says of a card.
 #include <string>
 #include <vector>
 
+#include "cards/card_identity.h"
 #include "cards/card_record.h"
 
 namespace orvan::exchange {
@@ -14,21 +16,24 @@ namespace orvan::exchange {
 inline constexpr const char* kDobProperty = "X-ORVAN-DOB";
 inline constexpr int kBdayCentury = 1900;
 
-// The header names of the CSV columns, in FieldIndex order.
-extern const char* const kCsvColumns[kFieldCount];
+// A field's name, as reports and the program's own CSV header give it:
+// "HomePhone", "Information".
+const char* FieldName(int field);
+// Notes on the bytes of a text field that an export cannot give back.
+void NoteField(const CardRecord& card, int field, std::vector<std::string>& notes);
 
-// One card as a vCard 4.0 (CRLF line ends, lines folded at 75 octets).
-// `notes` receives what the card holds that does not come back exactly.
-std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes);
+// "-//orvan//orvan-cards 1.0.0//EN", the PRODID of every vCard written.
+std::string ProdId();
+
+// One card as a vCard 4.0 (CRLF line ends, lines folded at 75 octets), with
+// its PRODID, UID and REV when `id` is given. `notes` receives what the card
+// holds that does not come back exactly.
+std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes, const CardIdentity* id = nullptr);
 // Lines of at most 75 octets: continuation lines start with a blank; a
 // UTF-8 character is never split.
 std::string FoldLine(std::string_view line);
 // A vCard text value with \ , ; and line breaks escaped.
 std::string EscapeText(std::string_view utf8);
-
-std::string CsvHeader();
-std::string CardToCsv(const CardRecord& card, std::vector<std::string>& notes);
-std::string CsvField(std::string_view utf8);
 
 // "   3  Smith            John           Q  555-123-4567  555-987-6543"
 std::string ListLine(int slot, const CardRecord& card);

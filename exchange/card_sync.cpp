@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,16 +17,33 @@
 #include "cards/card_file.h"
 #include "cards/identity_file.h"
 #include "exchange/card_export.h"
-#include "exchange/command.h"
 #include "exchange/field_changes.h"
+#include "exchange/import.h"
+#include "exchange/report.h"
 #include "exchange/sync_state.h"
-#include "exchange/vcard_identity.h"
 #include "exchange/vdir.h"
 #include "files/folder_update.h"
 #include "files/io_error.h"
 
 namespace orvan::exchange {
 namespace {
+
+// A report line put together piece by piece.
+class ReportLine {
+ public:
+  explicit ReportLine(std::function<void(const std::string&)> done) : done_(std::move(done)) {}
+  ReportLine(const ReportLine&) = delete;
+  ~ReportLine() { done_(text_.str()); }
+  template <typename T>
+  ReportLine& operator<<(const T& piece) {
+    text_ << piece;
+    return *this;
+  }
+
+ private:
+  std::function<void(const std::string&)> done_;
+  std::ostringstream text_;
+};
 
 // A card as the card file, the vdir and the last sync have it.
 struct Sides {
@@ -46,7 +64,7 @@ uint64_t HashOfVcard(const std::string& bytes) {
 // The card the vdir makes of this card's own vCard.
 uint64_t HashInVdir(const CardRecord& card, const CardIdentity& id) {
   std::vector<std::string> notes;
-  return HashOfVcard(IdentifiedVcard(card, id, notes));
+  return HashOfVcard(CardToVcard(card, notes, &id));
 }
 
 std::string Hex8(std::string_view bytes) {
@@ -80,8 +98,8 @@ std::string RealFolder(const std::string& path) {
 
 class Sync {
  public:
-  Sync(const std::string& card_dir, const std::string& vdir, std::ostream& out, std::ostream& err)
-      : card_dir_(card_dir), vdir_arg_(vdir), out_(out), err_(err) {}
+  Sync(const std::string& card_dir, const std::string& vdir, Report& report)
+      : card_dir_(card_dir), vdir_arg_(vdir), report_(report) {}
   int Run();
 
  private:
@@ -92,13 +110,23 @@ class Sync {
   // the hash of the card the new file makes.
   uint64_t WriteOut(const std::string& uid, int slot, const VdirItem* item);
   std::string KeepAside(const VdirItem& item);
-  std::string Label(int slot) const { return CardLabel(slot, table_(slot)); }
+  std::string Label(int slot) const { return RecordLabel(slot, table_(slot)); }
   std::string InVdir(const std::string& file) const { return vdir_arg_ + "/" + file; }
   void Apply();
 
   std::string card_dir_, vdir_arg_, vdir_;
-  std::ostream& out_;
-  std::ostream& err_;
+  Report& report_;
+  // A line of the result, of a note or of an error, handed to the report
+  // when the statement that writes it ends.
+  ReportLine Result() {
+    return ReportLine([this](const std::string& l) { report_.Result(l); });
+  }
+  ReportLine Note() {
+    return ReportLine([this](const std::string& l) { report_.Note(l); });
+  }
+  ReportLine Error() {
+    return ReportLine([this](const std::string& l) { report_.Error(l); });
+  }
   std::unique_ptr<Folder> folder_, vfolder_;
   std::unique_ptr<CardFile> file_;
   CardTable table_;
@@ -127,20 +155,20 @@ int Sync::Run() {
     count = file_->OpenCardFile();
   } catch (const IoError& e) {
     if (std::string(e.what()).find("in use by another program") != std::string::npos)
-      err_ << "orvan-cards: " << card_path
-           << ": the card file is in use by another program (is orvan running in this folder?); nothing synced\n";
+      Error() << card_path
+              << ": the card file is in use by another program (is orvan running in this folder?); nothing synced\n";
     else
-      err_ << "orvan-cards: " << e.what() << "; nothing synced\n";
+      Error() << e.what() << "; nothing synced\n";
     return 1;
   }
   if (count > CardLoadLimit()) {
-    err_ << "orvan-cards: " << card_path << ": " << count << " cards, more than the " << CardLoadLimit()
-         << " the program can load; nothing synced\n";
+    Error() << card_path << ": " << count << " cards, more than the " << CardLoadLimit()
+            << " the program can load; nothing synced\n";
     return 1;
   }
   table_ = AllocateCards(CardLoadLimit());
   file_->LoadCards(table_, count);
-  for (const std::string& note : file_->TakeIdentityNotes()) err_ << note << "\n";
+  for (const std::string& note : file_->TakeIdentityNotes()) Note() << note;
   cards_ = count == 1 && IsSeed(table_(1)) ? 0 : count;
 
   vdir_ = RealFolder(vdir_arg_);
@@ -148,15 +176,15 @@ int Sync::Run() {
   vdir_items_ = ReadVdir(*vfolder_);
   std::vector<std::string> notes = vdir_items_.notes;
   by_uid_ = ItemsByUid(vdir_items_, notes);
-  for (const std::string& note : notes) err_ << vdir_arg_ << ": " << note << "\n";
+  for (const std::string& note : notes) Note() << vdir_arg_ << ": " << note;
 
   std::vector<std::string> state_notes;
   state_ = ReadSyncState(*folder_, state_notes);
-  for (const std::string& note : state_notes) err_ << note << "\n";
+  for (const std::string& note : state_notes) Note() << note;
   state_text_ = state_.vdir.empty() && state_.base.empty() ? std::string() : FormatSyncState(state_);
   if (!state_.vdir.empty() && state_.vdir != vdir_) {
-    err_ << kSyncStateFileName << ": the last sync was with " << state_.vdir << "; this is a first sync with " << vdir_
-         << "\n";
+    Note() << kSyncStateFileName << ": the last sync was with " << state_.vdir << "; this is a first sync with "
+           << vdir_;
     state_.base.clear();
   }
   next_.vdir = vdir_;
@@ -176,8 +204,7 @@ int Sync::Run() {
             << in_deleted_ << " deleted), " << conflicts_ << (conflicts_ == 1 ? " conflict" : " conflicts");
   }
   if (refused_) summary << ", " << refused_ << " not added (no room)";
-  out_ << summary.str() << "; " << kCardFileName << " holds " << holds << (holds == 1 ? " card" : " cards") << "\n";
-  out_.flush();
+  Result() << summary.str() << "; " << kCardFileName << " holds " << holds << (holds == 1 ? " card" : " cards");
   return refused_ ? 1 : 0;
 }
 
@@ -228,49 +255,50 @@ void Sync::PlanCard(const std::string& uid, const Sides& s) {
       next_.base[uid] = {card_hash, vdir_hash};  // equal on both sides already
     } else if (s.base && !vdir_changed) {
       next_.base[uid] = {card_hash, WriteOut(uid, s.slot, s.item)};
-      out_ << "to the vdir: " << InVdir(s.item->file) << " rewritten: " << Label(s.slot) << " changed in "
-           << kCardFileName << "\n";
+      Result() << "to the vdir: " << InVdir(s.item->file) << " rewritten: " << Label(s.slot) << " changed in "
+               << kCardFileName;
       ++out_changed_;
     } else if (s.base && !card_changed) {
       const CardRecord& theirs = s.item->card.card;
       for (const std::string& change : FieldChanges(table_(s.slot), theirs))
-        out_ << "from the vdir: " << InVdir(s.item->file) << " changes " << Label(s.slot) << ": " << change << "\n";
-      for (const std::string& note : s.item->card.notes) err_ << InVdir(s.item->file) << ": " << note << "\n";
+        Result() << "from the vdir: " << InVdir(s.item->file) << " changes " << Label(s.slot) << ": " << change;
+      for (const std::string& note : s.item->card.notes) Note() << InVdir(s.item->file) << ": " << note;
       updates_[s.slot] = theirs;
       next_.base[uid] = {ContentHash(theirs), vdir_hash};
       ++in_changed_;
     } else {
       const std::string copy = KeepAside(*s.item);
       next_.base[uid] = {card_hash, WriteOut(uid, s.slot, s.item)};
-      out_ << "conflict: " << Label(s.slot) << " changed in " << kCardFileName << " and in the vdir; " << kCardFileName
-           << "'s version is in " << InVdir(s.item->file) << ", the vdir's is kept as " << InVdir(copy) << "\n";
+      Result() << "conflict: " << Label(s.slot) << " changed in " << kCardFileName << " and in the vdir; "
+               << kCardFileName << "'s version is in " << InVdir(s.item->file) << ", the vdir's is kept as "
+               << InVdir(copy);
     }
   } else if (s.slot) {
     if (s.base && !card_changed) {
       deletes_.insert(s.slot);
-      out_ << "from the vdir: " << Label(s.slot) << " deleted there, deleted from " << kCardFileName << "\n";
+      Result() << "from the vdir: " << Label(s.slot) << " deleted there, deleted from " << kCardFileName;
       ++in_deleted_;
     } else {
       next_.base[uid] = {card_hash, WriteOut(uid, s.slot, nullptr)};
       if (s.base) {
-        out_ << "conflict: " << Label(s.slot) << " changed in " << kCardFileName
-             << " and deleted in the vdir; written there again\n";
+        Result() << "conflict: " << Label(s.slot) << " changed in " << kCardFileName
+                 << " and deleted in the vdir; written there again\n";
         ++conflicts_;
       } else {
-        out_ << "to the vdir: " << Label(s.slot) << " new\n";
+        Result() << "to the vdir: " << Label(s.slot) << " new\n";
         ++out_new_;
       }
     }
   } else if (s.item) {
     if (s.base && !vdir_changed) {
       dir_changes_[s.item->file] = std::nullopt;
-      out_ << "to the vdir: " << InVdir(s.item->file) << " removed: the card was deleted in " << kCardFileName << "\n";
+      Result() << "to the vdir: " << InVdir(s.item->file) << " removed: the card was deleted in " << kCardFileName;
       ++out_deleted_;
     } else if (s.base) {
       const std::string copy = KeepAside(*s.item);
       dir_changes_[s.item->file] = std::nullopt;
-      out_ << "conflict: " << InVdir(s.item->file) << " changed in the vdir, its card deleted in " << kCardFileName
-           << "; removed, the vdir's version is kept as " << InVdir(copy) << "\n";
+      Result() << "conflict: " << InVdir(s.item->file) << " changed in the vdir, its card deleted in " << kCardFileName
+               << "; removed, the vdir's version is kept as " << InVdir(copy);
     } else {
       pending_.emplace_back(s.item, uid);
     }
@@ -284,14 +312,14 @@ void Sync::PlanAdditions() {
   int slot = cards_ - static_cast<int>(deletes_.size());
   for (const auto& [item, known_uid] : pending_) {
     if (room <= 0) {
-      err_ << "orvan-cards: " << InVdir(item->file) << ": not added: " << kCardFileName << " holds " << CardLoadLimit()
-           << " cards, the most the program loads; left in the vdir as it is\n";
+      Error() << InVdir(item->file) << ": not added: " << kCardFileName << " holds " << CardLoadLimit()
+              << " cards, the most the program loads; left in the vdir as it is\n";
       ++refused_;
       continue;
     }
     --room;
     const CardRecord& card = item->card.card;
-    for (const std::string& note : item->card.notes) err_ << InVdir(item->file) << ": " << note << "\n";
+    for (const std::string& note : item->card.notes) Note() << InVdir(item->file) << ": " << note;
     std::string uid = known_uid;
     uint64_t vdir_hash = ContentHash(card);
     if (uid.empty()) {
@@ -301,11 +329,11 @@ void Sync::PlanAdditions() {
       std::string bytes = VdirBytes(card, CardIdentity{uid, RevNow(), 0}, item, notes);
       vdir_hash = HashOfVcard(bytes);
       dir_changes_[item->file] = std::move(bytes);
-      err_ << InVdir(item->file) << ": had no UID; it has the new UID " << uid << "\n";
+      Note() << InVdir(item->file) << ": had no UID; it has the new UID " << uid;
     }
     adds_.emplace_back(card, uid);
     next_.base[uid] = {ContentHash(card), vdir_hash};
-    out_ << "from the vdir: " << InVdir(item->file) << " new, added as " << CardLabel(++slot, card) << "\n";
+    Result() << "from the vdir: " << InVdir(item->file) << " new, added as " << RecordLabel(++slot, card);
     ++in_new_;
   }
 }
@@ -339,8 +367,8 @@ void Sync::Apply() {
 
 }  // namespace
 
-int SyncCards(const std::string& card_dir, const std::string& vdir, std::ostream& out, std::ostream& err) {
-  Sync sync(card_dir, vdir, out, err);
+int SyncCards(const std::string& card_dir, const std::string& vdir, Report& report) {
+  Sync sync(card_dir, vdir, report);
   return sync.Run();
 }
 

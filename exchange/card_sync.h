@@ -10,15 +10,17 @@
 // file with its side file, then the state: a kill at any point leaves each
 // of them as before or as after, and the next sync finds every card done
 // equal on both sides and finishes the rest.
-#include <ostream>
 #include <string>
+
+#include "exchange/report.h"
 
 namespace orvan::exchange {
 
 // One sync of the card file in the folder `card_dir` with the vdir `vdir`
-// (made when missing). What it does goes to `out`, what did not fit or was
-// refused to `err`. Returns 0; 1 when it was refused (orvan holds the card
-// file) or a card of the vdir found no room in the card file.
-int SyncCards(const std::string& card_dir, const std::string& vdir, std::ostream& out, std::ostream& err);
+// (made when missing). What it does goes to the report's result, what did
+// not fit or was refused to its notes. Returns 0; 1 when it was refused
+// (orvan holds the card file) or a card of the vdir found no room in the
+// card file.
+int SyncCards(const std::string& card_dir, const std::string& vdir, Report& report);
 
 }  // namespace orvan::exchange

@@ -7,9 +7,6 @@
 
 namespace orvan::exchange {
 
-// The most cards a card file may hold for the program to load it.
-int CardLoadLimit();
-
 // Runs the command with its arguments (without the program name). Reports
 // go to `err`, results to `out`. Returns the exit status: 0 done, 1 refused
 // or failed, 2 a usage error.

@@ -13,6 +13,7 @@
 #include "exchange/card_export.h"
 #include "exchange/command.h"
 #include "exchange/csv_reader.h"
+#include "exchange/import.h"
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
 #include "tests/harness.h"
@@ -295,6 +296,51 @@ TEST(ExchangeImport, Vcard40WithSeveralAddressesAndABirthdayWithoutYear) {
         "ADR;TYPE=other: home and work address are taken, not kept",
         "TEL;TYPE=work: URI parameters not kept: \"ext=42\""})
     EXPECT_NE(r.err.find(note), std::string::npos) << note << "\nin:\n" << r.err;
+}
+
+// What the card holds once keeps the first value; a second is reported
+// with its value, and so is an unknown CHARSET of a value that was read.
+TEST(ExchangeImport, APropertyTheCardHoldsOnceKeepsTheFirst) {
+  TempDir dir, src;
+  src.Write("twice.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\n"
+            "N:First;Ann;;;\r\nN:Second;Bea;;;\r\n"
+            "BDAY:1960-01-02\r\nBDAY:1970-03-04\r\n"
+            "NOTE;CHARSET=KOI8-R:one\r\nNOTE;CHARSET=KOI8-R:two\r\n"
+            "CATEGORIES:A\r\nCATEGORIES:B\r\n"
+            "TEL;TYPE=cell:555-000-0001\r\nTEL;TYPE=home:555-000-0002\r\n"
+            "END:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Dob;Dee;;;\r\n"
+            "X-ORVAN-DOB:3;15;62\r\nX-ORVAN-DOB:1;2;3\r\nBDAY:1999-02-03\r\n"
+            "END:VCARD\r\n");
+  Result r = Cards({"--dir", dir.path(), "import", src.File("twice.vcf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(Field(cards[0], kLastName), "First");
+  EXPECT_EQ(Field(cards[0], kInformation), "one");
+  EXPECT_EQ(Field(cards[0], kCode), "A");
+  EXPECT_EQ(Field(cards[0], kHomePhone), "555-000-0002");
+  EXPECT_EQ(Field(cards[0], kWorkPhone), "555-000-0001") << "a cell number takes the place left free";
+  EXPECT_EQ(cards[0].Date(kBirthYear), 60);
+  EXPECT_EQ(cards[1].Date(kBirthMonth), 3);
+  EXPECT_EQ(cards[1].Date(kBirthDay), 15);
+  EXPECT_EQ(cards[1].Date(kBirthYear), 62);
+  const std::string ann = src.File("twice.vcf") + ": card 1 (First, Ann): ";
+  const std::string dee = src.File("twice.vcf") + ": card 2 (Dob, Dee): ";
+  const std::string expected[] = {
+      ann + "N: a second N, not kept: \"Second;Bea;;;\"",
+      ann + "BDAY: a second BDAY, not kept: \"1970-03-04\"",
+      ann + "NOTE: unknown CHARSET=KOI8-R, read as UTF-8",
+      ann + "NOTE: a second NOTE, not kept: \"two\"",
+      ann + "CATEGORIES: a second CATEGORIES, not kept: \"B\"",
+      ann + "TEL;TYPE=cell: kept as the work phone",
+      dee + "X-ORVAN-DOB: a second X-ORVAN-DOB, not kept: \"1;2;3\"",
+      dee + "BDAY: X-ORVAN-DOB holds the card's date, not kept: \"1999-02-03\"",
+  };
+  std::string want;
+  for (const std::string& line : expected) want += line + "\n";
+  EXPECT_EQ(r.err, want) << "the second NOTE's CHARSET is not worth a word: the NOTE was not read";
 }
 
 TEST(ExchangeImport, CsvWithQuotesCommasAndLineBreaks) {

@@ -18,7 +18,7 @@ std::vector<std::string> FieldChanges(const CardRecord& from, const CardRecord& 
       a = "\"" + FieldUtf8(from, f) + "\"";
       b = "\"" + FieldUtf8(to, f) + "\"";
     }
-    out.push_back(std::string(kCsvColumns[f]) + ": " + a + " becomes " + b);
+    out.push_back(std::string(FieldName(f)) + ": " + a + " becomes " + b);
   }
   return out;
 }

@@ -12,15 +12,9 @@
 
 namespace orvan::exchange {
 
-// ISO-8859-1 and Windows-1252 bytes as UTF-8.
-std::string Latin1ToUtf8(std::string_view bytes);
-std::string Windows1252ToUtf8(std::string_view bytes);
-
 // A text field of a card as UTF-8, trailing blanks left off. Zero bytes read
 // as blanks (the form shows them so); *zero_bytes tells that there were some.
 std::string FieldUtf8(const CardRecord& card, int field, bool* zero_bytes = nullptr);
-// Code page 437 bytes as UTF-8, each byte as the character the screen shows.
-std::string Cp437ToUtf8(std::string_view bytes);
 
 // What happened to a value on its way into a text field.
 struct Fitted {

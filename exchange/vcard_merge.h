@@ -6,7 +6,7 @@
 
 namespace orvan::exchange {
 
-// `fresh` is the card's own vCard (IdentifiedVcard), `old` the file's bytes.
+// `fresh` is the card's own vCard (CardToVcard with its identity), `old` the file's bytes.
 // Every property of the old card that the card has no place for (an e-mail
 // address, a photo, a third number) or that holds only fields the card did
 // not change stays as it was, in its place; the properties of the fields

@@ -3,38 +3,29 @@
 #include <algorithm>
 #include <cctype>
 
-#include "exchange/text_convert.h"
+#include "text/latin1.h"
+#include "text/text_format.h"
 
 namespace orvan::exchange {
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+// Blanks and tabs, the white space of a content line.
+std::string_view Trim(std::string_view s) { return TrimOf(s, " \t"); }
 
 // True when the part of a content line before its value names
 // quoted-printable, so that a trailing '=' is a soft line break.
 bool IsQuotedPrintableLine(std::string_view line) {
   size_t colon = line.find(':');
-  std::string head = Upper(line.substr(0, colon));
+  std::string head = UpperAZ(line.substr(0, colon));
   return head.find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
 constexpr int kOutsideShown = 5;
+
+// BEGIN:VCARD or END:VCARD.
+bool IsCardLine(const VcardProperty& p, std::string_view begin_or_end) {
+  return p.name == begin_or_end && EqualNoCase(Trim(p.value), "VCARD");
+}
 
 }  // namespace
 
@@ -57,9 +48,7 @@ std::string VcardProperty::Label() const {
   for (const VcardParam& p : params) {
     if (!EqualNoCase(p.name, "TYPE")) continue;
     for (const std::string& v : p.values) {
-      std::string t(v);
-      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      out += ";TYPE=" + t;
+      out += ";TYPE=" + LowerAZ(v);
     }
   }
   return out;
@@ -150,27 +139,33 @@ std::vector<std::string> VcardReader::OutsideNotes() const {
   return out;
 }
 
-bool VcardReader::Next(VcardEntry& entry) {
-  entry = VcardEntry{};
-  std::string line;
-  bool too_long = false;
-  long line_no = 0;
-  // Find the start of the next card.
+bool VcardReader::FindBegin(VcardEntry& entry) {
   if (begin_pending_) {
     begin_pending_ = false;
     entry.first_line = begin_line_;
-  } else {
-    for (;;) {
-      if (!ReadLogical(line, too_long, line_no)) return false;
-      if (Trim(line).empty()) continue;
-      VcardProperty p;
-      if (!too_long && ParseContentLine(line, p) && p.name == "BEGIN" && EqualNoCase(Trim(p.value), "VCARD")) {
-        entry.first_line = line_no;
-        break;
-      }
-      NoteOutside("line " + std::to_string(line_no) + ": outside BEGIN:VCARD and END:VCARD, ignored");
-    }
+    return true;
   }
+  std::string line;
+  bool too_long = false;
+  long line_no = 0;
+  for (;;) {
+    if (!ReadLogical(line, too_long, line_no)) return false;
+    if (Trim(line).empty()) continue;
+    VcardProperty p;
+    if (!too_long && ParseContentLine(line, p) && IsCardLine(p, "BEGIN")) {
+      entry.first_line = line_no;
+      return true;
+    }
+    NoteOutside("line " + std::to_string(line_no) + ": outside BEGIN:VCARD and END:VCARD, ignored");
+  }
+}
+
+bool VcardReader::Next(VcardEntry& entry) {
+  entry = VcardEntry{};
+  if (!FindBegin(entry)) return false;
+  std::string line;
+  bool too_long = false;
+  long line_no = 0;
   size_t bytes = 0;
   bool full = false;
   for (;;) {
@@ -190,8 +185,8 @@ bool VcardReader::Next(VcardEntry& entry) {
                             std::to_string(kMaxLine) + " bytes, not read");
       continue;
     }
-    if (p.name == "END" && EqualNoCase(Trim(p.value), "VCARD")) return true;
-    if (p.name == "BEGIN" && EqualNoCase(Trim(p.value), "VCARD")) {
+    if (IsCardLine(p, "END")) return true;
+    if (IsCardLine(p, "BEGIN")) {
       entry.notes.push_back("no END:VCARD before the next BEGIN:VCARD (line " + std::to_string(line_no) + ")");
       begin_pending_ = true;
       begin_line_ = line_no;
@@ -212,6 +207,70 @@ bool VcardReader::Next(VcardEntry& entry) {
   }
 }
 
+namespace {
+
+// The 2.1 bare values that name an encoding; any other bare value is a TYPE.
+bool IsBareEncoding(std::string_view v) {
+  return v == "QUOTED-PRINTABLE" || v == "BASE64" || v == "8BIT" || v == "7BIT";
+}
+
+// TYPE="home,voice" lists inside the quotes too.
+std::vector<std::string> SplitAtCommas(const std::vector<std::string>& values) {
+  std::vector<std::string> split;
+  for (const std::string& v : values) {
+    size_t a = 0;
+    for (size_t b; (b = v.find(',', a)) != std::string::npos; a = b + 1) split.push_back(v.substr(a, b - a));
+    split.push_back(v.substr(a));
+  }
+  return split;
+}
+
+// One parameter from `i`, just after its ';': NAME=VALUE[,VALUE] or a bare
+// 2.1 value. Leaves `i` at the ';' or ':' after it; false when the line
+// ends first (no colon: a damaged line).
+bool ParseParam(std::string_view line, size_t& i, VcardParam& param) {
+  const size_t start = i;
+  std::vector<std::string> values;
+  std::string cur;
+  bool has_eq = false;
+  bool quoted = false;
+  for (; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c == '"')
+        quoted = false;
+      else
+        cur.push_back(c);
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ';' || c == ':') {
+      break;
+    } else if (c == '=' && !has_eq) {
+      has_eq = true;
+      param.name = UpperAZ(Trim(line.substr(start, i - start)));
+      cur.clear();
+    } else if (c == ',' && has_eq) {
+      values.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (i >= line.size()) return false;
+  if (has_eq) {
+    values.push_back(cur);
+    param.values = std::move(values);
+  } else {
+    std::string bare = UpperAZ(Trim(cur));
+    param.name = IsBareEncoding(bare) ? "ENCODING" : "TYPE";
+    param.values.push_back(bare);
+  }
+  if (param.name == "TYPE") param.values = SplitAtCommas(param.values);
+  return true;
+}
+
+}  // namespace
+
 bool ParseContentLine(std::string_view line, VcardProperty& out) {
   out = VcardProperty{};
   size_t i = 0;
@@ -224,73 +283,17 @@ bool ParseContentLine(std::string_view line, VcardProperty& out) {
     out.group = std::string(name.substr(0, dot));
     name = name.substr(dot + 1);
   }
-  out.name = Upper(name);
+  out.name = UpperAZ(name);
   for (char c : out.name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
   if (out.name.empty()) return false;
   while (line[i] == ';') {
     ++i;
-    // One parameter: NAME=VALUE[,VALUE] or a bare 2.1 value.
-    size_t start = i;
-    std::string pname;
-    std::vector<std::string> values;
-    std::string cur;
-    bool has_eq = false;
-    bool quoted = false;
-    for (; i < line.size(); ++i) {
-      char c = line[i];
-      if (quoted) {
-        if (c == '"')
-          quoted = false;
-        else
-          cur.push_back(c);
-        continue;
-      }
-      if (c == '"') {
-        quoted = true;
-        continue;
-      }
-      if (c == ';' || c == ':') break;
-      if (c == '=' && !has_eq) {
-        has_eq = true;
-        pname = Upper(Trim(line.substr(start, i - start)));
-        cur.clear();
-        continue;
-      }
-      if (c == ',' && has_eq) {
-        values.push_back(cur);
-        cur.clear();
-        continue;
-      }
-      cur.push_back(c);
-    }
-    if (i >= line.size()) return false;  // no colon: a damaged line
     VcardParam param;
-    if (has_eq) {
-      values.push_back(cur);
-      param.name = pname;
-      param.values = std::move(values);
-    } else {
-      std::string bare = Upper(Trim(cur));
-      if (bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT")
-        param.name = "ENCODING";
-      else
-        param.name = "TYPE";
-      param.values.push_back(bare);
-    }
-    if (param.name == "TYPE") {
-      // TYPE="home,voice" lists inside the quotes too.
-      std::vector<std::string> split;
-      for (const std::string& v : param.values) {
-        size_t a = 0;
-        for (size_t b; (b = v.find(',', a)) != std::string::npos; a = b + 1) split.push_back(v.substr(a, b - a));
-        split.push_back(v.substr(a));
-      }
-      param.values = std::move(split);
-    }
+    if (!ParseParam(line, i, param)) return false;
     out.params.push_back(std::move(param));
   }
-  if (i >= line.size() || line[i] != ':') return false;
+  if (line[i] != ':') return false;
   out.value = std::string(line.substr(i + 1));
   return true;
 }
@@ -357,7 +360,7 @@ DecodedText DecodeText(const VcardProperty& p, std::string_view raw) {
     for (const std::string& v : enc->values)
       if (EqualNoCase(v, "QUOTED-PRINTABLE")) bytes = DecodeQuotedPrintable(bytes);
   if (const VcardParam* cs = p.Param("CHARSET"); cs && !cs->values.empty()) {
-    std::string name = Upper(Trim(cs->values.front()));
+    std::string name = UpperAZ(Trim(cs->values.front()));
     if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "LATIN1")
       bytes = Latin1ToUtf8(bytes);
     else if (name == "WINDOWS-1252" || name == "CP1252")

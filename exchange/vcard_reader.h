@@ -49,6 +49,8 @@ class VcardReader {
   std::vector<std::string> OutsideNotes() const;
 
  private:
+  // Reads up to the next BEGIN:VCARD; false at the end of the file.
+  bool FindBegin(VcardEntry& entry);
   bool ReadPhysical(std::string& line, bool& too_long);
   bool ReadLogical(std::string& line, bool& too_long, long& line_no);
   void NoteOutside(const std::string& note);

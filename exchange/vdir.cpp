@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "exchange/vcard_identity.h"
+#include "exchange/card_export.h"
 #include "exchange/vcard_merge.h"
 #include "files/io_error.h"
 
@@ -73,7 +73,7 @@ Vdir ReadVdir(const Folder& folder) {
 
 std::string VdirBytes(const CardRecord& card, const CardIdentity& id, const VdirItem* existing,
                       std::vector<std::string>& notes) {
-  std::string fresh = IdentifiedVcard(card, id, notes);
+  std::string fresh = CardToVcard(card, notes, &id);
   return existing ? MergeVcard(fresh, existing->bytes) : fresh;
 }
 

@@ -13,7 +13,7 @@
 namespace orvan::exchange {
 
 long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards, const std::vector<CardIdentity>& ids,
-                  std::ostream& err) {
+                  Report& report) {
   if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) ThrowErrno("create folder", path);
   Folder folder(path);
   const Vdir vdir = ReadVdir(folder);
@@ -28,7 +28,7 @@ long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards,
     std::vector<std::string> card_notes;
     std::string bytes = VdirBytes(cards[n], ids[n], existing, card_notes);
     for (const std::string& note : card_notes)
-      err << "card " << n + 1 << " (" << CardName(cards[n]) << "): " << note << "\n";
+      report.Note(CardLabel(static_cast<long>(n + 1), CardName(cards[n])) + ": " + note);
     exported.insert(ids[n].uid);
     if (existing && existing->bytes == bytes) continue;
     const std::string name = existing ? existing->file : FreeVdirName(ids[n].uid, folder, taken);
@@ -37,11 +37,11 @@ long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards,
   }
   long others = 0;
   for (const auto& [uid, item] : by_uid) others += exported.count(uid) == 0;
-  for (const std::string& note : notes) err << path << ": " << note << "\n";
+  for (const std::string& note : notes) report.Note(path + ": " + note);
   if (others)
-    err << path << ": " << others << (others == 1 ? " file holds a card" : " files hold cards")
-        << " of no card in the card file; left as " << (others == 1 ? "it is" : "they are")
-        << " (orvan-cards sync carries deletions)\n";
+    report.Note(path + ": " + std::to_string(others) + (others == 1 ? " file holds a card" : " files hold cards") +
+                " of no card in the card file; left as " + (others == 1 ? "it is" : "they are") +
+                " (orvan-cards sync carries deletions)");
   UpdateFolder(path, changes);
   return static_cast<long>(changes.size());
 }

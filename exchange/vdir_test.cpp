@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "cards/card_file.h"
+#include "exchange/card_export.h"
 #include "exchange/command.h"
-#include "exchange/vcard_identity.h"
 #include "exchange/vcard_merge.h"
 #include "files/files.h"
 #include "tests/harness.h"
@@ -180,7 +180,8 @@ TEST(MergeVcard, KeepsWhatTheCardHasNoPlaceForAndWhatItDidNotChange) {
   CardRecord card = VcardToCard(e).card;
   std::vector<std::string> notes;
   auto merged = [&](const CardRecord& c) {
-    return MergeVcard(IdentifiedVcard(c, {"u1", "20240101T000000Z", 0}, notes), old);
+    const CardIdentity id{"u1", "20240101T000000Z", 0};
+    return MergeVcard(CardToVcard(c, notes, &id), old);
   };
 
   EXPECT_EQ(merged(card), old) << "nothing changed: the file stays as it is";
@@ -213,7 +214,8 @@ TEST(MergeVcard, KeepsWhatTheCardHasNoPlaceForAndWhatItDidNotChange) {
   }
   // vCard 2.1 is not taken apart: the card's own vCard.
   const std::string v21 = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Smith;John\r\nEMAIL:j@x\r\nEND:VCARD\r\n";
-  const std::string fresh = IdentifiedVcard(phone, {"u1", "20240101T000000Z", 0}, notes);
+  const CardIdentity id{"u1", "20240101T000000Z", 0};
+  const std::string fresh = CardToVcard(phone, notes, &id);
   EXPECT_EQ(MergeVcard(fresh, v21), fresh);
 }
 

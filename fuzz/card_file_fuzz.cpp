@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordingPrinter printer;
   fuzz::NullSerialPorts serial;
   Program p(con, folder, printer, serial);
-  p.on_browse_wait = [&] { fuzz::CheckBrowseState(p, fuzz::ReadFile("DBASE-01.REC")); };
+  fuzz::CheckAtBrowseWaits(con, p);
   const size_t records = size / kRecordSize;
   try {
     const int status = p.Run();

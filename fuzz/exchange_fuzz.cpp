@@ -12,6 +12,7 @@
 #include "cards/card_record.h"
 #include "exchange/card_export.h"
 #include "exchange/card_import.h"
+#include "exchange/csv_columns.h"
 #include "exchange/csv_reader.h"
 #include "exchange/vcard_reader.h"
 

@@ -102,4 +102,10 @@ void CheckBrowseState(const Program& p, const std::string& card_file) {
   }
 }
 
+void CheckAtBrowseWaits(HeadlessConsole& con, const Program& p) {
+  con.on_wait = [&con, &p] {
+    if (con.screen().Text(3, 3, 17) == "TO SELECT A CARD:") CheckBrowseState(p, ReadFile("DBASE-01.REC"));
+  };
+}
+
 }  // namespace orvan::fuzz

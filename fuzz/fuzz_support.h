@@ -34,6 +34,10 @@ void AddKeys(HeadlessConsole& con, std::string_view bytes);
 // Aborts with a message when the state breaks a rule that holds at every
 // wait of the browse loop (see fuzz_support.cpp).
 void CheckBrowseState(const Program& p, const std::string& card_file);
+// Runs CheckBrowseState, against the card file on disk, at each wait of the
+// browse loop: the waits where the card screen shows its select help, which
+// no command shows while it waits for a key of its own.
+void CheckAtBrowseWaits(HeadlessConsole& con, const Program& p);
 // After an orderly end: the card file holds exactly the cards in use, in
 // memory order.
 void CheckRewrite(const Program& p, const std::string& card_file);

@@ -7,7 +7,7 @@
 #include "cards/card_record.h"
 #include "files/io_error.h"
 #include "fuzz/fuzz_support.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 using namespace orvan;
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordingPrinter printer;
   fuzz::NullSerialPorts serial;
   Program p(con, folder, printer, serial);
-  p.on_browse_wait = [&] { fuzz::CheckBrowseState(p, fuzz::ReadFile("DBASE-01.REC")); };
+  fuzz::CheckAtBrowseWaits(con, p);
   try {
     const int status = p.Run();
     if (status != 0) fuzz::Fail("status " + std::to_string(status) + " with a sound disk");

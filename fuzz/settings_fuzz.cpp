@@ -10,7 +10,7 @@
 #include "devices/serial_device_string.h"
 #include "files/io_error.h"
 #include "fuzz/fuzz_support.h"
-#include "print/print_menu.h"
+#include "print/margin_file.h"
 #include "telephone/dial_line.h"
 #include "telephone/modem_settings.h"
 #include "text/text_format.h"
@@ -101,7 +101,7 @@ void Commands(const std::string& margin, const std::string& modem, const std::st
   RecordingPrinter printer;
   fuzz::NullSerialPorts serial;
   Program p(con, folder, printer, serial);
-  p.on_browse_wait = [&] { fuzz::CheckBrowseState(p, fuzz::ReadFile("DBASE-01.REC")); };
+  fuzz::CheckAtBrowseWaits(con, p);
   try {
     (void)p.Run();  // a bad settings file may end the program through the trap
   } catch (const KeysExhausted&) {

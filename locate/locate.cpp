@@ -3,20 +3,19 @@
 #include <algorithm>
 #include <string>
 
-#include "cards/field_table.h"
+#include "form/card_form.h"
+#include "form/card_screen.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
 #include "ui/dialogue.h"
-#include "ui/field_editor.h"
 #include "ui/paint.h"
 #include "ui/sounds.h"
 
 namespace orvan {
 
-void SearchForm(Console& con, int16_t& insert_mode, CardRecord& criteria) {
+void SearchForm(FieldEditor& editor, CardRecord& criteria) {
+  Console& con = editor.console();
   Screen& s = con.screen();
   DrawCardTemplate(s, false);
-  int16_t go_on = -1;  // EditField clears it when the user presses ENTER
   for (;;) {
     // Each round starts with blank entry lines: the stored criteria are not shown.
     for (int f : SearchFields) {
@@ -27,10 +26,9 @@ void SearchForm(Console& con, int16_t& insert_mode, CardRecord& criteria) {
     s.SetColour(colours::kBright);
     for (int f : SearchFields) {
       const FieldPlace& place = FieldTable[static_cast<size_t>(f)];
-      s.Locate(place.row, place.col);
-      const std::string text = EditField(con, insert_mode, TrimRight(criteria.Text(f)), place.length, go_on);
-      criteria.SetText(f, text);  // the name fields keep only what fits the record
-      if (go_on == 0) return;
+      const FieldEdit edit = editor.Edit(place.row, place.col, TrimRight(criteria.Text(f)), place.length);
+      criteria.SetText(f, edit.text);  // the name fields keep only what fits the record
+      if (edit.end == EditEnd::kEnter) return;
     }
   }
 }
@@ -49,13 +47,13 @@ int16_t ScanCards(const CardTable& cards, const CardRecord& criteria, int16_t cu
   return 0;
 }
 
-int16_t SearchCard(Console& con, int16_t& insert_mode, SearchState& search, const CardTable& cards,
-                   int16_t current_card, int16_t card_count) {
+int16_t SearchCard(FieldEditor& editor, SearchState& search, const CardTable& cards, int16_t current_card,
+                   int16_t card_count) {
   if (!search.CriteriaCleared) {
     for (int f : SearchFields) search.SearchCriteria.SetText(f, "");
     search.CriteriaCleared = true;
   }
-  SearchForm(con, insert_mode, search.SearchCriteria);
+  SearchForm(editor, search.SearchCriteria);
   return ScanCards(cards, search.SearchCriteria, current_card, card_count);
 }
 
@@ -73,11 +71,12 @@ const PaintStep kNoMatch[] = {
 };
 }  // namespace
 
-void LocateCommand(Console& con, CardDeck& deck, SearchState& search, int16_t& InsertMode) {
+void LocateCommand(FieldEditor& editor, CardDeck& deck, SearchState& search) {
+  Console& con = editor.console();
   Screen& s = con.screen();
   PaintRowPrompt(s, kLocatePrompt);
   Chirp(con);
-  const int16_t found = SearchCard(con, InsertMode, search, deck.Cards(), deck.CurrentCard(), deck.CardCount());
+  const int16_t found = SearchCard(editor, search, deck.Cards(), deck.CurrentCard(), deck.CardCount());
   if (found != 0) {
     deck.SetCurrentCard(found);
     ClearMessageRow(s);

@@ -7,7 +7,7 @@
 #include "cards/card_deck.h"
 #include "cards/card_record.h"
 #include "cards/card_table.h"
-#include "terminal/console.h"
+#include "ui/field_editor.h"
 
 namespace orvan {
 
@@ -17,7 +17,6 @@ struct SearchState {
   bool CriteriaCleared = false;
 };
 
-// What makes a card match the criteria.
 // The fields a search can name, in the order the search form visits them.
 inline constexpr std::array<int, 7> SearchFields = {
     kLastName, kFirstName, kHomeCity, kHomeState, kWorkCity, kWorkState, kCode,
@@ -32,9 +31,9 @@ bool FieldMatches(std::string_view criterion, std::string_view value);
 bool CardMatches(const CardRecord& card, const CardRecord& criteria);
 
 // Lets the user edit the search fields of `criteria` on the card form
-// (TAB moves on, round and round; ENTER ends). The first key after the
-// form is shown, and after each round, is swallowed.
-void SearchForm(Console& con, int16_t& insert_mode, CardRecord& criteria);
+// (TAB and ESC move on, round and round; ENTER ends). The first key after
+// the form is shown, and after each round, is swallowed.
+void SearchForm(FieldEditor& editor, CardRecord& criteria);
 
 // Tests the cards after current_card up to card_count, then from card 1 up
 // to current_card itself, and returns the first that matches, or 0. Each
@@ -44,11 +43,11 @@ int16_t ScanCards(const CardTable& cards, const CardRecord& criteria, int16_t cu
 // Blanks the criteria on the first search of the run, runs the form on
 // them and scans. Returns the matching card, or 0; CurrentCard is left to
 // the caller.
-int16_t SearchCard(Console& con, int16_t& insert_mode, SearchState& search, const CardTable& cards,
-                   int16_t current_card, int16_t card_count);
+int16_t SearchCard(FieldEditor& editor, SearchState& search, const CardTable& cards, int16_t current_card,
+                   int16_t card_count);
 
 // L: find the next card whose search fields equal the criteria the user
 // types, wrapping round past the last card; the current card is tested last.
-void LocateCommand(Console& con, CardDeck& deck, SearchState& search, int16_t& InsertMode);
+void LocateCommand(FieldEditor& editor, CardDeck& deck, SearchState& search);
 
 }  // namespace orvan

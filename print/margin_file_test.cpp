@@ -1,7 +1,8 @@
+#include "print/margin_file.h"
+
 #include <gtest/gtest.h>
 
 #include "files/io_error.h"
-#include "print/print_menu.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_file.h"
 #include "files/io_error.h"
+#include "form/card_screen.h"
+#include "print/margin_file.h"
 #include "print/print_lines.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
 #include "ui/dialogue.h"
 #include "ui/draw_box.h"
 #include "ui/line_input.h"
@@ -143,18 +145,10 @@ void PrintMenu(const PrintDevices& d, const CardRecord& card) {
 void PrintCommand(const PrintDevices& d, const CardDeck& deck) {
   const CardRecord card = deck.Current();  // the menu works on a copy
   PrintMenu(d, card);
-  RedrawCardScreen(d.con.screen(), deck.Current(), d.trap, d.folder);
+  Screen& s = d.con.screen();
+  RedrawCardScreen(s, deck.Current());
+  long count = 0;
+  if (d.trap.Step([&] { count = ReadCardCounter(d.folder); })) DrawMenuBar(s, count);
 }
-
-int16_t ReadLeftMargin(const Folder& folder) {
-  // One number line; a few kilobytes are more than any margin file holds.
-  const std::string text = folder.ReadText(kMarginFileName, 4096);
-  const size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos)
-    throw IoError(err::kInputPastEnd, std::string(kMarginFileName) + ": read: input past end of file");
-  return RoundHalfEvenClamped(ReadNumber(std::string_view(text).substr(start)));
-}
-
-void WriteLeftMargin(const Folder& folder, int16_t margin) { folder.WriteText(kMarginFileName, NumberLine(margin)); }
 
 }  // namespace orvan

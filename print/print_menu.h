@@ -8,7 +8,7 @@
 #include "devices/printer.h"
 #include "files/files.h"
 #include "terminal/console.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 namespace orvan {
 
@@ -27,18 +27,5 @@ void PrintMenu(const PrintDevices& d, const CardRecord& card);
 
 // The print menu for the current card, then the card screen again.
 void PrintCommand(const PrintDevices& d, const CardDeck& deck);
-
-// L-MARGIN.DAT, the printer's left margin, read each time the menu opens
-// and rewritten by its R key alone.
-inline constexpr const char* kMarginFileName = "L-MARGIN.DAT";
-
-// Reads the first number of the file, blanks and line ends before it skipped.
-// The value is not checked: text without a number reads as 0, and a value
-// past 16 bits (however long the digits run) is held at -32768 or 32767.
-// A missing file is error 53 and a file with nothing in it 62 (input past
-// end), like any other file error.
-int16_t ReadLeftMargin(const Folder& folder);
-// Replaces the file with the margin's number line: 5 -> " 5 \r\n".
-void WriteLeftMargin(const Folder& folder, int16_t margin);
 
 }  // namespace orvan

@@ -42,18 +42,15 @@ if [ -z "$missing" ]; then
   exit 0
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=""
-elif command -v sudo >/dev/null 2>&1; then
-  as_root="sudo"
-else
+if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
   echo "install-packages: missing:$missing" >&2
   echo "install-packages: run this as root, or install sudo, to install them" >&2
   exit 1
 fi
 
+as_root="$(dirname "$0")/as-root.sh"
 echo "install-packages: installing$missing"
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"$as_root" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 # $missing is a list of package names, split on purpose.
 # shellcheck disable=SC2086
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing </dev/null
+"$as_root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing </dev/null

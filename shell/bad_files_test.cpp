@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cards/field_table.h"
 #include "devices/system_devices.h"
+#include "form/card_form.h"
 #include "tests/harness.h"
 
 namespace orvan::test {

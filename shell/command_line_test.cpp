@@ -103,6 +103,9 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     PtyProcess run({ORVAN_BINARY, "--help"}, QuietRunIn(dir.path()));
     EXPECT_EQ(run.Wait(10s), 0);
     EXPECT_NE(run.output().find("Usage: orvan [-C DIR | --dir DIR]"), std::string::npos);
+    // A newcomer learns how to end the program and where the rest is told.
+    EXPECT_NE(run.output().find("ESC there saves every card and ends"), std::string::npos) << run.output();
+    EXPECT_NE(run.output().find("man orvan"), std::string::npos) << run.output();
     EXPECT_EQ(run.errors(), "");
   }
   {

@@ -5,6 +5,7 @@
 #include "shell/program.h"
 #include "sort/sort_cards.h"
 #include "telephone/telephone_screen.h"
+#include "trap/program_end.h"
 #include "ui/fixed_screens.h"
 #include "ui/sounds.h"
 
@@ -12,7 +13,7 @@ namespace orvan {
 
 namespace {
 
-CardCommandTools CardTools(Program& p) { return {p.con, p.deck, p.file, p.folder, p.trap, p.InsertMode}; }
+CardCommandTools CardTools(Program& p) { return {p.con, p.deck, p.file, p.folder, p.trap, p.editor}; }
 
 // ESC: save all cards and end.
 void ExitCommand(Program& p) {
@@ -33,7 +34,7 @@ constexpr CommandEntry CommandKeys[] = {
     {'E', [](Program& p) { EditCommand(CardTools(p)); }},
     {'A', [](Program& p) { AddCommand(CardTools(p)); }},
     {'D', [](Program& p) { DeleteCommand(CardTools(p)); }},
-    {'L', [](Program& p) { LocateCommand(p.con, p.deck, p.search, p.InsertMode); }},
+    {'L', [](Program& p) { LocateCommand(p.editor, p.deck, p.search); }},
     {'S', [](Program& p) { SortCommand(p.con, p.deck); }},
     {'P',
      [](Program& p) {

@@ -27,7 +27,9 @@ constexpr const char* kUsage =
     "Environment: ORVAN_PRINTER (file or device for printing; unset: the lp spooler),\n"
     "ORVAN_COM1, ORVAN_COM2 (modem ports), ORVAN_DIALER (program given a tel: URI\n"
     "to place calls in place of the modem, e.g. xdg-open), ORVAN_SOUND=off (silence),\n"
-    "ESCDELAY (milliseconds a lone ESC waits for a key sequence; 25 unless set).\n";
+    "ESCDELAY (milliseconds a lone ESC waits for a key sequence; 25 unless set).\n"
+    "Keys: S at the start screen, then the letters of the menu bar on the card\n"
+    "screen; ESC there saves every card and ends. The manual: man orvan.\n";
 
 // A wrong command line: what is wrong, then the usage; status 2.
 int UsageError(const std::string& what) {

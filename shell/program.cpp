@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "cards/folder_check.h"
-#include "print/print_menu.h"
+#include "form/card_screen.h"
+#include "print/margin_file.h"
 #include "telephone/modem_settings.h"
-#include "ui/card_screen.h"
+#include "trap/program_end.h"
 #include "ui/dialogue.h"
 #include "ui/fixed_screens.h"
 #include "ui/sounds.h"
@@ -24,7 +24,9 @@ int Program::Run() {
 }
 
 void Program::StartUp() {
-  CheckProgramFiles(folder, {kMarginFileName, kModemSettingsFile});
+  CheckCardFiles(folder);
+  CheckMarginFile(folder);
+  CheckModemSettingsFile(folder);
   const int count = file.OpenCardFile();
   WriteCardCounter(folder, count);
   CardTable cards;
@@ -43,12 +45,8 @@ void Program::StartUp() {
 void InstallDefaultSettings(const Folder& folder) {
   // Installed when missing, so that the print menu and the telephone screen
   // find their files; only those commands rewrite them afterwards.
-  static constexpr std::pair<const char*, std::string_view> kDefaults[] = {
-      {kMarginFileName, " 5 \r\n"},
-      {kModemSettingsFile, "\"1\",\"2400\",\"ATDT\"\r\n"},
-  };
-  for (const auto& [name, bytes] : kDefaults)
-    if (!folder.Exists(name)) folder.WriteText(name, bytes);
+  InstallDefaultMargin(folder);
+  InstallDefaultModemSettings(folder);
 }
 
 bool Program::StartUpChoice() {
@@ -66,7 +64,7 @@ bool Program::StartUpChoice() {
 void Program::FirstPaint() {
   Screen& s = con.screen();
   DrawCardTemplate(s, true);
-  DrawMenuBar(s, folder);
+  DrawMenuBar(s, ReadCardCounter(folder));
   deck.MoveToFirst();
   ShowCard(s, deck.Current());
 }
@@ -86,7 +84,6 @@ constexpr CursorKey kCursorKeys[] = {
 
 void Program::BrowseLoop() {
   for (;;) {
-    if (on_browse_wait) on_browse_wait();
     const Key k = con.WaitKey();
     ClearMessageRow(con.screen());
     if (!k.extended) {

@@ -2,7 +2,6 @@
 // The program: its devices, the card deck and the state that lives for the
 // whole run, from start-up through the browse loop to the end.
 #include <cstdint>
-#include <functional>
 
 #include "cards/card_deck.h"
 #include "cards/card_file.h"
@@ -12,14 +11,21 @@
 #include "files/files.h"
 #include "locate/locate.h"
 #include "terminal/console.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
+#include "ui/field_editor.h"
 
 namespace orvan {
 
 class Program {
  public:
   Program(Console& console, const Folder& card_folder, Printer& the_printer, SerialPorts& ports)
-      : con(console), folder(card_folder), printer(the_printer), serial(ports), file(card_folder), trap(console) {}
+      : con(console),
+        folder(card_folder),
+        printer(the_printer),
+        serial(ports),
+        file(card_folder),
+        editor(console),
+        trap(console) {}
 
   // Runs from start-up to the end and returns the exit status: 0 for an
   // orderly end, 1 for the error trap's fatal branch. A failure before the
@@ -35,12 +41,9 @@ class Program {
 
   CardFile file;
   CardDeck deck;
-  int16_t InsertMode = 0;  // field editor: 0 overwrite, non-zero insert
-  SearchState search;      // the locate criteria, kept for the run
+  FieldEditor editor;  // its insert mode holds for the whole run
+  SearchState search;  // the locate criteria, kept for the run
   ErrorTrap trap;
-  // Called each time the browse loop is about to wait for a key; the tests
-  // and fuzzers check the program's state there. Never set by the program.
-  std::function<void()> on_browse_wait;
 
  private:
   void StartUp();

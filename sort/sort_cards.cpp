@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "ui/card_editor.h"
-#include "ui/card_screen.h"
+#include "form/card_screen.h"
+#include "sort/field_picker.h"
 #include "ui/dialogue.h"
 #include "ui/sounds.h"
 

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "cards/field_table.h"
+#include "form/card_form.h"
+#include "sort/field_picker.h"
 #include "tests/harness.h"
-#include "ui/card_editor.h"
 
 namespace orvan::test {
 namespace {

@@ -1,7 +1,8 @@
 #include "telephone/modem_settings.h"
 
+#include "files/folder_check.h"
 #include "files/io_error.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 namespace orvan {
 
@@ -66,6 +67,14 @@ void WriteModemSettings(const Folder& folder, const ModemSettings& settings) {
     throw;
   }
 }
+
+void InstallDefaultModemSettings(const Folder& folder) {
+  // Written as it is: a failure at start-up goes on to the caller unchanged.
+  if (!folder.Exists(kModemSettingsFile))
+    folder.WriteText(kModemSettingsFile, ModemSettingsLine(kDefaultModemSettings));
+}
+
+void CheckModemSettingsFile(const Folder& folder) { CheckReplacedFile(folder, kModemSettingsFile); }
 
 std::string_view DialMethodText(std::string_view dial_command) { return dial_command == "ATDT" ? "TONE" : "PULSE"; }
 

@@ -30,6 +30,14 @@ ModemSettings ReadModemSettings(const Folder& folder);
 // error trap ends the program rather than resuming with a half-written file.
 void WriteModemSettings(const Folder& folder, const ModemSettings& settings);
 
+// The settings installed at start-up when the file is missing: port 1,
+// 2400 baud, tone dialling.
+inline const ModemSettings kDefaultModemSettings{"1", "2400", "ATDT"};
+void InstallDefaultModemSettings(const Folder& folder);
+// Refuses (IoError 75) a settings file that is a symbolic link, or a
+// temporary TEL-OPT.DAT~ in the way that is not a regular file.
+void CheckModemSettingsFile(const Folder& folder);
+
 // "TONE" for a dial command of exactly "ATDT", "PULSE" for anything else.
 std::string_view DialMethodText(std::string_view dial_command);
 

@@ -1,9 +1,10 @@
 // T: the telephone screen for the current card, then the card screen again.
 #include <string>
 
+#include "cards/card_file.h"
+#include "form/card_screen.h"
 #include "telephone/telephone_screen.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
 
 namespace orvan {
 
@@ -24,7 +25,10 @@ void TelephoneCommand(const TelephoneDevices& d, ErrorTrap& trap, CardDeck& deck
   CardRecord work = deck.Current();
   PrepareCall(d, trap, work);
   deck.Current() = work;
-  RedrawCardScreen(d.con.screen(), deck.Current(), trap, d.folder);
+  Screen& s = d.con.screen();
+  RedrawCardScreen(s, deck.Current());
+  long count = 0;
+  if (trap.Step([&] { count = ReadCardCounter(d.folder); })) DrawMenuBar(s, count);
 }
 
 }  // namespace orvan

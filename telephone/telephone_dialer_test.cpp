@@ -109,6 +109,26 @@ TEST(TelephoneDialer, EachCallTypeHandsOverTheDialledCharactersAsATelUri) {
   }
 }
 
+// A number typed as ten digits into the form's ___-___-____ is kept with
+// its hyphens: stored, shown and dialled as the number the form showed.
+TEST(TelephoneDialer, TenDigitsTypedIntoAPhoneFieldAreStoredShownAndDialledWithTheirHyphens) {
+  DialerScripts bin;
+  ProgramDialer dialer(bin.Recorder(), kDialerWait);
+  Session s({MakeCard({{kLastName, "ADAMS"}})});
+  s.dialer = &dialer;
+  AddStartKeys(s.con);
+  s.con.AddText("A6175550142\t2125550199\tSMITH\r");
+  s.con.AddText("THA ");  // local call: the last seven digits
+  s.con.AddText("THC ");  // long distance: 1 and all ten
+  ASSERT_EQ(s.Run(), std::nullopt);
+  const std::string record = s.dir.Read("DBASE-01.REC");
+  ASSERT_EQ(record.size(), 2 * kRecordSize);                                  // ADAMS and the new card
+  EXPECT_EQ(record.substr(kRecordSize + 2, 24), "617-555-0142212-555-0199");  // behind RecNo
+  EXPECT_EQ(s.screen().Text(7, 11, 12), "617-555-0142");
+  EXPECT_EQ(s.screen().Text(7, 59, 12), "212-555-0199");
+  EXPECT_EQ(bin.Logged(), "1\ntel:5550142\n1\ntel:16175550142\n");
+}
+
 TEST(TelephoneDialer, AFailingHandlerShowsTheDeviceBoxAndOneStillRunningCountsAsPlaced) {
   struct Case {
     const char* what;

@@ -10,7 +10,7 @@
 #include "devices/serial.h"
 #include "files/files.h"
 #include "terminal/console.h"
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 namespace orvan {
 

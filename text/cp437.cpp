@@ -53,9 +53,39 @@ constexpr std::array<uint8_t, 256> kBoxes = [] {
   return r;
 }();
 
+// Each byte's character in UTF-8: its length, then up to three octets.
+constexpr std::array<std::array<char, 4>, 256> kUtf8 = [] {
+  std::array<std::array<char, 4>, 256> r{};
+  for (size_t b = 0; b < 256; ++b) {
+    const char32_t c = kToUnicode[b];
+    auto& u = r[b];
+    if (c < 0x80) {
+      u = {1, static_cast<char>(c)};
+    } else if (c < 0x800) {
+      u = {2, static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      u = {3, static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  return r;
+}();
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kToUnicode[byte]; }
+
+std::string_view Cp437Utf8(uint8_t byte) {
+  const auto& u = kUtf8[byte];
+  return {u.data() + 1, static_cast<size_t>(u[0])};
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char b : bytes) out += Cp437Utf8(static_cast<uint8_t>(b));
+  return out;
+}
 
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);

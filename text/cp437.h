@@ -9,6 +9,10 @@ namespace orvan {
 
 // The Unicode character a code page 437 byte shows as.
 char32_t Cp437ToUnicode(uint8_t byte);
+// The same character in UTF-8.
+std::string_view Cp437Utf8(uint8_t byte);
+// Code page 437 bytes as UTF-8, each byte as the character the screen shows.
+std::string Cp437ToUtf8(std::string_view bytes);
 // The byte for a typed character: printable ASCII, the characters of
 // 0x80-0xFF and a few look-alikes; nothing for the others, and never a
 // control code.

@@ -116,6 +116,15 @@ std::string UpperAZ(std::string_view text) {
   return out;
 }
 
+std::string LowerAZ(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && LowerAZ(a) == LowerAZ(b); }
+
 std::string FixedText(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');
@@ -128,11 +137,14 @@ std::string_view TrimRight(std::string_view text) {
   return text.substr(0, end);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  text = TrimRight(text);
-  size_t start = 0;
-  while (start < text.size() && text[start] == ' ') ++start;
-  return text.substr(start);
+std::string_view TrimOf(std::string_view text, std::string_view set) {
+  const size_t start = text.find_first_not_of(set);
+  if (start == std::string_view::npos) return text.substr(text.size());
+  return text.substr(start, text.find_last_not_of(set) - start + 1);
 }
+
+std::string_view TrimBlanks(std::string_view text) { return TrimOf(text, " "); }
+
+std::string_view TrimSpace(std::string_view text) { return TrimOf(text, " \t\n\v\f\r"); }
 
 }  // namespace orvan

@@ -34,11 +34,20 @@ int16_t RoundHalfEvenClamped(double value);
 
 // Upper-cases the letters a to z only.
 std::string UpperAZ(std::string_view text);
+// Lower-cases the letters A to Z only.
+std::string LowerAZ(std::string_view text);
+// Equal but for the case of the letters a to z.
+bool EqualNoCase(std::string_view a, std::string_view b);
 // Left-justified in `width` bytes: blank-filled, or cut on the right.
 std::string FixedText(std::string_view text, size_t width);
 // Trailing blanks (code 32 only) removed.
 std::string_view TrimRight(std::string_view text);
+// Leading and trailing characters of `set` removed.
+std::string_view TrimOf(std::string_view text, std::string_view set);
 // Leading and trailing blanks (code 32 only) removed.
 std::string_view TrimBlanks(std::string_view text);
+// Leading and trailing white space (blank, tab, line feed, vertical tab,
+// form feed and carriage return) removed.
+std::string_view TrimSpace(std::string_view text);
 
 }  // namespace orvan

@@ -63,6 +63,31 @@ TEST(NumberText, RoundingSendsHalvesToTheEvenNeighbour) {
 
 TEST(FixedText, UpperCaseChangesOnlyAToZ) { EXPECT_EQ(UpperAZ("smith \x82z{"), "SMITH \x82Z{"); }
 
+TEST(FixedText, CaseIsIgnoredForTheLettersAToZOnly) {
+  EXPECT_EQ(LowerAZ("SMITH \x80Z@["), "smith \x80z@[");
+  EXPECT_TRUE(EqualNoCase("Quoted-Printable", "QUOTED-PRINTABLE"));
+  EXPECT_FALSE(EqualNoCase("@", "`"));  // a byte apart, as A and a are
+  EXPECT_FALSE(EqualNoCase("\x80", "\x87"));
+  EXPECT_FALSE(EqualNoCase("home", "homes"));
+}
+
+TEST(FixedText, TrimmingTakesOnlyItsOwnCharacters) {
+  struct Case {
+    std::string_view in, blanks, space;
+  } cases[] = {
+      {"  A B  ", "A B", "A B"},
+      {"\t\r\n A \v\f", "\t\r\n A \v\f", "A"},
+      {"   ", "", ""},
+      {"", "", ""},
+      {std::string_view("\0A\0", 3), std::string_view("\0A\0", 3), std::string_view("\0A\0", 3)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrimBlanks(c.in), c.blanks);
+    EXPECT_EQ(TrimSpace(c.in), c.space);
+  }
+  EXPECT_EQ(TrimOf("\t x \t\n", " \t"), "x \t\n");
+}
+
 TEST(FixedText, StoredLeftJustifiedBlankFilledOrCut) {
   EXPECT_EQ(FixedText("AB", 5), "AB   ");
   EXPECT_EQ(FixedText("ABCDEFG", 5), "ABCDE");

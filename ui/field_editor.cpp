@@ -1,5 +1,6 @@
 #include "ui/field_editor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ui/paint.h"
@@ -19,21 +20,29 @@ void SetModeCursor(Screen& s, int16_t insert_mode) {
 }
 
 // The state of one edit.
-struct FieldEdit {
-  FieldEdit(Console& c, int16_t& insert_mode, std::string_view initial, int max_length, int16_t& tab_continue)
-      : con(c), InsertMode(insert_mode), InitialText(initial), MaxLength(max_length), TabContinue(tab_continue) {}
+struct EditState {
+  EditState(Console& c, int16_t& insert_mode, std::string_view initial, int max_length, int16_t tab_continue,
+            std::string_view picture)
+      : con(c),
+        InsertMode(insert_mode),
+        InitialText(initial),
+        MaxLength(max_length),
+        TabContinue(tab_continue),
+        Picture(picture) {}
 
   Console& con;
   int16_t& InsertMode;
   std::string_view InitialText;
   int MaxLength;
-  int16_t& TabContinue;
+  int16_t TabContinue;
+  std::string_view Picture;
 
   int FieldRow = 1;
   int FieldCol = 1;
   std::string WorkText;
   int CursorPos = 0;
   bool FirstKey = true;
+  EditEnd end = EditEnd::kEnter;
 
   Screen& screen() { return con.screen(); }
   int TextLength() const { return static_cast<int>(WorkText.size()); }
@@ -41,26 +50,28 @@ struct FieldEdit {
 };
 
 // An action on the translated key code; true when the key ends the edit.
-using Action = bool (*)(FieldEdit&, uint8_t code);
+using Action = bool (*)(EditState&, uint8_t code);
 
-bool Refuse(FieldEdit& e, uint8_t) {
+bool Refuse(EditState& e, uint8_t) {
   Beep(e.con);
   return false;
 }
 
-bool Nothing(FieldEdit&, uint8_t) { return false; }
+bool Nothing(EditState&, uint8_t) { return false; }
 
-bool Enter(FieldEdit& e, uint8_t) {
-  e.TabContinue = 0;
+bool Enter(EditState& e, uint8_t) {
+  e.end = EditEnd::kEnter;
   return true;
 }
 
-bool Tab(FieldEdit& e, uint8_t code) {
-  if (e.TabContinue != 0) return true;
-  return Refuse(e, code);
+bool Tab(EditState& e, uint8_t code) {
+  if (e.TabContinue == 0) return Refuse(e, code);
+  e.end = EditEnd::kTab;
+  return true;
 }
 
-bool Escape(FieldEdit& e, uint8_t) {
+bool Escape(EditState& e, uint8_t) {
+  e.end = EditEnd::kEscape;
   const int old_length = e.TextLength();
   e.WorkText = std::string(e.InitialText);
   Screen& s = e.screen();
@@ -70,26 +81,26 @@ bool Escape(FieldEdit& e, uint8_t) {
   return true;
 }
 
-bool Left(FieldEdit& e, uint8_t code) {
+bool Left(EditState& e, uint8_t code) {
   if (e.CursorPos == 0) return Refuse(e, code);
   --e.CursorPos;
   return false;
 }
 
-bool Right(FieldEdit& e, uint8_t code) {
+bool Right(EditState& e, uint8_t code) {
   if (e.CursorPos >= e.TextLength()) return Refuse(e, code);
   ++e.CursorPos;
   return false;
 }
 
-bool Delete(FieldEdit& e, uint8_t code) {
+bool Delete(EditState& e, uint8_t code) {
   if (e.CursorPos >= e.TextLength()) return Refuse(e, code);
   e.WorkText.erase(e.Pos(), 1);
   return false;
 }
 
 // Backspace at the start of the text is ignored without a sound.
-bool Backspace(FieldEdit& e, uint8_t) {
+bool Backspace(EditState& e, uint8_t) {
   if (e.CursorPos > 0) {
     e.WorkText.erase(e.Pos() - 1, 1);
     --e.CursorPos;
@@ -97,35 +108,64 @@ bool Backspace(FieldEdit& e, uint8_t) {
   return false;
 }
 
-bool ToggleInsert(FieldEdit& e, uint8_t) {
+bool ToggleInsert(EditState& e, uint8_t) {
   e.InsertMode = e.InsertMode != 0 ? 0 : -1;
   SetModeCursor(e.screen(), e.InsertMode);
   return false;
 }
 
-bool Type(FieldEdit& e, uint8_t code) {
+// Room for n more characters typed at the cursor.
+bool HasRoom(const EditState& e, int n) {
+  const int grows = e.InsertMode != 0 ? n : std::max(0, e.CursorPos + n - e.TextLength());
+  return e.TextLength() + grows <= e.MaxLength;
+}
+
+// One character at the cursor: inserted, or over the one there, or added.
+void Put(EditState& e, char ch) {
+  if (e.InsertMode != 0) {
+    e.WorkText.insert(e.Pos(), 1, ch);
+  } else if (e.CursorPos == e.TextLength()) {
+    e.WorkText.push_back(ch);
+  } else {
+    e.WorkText[e.Pos()] = ch;
+  }
+  ++e.CursorPos;
+}
+
+// The character the form shows in a cell where the user does not type (a
+// phone number's hyphen), or 0.
+char LiteralAt(const EditState& e, int pos) {
+  if (pos >= static_cast<int>(e.Picture.size())) return 0;
+  const char c = e.Picture[static_cast<size_t>(pos)];
+  return c == '_' || c == ' ' ? 0 : c;
+}
+
+bool Type(EditState& e, uint8_t code) {
   if (e.FirstKey) {
     // The first key of an edit, when it is a character, replaces the text.
     Screen& s = e.screen();
-    s.Locate(s.Row(), e.FieldCol);
+    s.Locate(e.FieldRow, e.FieldCol);
     s.Print(std::string(static_cast<size_t>(e.TextLength()), ' '));
-    s.Locate(s.Row(), e.FieldCol);
+    s.Locate(e.FieldRow, e.FieldCol);
     e.WorkText.clear();
     e.CursorPos = 0;
   }
   const char ch = static_cast<char>(code);
-  if (e.InsertMode != 0) {
-    if (e.TextLength() >= e.MaxLength) return Refuse(e, code);
-    e.WorkText.insert(e.Pos(), 1, ch);
-    ++e.CursorPos;
-  } else if (e.CursorPos == e.TextLength()) {
-    if (e.TextLength() >= e.MaxLength) return Refuse(e, code);
-    e.WorkText.push_back(ch);
-    ++e.CursorPos;
-  } else {
-    e.WorkText[e.Pos()] = ch;  // overwriting inside the text never needs room
-    ++e.CursorPos;
+  std::string typed(1, ch);
+  const int start = e.CursorPos;
+  const char literal = LiteralAt(e, e.CursorPos);
+  if (literal != 0 && ch >= '0' && ch <= '9') {
+    if (e.CursorPos < e.TextLength() && e.WorkText[e.Pos()] == literal) {
+      ++e.CursorPos;  // the hyphen is there already: the digit goes after it
+    } else {
+      typed.insert(typed.begin(), literal);
+    }
   }
+  if (!HasRoom(e, static_cast<int>(typed.size()))) {
+    e.CursorPos = start;
+    return Refuse(e, code);
+  }
+  for (char c : typed) Put(e, c);
   return false;
 }
 
@@ -165,7 +205,7 @@ constexpr CodeAction kCodeActions[] = {
     {1, 31, Refuse},  // every other control key, refused extended keys
 };
 
-uint8_t Translate(FieldEdit& e, Key k) {
+uint8_t Translate(EditState& e, Key k) {
   if (!k.extended) return k.code;
   for (const ExtendedKey& x : kExtendedKeys) {
     if (x.scan != k.code) continue;
@@ -182,28 +222,29 @@ Action ActionFor(uint8_t code) {
   return Refuse;
 }
 
-void Redraw(FieldEdit& e) {
+void Redraw(EditState& e) {
   Screen& s = e.screen();
   s.SetColour(colours::kBright);
   s.ShowCursor(false);
-  s.Locate(s.Row(), e.FieldCol);
+  s.Locate(e.FieldRow, e.FieldCol);
   s.Print(e.WorkText + " ");
-  s.Locate(s.Row(), e.FieldCol + e.CursorPos);
+  s.Locate(e.FieldRow, e.FieldCol + e.CursorPos);
   s.ShowCursor(true);
 }
 
 }  // namespace
 
-std::string EditField(Console& con, int16_t& InsertMode, std::string_view InitialText, int MaxLength,
-                      int16_t& TabContinue) {
-  FieldEdit e{con, InsertMode, InitialText, MaxLength, TabContinue};
-  Screen& s = con.screen();
+FieldEdit FieldEditor::Edit(int FieldRow, int FieldCol, std::string_view InitialText, int MaxLength,
+                            int16_t TabContinue, std::string_view Picture) {
+  EditState e{con_, InsertMode, InitialText, MaxLength, TabContinue, Picture};
+  Screen& s = con_.screen();
   e.WorkText = std::string(InitialText);
-  e.FieldRow = s.Row();
-  e.FieldCol = s.Col();
+  e.FieldRow = FieldRow;
+  e.FieldCol = FieldCol;
   e.CursorPos = e.TextLength();
 
   // The blanks wipe the field, underscores of the form included.
+  s.Locate(e.FieldRow, e.FieldCol);
   s.Print(std::string(static_cast<size_t>(MaxLength > 0 ? MaxLength : 0), ' '));
   s.SetColour(colours::kBright);
   s.Locate(e.FieldRow, e.FieldCol);
@@ -212,7 +253,7 @@ std::string EditField(Console& con, int16_t& InsertMode, std::string_view Initia
   s.Print(e.WorkText);
 
   for (;;) {
-    const Key k = con.WaitKey();
+    const Key k = con_.WaitKey();
     const uint8_t code = Translate(e, k);
     if (ActionFor(code)(e, code)) break;
     Redraw(e);
@@ -224,7 +265,7 @@ std::string EditField(Console& con, int16_t& InsertMode, std::string_view Initia
   s.ShowCursor(false);
   s.Print(e.WorkText);
   s.Locate(e.FieldRow, e.FieldCol);
-  return e.WorkText;
+  return {e.WorkText, e.end};
 }
 
 }  // namespace orvan

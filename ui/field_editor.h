@@ -1,7 +1,7 @@
 #pragma once
-// EditField: the one-line editor of every field the user types into. It
-// edits from the cell where the caller left the cursor (colour 15 on 0 set)
-// and returns the edited text; storing it is the caller's business.
+// FieldEditor: the one-line editor of every field the user types into. It
+// owns the insert/overwrite mode, which outlives each edit: the mode chosen
+// in one field holds in the next field, the next card and the next command.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,10 +10,37 @@
 
 namespace orvan {
 
-// InsertMode is the program-wide insert/overwrite flag (0 overwrite,
-// non-zero insert); only Ins and Ctrl+V change it. TabContinue: on entry
-// non-zero lets TAB end the edit; set to 0 when the edit ended with Enter.
-std::string EditField(Console& con, int16_t& InsertMode, std::string_view InitialText, int MaxLength,
-                      int16_t& TabContinue);
+// How an edit ended: Enter ends the caller's form, TAB and ESC move on.
+enum class EditEnd { kEnter, kTab, kEscape };
+
+// The edited text and how the edit ended; storing the text is the caller's
+// business.
+struct FieldEdit {
+  std::string text;
+  EditEnd end;
+};
+
+class FieldEditor {
+ public:
+  explicit FieldEditor(Console& con, int16_t insert_mode = 0) : con_(con), InsertMode(insert_mode) {}
+
+  // Edits the field of MaxLength cells at FieldRow, FieldCol, starting from
+  // InitialText. The entry blanks take the current colour (the callers set
+  // 15 on 0). TabContinue non-zero lets TAB end the edit; with 0 TAB is a
+  // refused key. ESC ends with InitialText again. Picture is what the form
+  // shows in the field's cells (underscores, and the hyphens of a phone
+  // number): a digit typed on a cell where it has another character goes
+  // in after that character, so that the text kept is the text shown.
+  FieldEdit Edit(int FieldRow, int FieldCol, std::string_view InitialText, int MaxLength, int16_t TabContinue = -1,
+                 std::string_view Picture = {});
+
+  // 0 overwrite, non-zero insert; only Ins and Ctrl+V change it.
+  int16_t insert_mode() const { return InsertMode; }
+  Console& console() const { return con_; }
+
+ private:
+  Console& con_;
+  int16_t InsertMode;
+};
 
 }  // namespace orvan

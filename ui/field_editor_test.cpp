@@ -31,21 +31,21 @@ std::vector<Key> Keys(std::initializer_list<std::vector<Key>> parts) {
 
 struct EditRun {
   std::string result;
-  int16_t tab;
+  EditEnd end;
   int16_t insert;
   int beeps;
   size_t keys_left;
 };
 
-// Edits at row 10, column 13 in 15 on 0, as the callers do.
+// Edits the field at row 10, column 13 in 15 on 0, as the callers do.
 EditRun Edit(HeadlessConsole& con, std::string_view initial, int max, int16_t insert, int16_t tab,
              const std::vector<Key>& keys) {
   for (Key k : keys) con.AddKey(k);
-  con.screen().Locate(10, 13);
   con.screen().SetColour(colours::kBright);
   con.ClearSounds();
-  std::string r = EditField(con, insert, initial, max, tab);
-  return EditRun{r, tab, insert, con.BeepCount(), con.KeysLeft()};
+  FieldEditor editor(con, insert);
+  const FieldEdit r = editor.Edit(10, 13, initial, max, tab);
+  return EditRun{r.text, r.end, editor.insert_mode(), con.BeepCount(), con.KeysLeft()};
 }
 
 struct Case {
@@ -56,20 +56,38 @@ struct Case {
   int16_t tab;
   std::vector<Key> keys;
   std::string_view result;
-  int16_t tab_after;
+  EditEnd end;
   int beeps;
   int16_t insert_after;
 };
 
-TEST(EditField, KeyTable) {
+TEST(FieldEditor, KeyTable) {
   const Case cases[] = {
-      {"empty text, typing", "", 10, 0, -1, Keys({Text("AB"), {kEnter}}), "AB", 0, 0, 0},
-      {"first character replaces, overwrite", "HELLO", 10, 0, -1, {C('X'), kEnter}, "X", 0, 0, 0},
-      {"first character replaces, insert", "HELLO", 10, -1, -1, {C('X'), kEnter}, "X", 0, 0, -1},
-      {"first Left keeps the text, overwrite", "HELLO", 10, 0, -1, {kLeft, C('X'), kEnter}, "HELLX", 0, 0, 0},
-      {"first Left keeps the text, insert", "HELLO", 10, -1, -1, {kLeft, C('X'), kEnter}, "HELLXO", 0, 0, -1},
-      {"first Home keeps the text", "HELLO", 10, 0, -1, {kHome, C('J'), kEnter}, "JELLO", 0, 0, 0},
-      {"first End keeps the text", "HELLO", 10, 0, -1, {kEnd, C('S'), kEnter}, "HELLOS", 0, 0, 0},
+      {"empty text, typing", "", 10, 0, -1, Keys({Text("AB"), {kEnter}}), "AB", EditEnd::kEnter, 0, 0},
+      {"first character replaces, overwrite", "HELLO", 10, 0, -1, {C('X'), kEnter}, "X", EditEnd::kEnter, 0, 0},
+      {"first character replaces, insert", "HELLO", 10, -1, -1, {C('X'), kEnter}, "X", EditEnd::kEnter, 0, -1},
+      {"first Left keeps the text, overwrite",
+       "HELLO",
+       10,
+       0,
+       -1,
+       {kLeft, C('X'), kEnter},
+       "HELLX",
+       EditEnd::kEnter,
+       0,
+       0},
+      {"first Left keeps the text, insert",
+       "HELLO",
+       10,
+       -1,
+       -1,
+       {kLeft, C('X'), kEnter},
+       "HELLXO",
+       EditEnd::kEnter,
+       0,
+       -1},
+      {"first Home keeps the text", "HELLO", 10, 0, -1, {kHome, C('J'), kEnter}, "JELLO", EditEnd::kEnter, 0, 0},
+      {"first End keeps the text", "HELLO", 10, 0, -1, {kEnd, C('S'), kEnter}, "HELLOS", EditEnd::kEnter, 0, 0},
       {"first Right at the end is refused, keeps the text",
        "HELLO",
        10,
@@ -77,7 +95,7 @@ TEST(EditField, KeyTable) {
        -1,
        {kRight, C('S'), kEnter},
        "HELLOS",
-       0,
+       EditEnd::kEnter,
        1,
        0},
       {"first Del at the end is refused, keeps the text",
@@ -87,19 +105,46 @@ TEST(EditField, KeyTable) {
        -1,
        {kDel, C('S'), kEnter},
        "HELLOS",
-       0,
+       EditEnd::kEnter,
        1,
        0},
-      {"first Backspace keeps the text", "HELLO", 10, 0, -1, {kBack, C('P'), kEnter}, "HELLP", 0, 0, 0},
-      {"first Ins keeps the text and switches", "HELLO", 10, 0, -1, {kIns, kHome, C('X'), kEnter}, "XHELLO", 0, 0, -1},
-      {"refused first TAB ends the first-key rule", "HELLO", 10, 0, 0, {kTab, C('S'), kEnter}, "HELLOS", 0, 1, 0},
-      {"refused first Up ends the first-key rule", "HELLO", 10, 0, -1, {kUp, C('S'), kEnter}, "HELLOS", 0, 1, 0},
-      {"TAB with the flag set ends, flag kept", "HELLO", 10, 0, -1, {C('!'), kTab}, "!", -1, 0, 0},
-      {"TAB with the flag set keeps any non-zero value", "A", 10, 0, 5, {kTab}, "A", 5, 0, 0},
-      {"Enter clears the flag", "HELLO", 10, 0, -1, {kEnter}, "HELLO", 0, 0, 0},
-      {"ESC after editing restores, flag kept", "HELLO", 10, 0, -1,
-       Keys({{kHome, kDel, kDel}, Text("ZZZZZZ"), {kIns, C('Q'), kEsc}}), "HELLO", -1, 0, -1},
-      {"ESC with the flag 0 keeps 0", "HELLO", 10, 0, 0, {C('Z'), kEsc}, "HELLO", 0, 0, 0},
+      {"first Backspace keeps the text", "HELLO", 10, 0, -1, {kBack, C('P'), kEnter}, "HELLP", EditEnd::kEnter, 0, 0},
+      {"first Ins keeps the text and switches",
+       "HELLO",
+       10,
+       0,
+       -1,
+       {kIns, kHome, C('X'), kEnter},
+       "XHELLO",
+       EditEnd::kEnter,
+       0,
+       -1},
+      {"refused first TAB ends the first-key rule",
+       "HELLO",
+       10,
+       0,
+       0,
+       {kTab, C('S'), kEnter},
+       "HELLOS",
+       EditEnd::kEnter,
+       1,
+       0},
+      {"refused first Up ends the first-key rule",
+       "HELLO",
+       10,
+       0,
+       -1,
+       {kUp, C('S'), kEnter},
+       "HELLOS",
+       EditEnd::kEnter,
+       1,
+       0},
+      {"TAB ends when allowed", "HELLO", 10, 0, -1, {C('!'), kTab}, "!", EditEnd::kTab, 0, 0},
+      {"any non-zero flag allows TAB", "A", 10, 0, 5, {kTab}, "A", EditEnd::kTab, 0, 0},
+      {"Enter ends", "HELLO", 10, 0, -1, {kEnter}, "HELLO", EditEnd::kEnter, 0, 0},
+      {"ESC after editing restores", "HELLO", 10, 0, -1,
+       Keys({{kHome, kDel, kDel}, Text("ZZZZZZ"), {kIns, C('Q'), kEsc}}), "HELLO", EditEnd::kEscape, 0, -1},
+      {"ESC ends where TAB is refused", "HELLO", 10, 0, 0, {C('Z'), kEsc}, "HELLO", EditEnd::kEscape, 0, 0},
       {"full field, insert mode refuses every character",
        "ABC",
        3,
@@ -107,7 +152,7 @@ TEST(EditField, KeyTable) {
        -1,
        {kHome, C('X'), kRight, C('Y'), kEnd, C('Z'), kEnter},
        "ABC",
-       0,
+       EditEnd::kEnter,
        3,
        -1},
       {"full field, overwrite mode replaces inside, refuses at the end",
@@ -117,18 +162,36 @@ TEST(EditField, KeyTable) {
        -1,
        {kHome, C('X'), C('Y'), C('Z'), C('W'), kEnter},
        "XYZ",
-       0,
+       EditEnd::kEnter,
        1,
        0},
-      {"typing past the width is refused", "", 2, 0, -1, Keys({Text("ABC"), {kEnter}}), "AB", 0, 1, 0},
-      {"Backspace at 0 is silent", "ABC", 10, 0, -1, {kHome, kBack, kEnter}, "ABC", 0, 0, 0},
-      {"Left at 0 beeps", "ABC", 10, 0, -1, {kHome, kLeft, kEnter}, "ABC", 0, 1, 0},
-      {"Right inside the text", "ABC", 10, 0, -1, {kHome, kRight, C('X'), kEnter}, "AXC", 0, 0, 0},
-      {"Del under the cursor", "ABC", 10, 0, -1, {kHome, kRight, kDel, kEnter}, "AC", 0, 0, 0},
-      {"Backspace left of the cursor", "ABC", 10, 0, -1, {kLeft, kBack, kEnter}, "AC", 0, 0, 0},
-      {"Ctrl+Backspace (127) deletes left, is not typed", "ABC", 10, 0, -1, {C(127), kEnter}, "AB", 0, 0, 0},
-      {"Home then End then typing appends", "ABC", 10, -1, -1, {kHome, kEnd, C('D'), kEnter}, "ABCD", 0, 0, -1},
-      {"insert in the middle", "ACD", 10, -1, -1, {kHome, kRight, C('B'), kEnter}, "ABCD", 0, 0, -1},
+      {"typing past the width is refused", "", 2, 0, -1, Keys({Text("ABC"), {kEnter}}), "AB", EditEnd::kEnter, 1, 0},
+      {"Backspace at 0 is silent", "ABC", 10, 0, -1, {kHome, kBack, kEnter}, "ABC", EditEnd::kEnter, 0, 0},
+      {"Left at 0 beeps", "ABC", 10, 0, -1, {kHome, kLeft, kEnter}, "ABC", EditEnd::kEnter, 1, 0},
+      {"Right inside the text", "ABC", 10, 0, -1, {kHome, kRight, C('X'), kEnter}, "AXC", EditEnd::kEnter, 0, 0},
+      {"Del under the cursor", "ABC", 10, 0, -1, {kHome, kRight, kDel, kEnter}, "AC", EditEnd::kEnter, 0, 0},
+      {"Backspace left of the cursor", "ABC", 10, 0, -1, {kLeft, kBack, kEnter}, "AC", EditEnd::kEnter, 0, 0},
+      {"Ctrl+Backspace (127) deletes left, is not typed",
+       "ABC",
+       10,
+       0,
+       -1,
+       {C(127), kEnter},
+       "AB",
+       EditEnd::kEnter,
+       0,
+       0},
+      {"Home then End then typing appends",
+       "ABC",
+       10,
+       -1,
+       -1,
+       {kHome, kEnd, C('D'), kEnter},
+       "ABCD",
+       EditEnd::kEnter,
+       0,
+       -1},
+      {"insert in the middle", "ACD", 10, -1, -1, {kHome, kRight, C('B'), kEnter}, "ABCD", EditEnd::kEnter, 0, -1},
       {"other control keys and extended keys beep",
        "ABC",
        10,
@@ -136,11 +199,29 @@ TEST(EditField, KeyTable) {
        -1,
        {C(1), C(2), C(31), kPgDn, kF1, kShiftTab, kEnter},
        "ABC",
-       0,
+       EditEnd::kEnter,
        6,
        0},
-      {"blank, 128 and 255 are characters", "", 10, 0, -1, {C(' '), C(128), C(255), kEnter}, "\x20\x80\xFF", 0, 0, 0},
-      {"Ins twice is back to overwrite", "AB", 10, 0, -1, {kIns, kIns, kHome, C('X'), kEnter}, "XB", 0, 0, 0},
+      {"blank, 128 and 255 are characters",
+       "",
+       10,
+       0,
+       -1,
+       {C(' '), C(128), C(255), kEnter},
+       "\x20\x80\xFF",
+       EditEnd::kEnter,
+       0,
+       0},
+      {"Ins twice is back to overwrite",
+       "AB",
+       10,
+       0,
+       -1,
+       {kIns, kIns, kHome, C('X'), kEnter},
+       "XB",
+       EditEnd::kEnter,
+       0,
+       0},
       {"zero bytes stay until a character",
        std::string_view("\0\0\0", 3),
        5,
@@ -148,17 +229,26 @@ TEST(EditField, KeyTable) {
        -1,
        {kTab},
        std::string_view("\0\0\0", 3),
-       -1,
+       EditEnd::kTab,
        0,
        0},
-      {"first character clears zero bytes", std::string_view("\0\0\0", 3), 5, 0, -1, {C('A'), kTab}, "A", -1, 0, 0},
+      {"first character clears zero bytes",
+       std::string_view("\0\0\0", 3),
+       5,
+       0,
+       -1,
+       {C('A'), kTab},
+       "A",
+       EditEnd::kTab,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessConsole con;
     EditRun r = Edit(con, c.initial, c.max, c.insert, c.tab, c.keys);
     EXPECT_EQ(r.result, c.result);
-    EXPECT_EQ(r.tab, c.tab_after);
+    EXPECT_EQ(r.end, c.end);
     EXPECT_EQ(r.beeps, c.beeps);
     EXPECT_EQ(r.insert, c.insert_after);
     EXPECT_EQ(r.keys_left, 0u) << "the edit ended before its last key";
@@ -166,7 +256,7 @@ TEST(EditField, KeyTable) {
 }
 
 // The Ctrl keys give the same codes as the keys they stand for.
-TEST(EditField, CtrlKeysActLikeTheirKeys) {
+TEST(FieldEditor, CtrlKeysActLikeTheirKeys) {
   struct Pair {
     Key key;
     Key ctrl;
@@ -187,7 +277,7 @@ TEST(EditField, CtrlKeysActLikeTheirKeys) {
         SCOPED_TRACE(testing::Message() << "ctrl code " << int(p.ctrl.code) << " mode " << mode << " after "
                                         << before.size() << " keys");
         EXPECT_EQ(a.result, b.result);
-        EXPECT_EQ(a.tab, b.tab);
+        EXPECT_EQ(a.end, b.end);
         EXPECT_EQ(a.beeps, b.beeps);
         EXPECT_EQ(a.insert, b.insert);
         EXPECT_EQ(a.keys_left, b.keys_left);
@@ -196,7 +286,7 @@ TEST(EditField, CtrlKeysActLikeTheirKeys) {
   }
 }
 
-TEST(EditField, EntryWipesTheFieldAndShowsTheText) {
+TEST(FieldEditor, EntryWipesTheFieldAndShowsTheText) {
   HeadlessConsole con;
   Screen& s = con.screen();
   s.PrintAt(10, 13, std::string(18, '_'), colours::kNormal);
@@ -208,7 +298,7 @@ TEST(EditField, EntryWipesTheFieldAndShowsTheText) {
   EXPECT_EQ(at_wait[1], (CursorState{10, 13, true, 0, 7}));  // Home
 }
 
-TEST(EditField, ReturnLeavesTheTextWithoutTrailingBlankAndTheCursorHidden) {
+TEST(FieldEditor, ReturnLeavesTheTextWithoutTrailingBlankAndTheCursorHidden) {
   HeadlessConsole con;
   Screen& s = con.screen();
   s.PrintAt(10, 13, std::string(18, '_'), colours::kNormal);
@@ -225,7 +315,7 @@ TEST(EditField, ReturnLeavesTheTextWithoutTrailingBlankAndTheCursorHidden) {
   EXPECT_EQ(s.CurrentColour(), colours::kBright);
 }
 
-TEST(EditField, EscShowsTheInitialTextAgain) {
+TEST(FieldEditor, EscShowsTheInitialTextAgain) {
   HeadlessConsole con;
   Screen& s = con.screen();
   EditRun r = Edit(con, "AB", 10, 0, -1, Keys({{kEnd}, Text("CDEFG"), {kEsc}}));
@@ -236,7 +326,7 @@ TEST(EditField, EscShowsTheInitialTextAgain) {
   EXPECT_FALSE(s.Cursor().visible);
 }
 
-TEST(EditField, RedrawWipesTheCellADeletionFrees) {
+TEST(FieldEditor, RedrawWipesTheCellADeletionFrees) {
   HeadlessConsole con;
   Screen& s = con.screen();
   std::vector<std::string> shown;
@@ -248,17 +338,15 @@ TEST(EditField, RedrawWipesTheCellADeletionFrees) {
   EXPECT_EQ(shown[2], "AB   ");
 }
 
-TEST(EditField, InsertModeCarriesIntoTheNextCallWithItsCursor) {
+TEST(FieldEditor, InsertModeCarriesIntoTheNextCallWithItsCursor) {
   HeadlessConsole con;
   Screen& s = con.screen();
-  int16_t insert = 0;
-  int16_t tab = -1;
+  FieldEditor editor(con);
   con.AddKey(kIns);
   con.AddKey(kTab);
-  s.Locate(7, 11);
   s.SetColour(colours::kBright);
-  EditField(con, insert, "X", 12, tab);
-  EXPECT_EQ(insert, -1);
+  editor.Edit(7, 11, "X", 12);
+  EXPECT_EQ(editor.insert_mode(), -1);
 
   std::vector<CursorState> at_wait;
   con.on_wait = [&] { at_wait.push_back(s.Cursor()); };
@@ -266,16 +354,51 @@ TEST(EditField, InsertModeCarriesIntoTheNextCallWithItsCursor) {
   con.AddText("Y");
   con.AddKey(kIns);  // back to overwrite: the shape changes at once
   con.AddKey(kEnter);
-  s.Locate(7, 59);
-  std::string r = EditField(con, insert, "AB", 12, tab);
-  EXPECT_EQ(r, "YAB");  // Y was inserted
-  EXPECT_EQ(insert, 0);
+  const FieldEdit r = editor.Edit(7, 59, "AB", 12);
+  EXPECT_EQ(r.text, "YAB");  // Y was inserted
+  EXPECT_EQ(editor.insert_mode(), 0);
   ASSERT_EQ(at_wait.size(), 4u);
   EXPECT_EQ(at_wait[0].first_line, 6);  // the call opens with the underline
   EXPECT_EQ(at_wait[0].last_line, 7);
   EXPECT_EQ(at_wait[3].first_line, 0);  // after Ins: the full block
   EXPECT_EQ(at_wait[3].last_line, 7);
   EXPECT_EQ(s.Cursor().first_line, 0);  // kept on return
+}
+
+// A picture with literal cells (a phone number's hyphens): a digit typed on
+// one goes in after it; anything else typed there stays as typed.
+TEST(FieldEditor, ADigitTypedOnAHyphenOfThePictureGoesInAfterIt) {
+  struct PictureCase {
+    const char* name;
+    std::string_view initial;
+    int16_t insert;
+    std::vector<Key> keys;
+    std::string_view result;
+    int beeps;
+  };
+  const PictureCase cases[] = {
+      {"ten digits", "", 0, Keys({Text("6175550142"), {kEnter}}), "617-555-0142", 0},
+      {"ten digits, insert mode", "", -1, Keys({Text("6175550142"), {kEnter}}), "617-555-0142", 0},
+      {"typed with hyphens", "", 0, Keys({Text("617-555-0142"), {kEnter}}), "617-555-0142", 0},
+      {"a blank where the hyphen goes stays", "", 0, Keys({Text("617 5550142"), {kEnter}}), "617 555-0142", 0},
+      {"a letter where the hyphen goes stays", "", 0, Keys({Text("555X1234"), {kEnter}}), "555X123-4", 0},
+      {"a short number", "", 0, Keys({Text("5550"), {kEnter}}), "555-0", 0},
+      {"overwriting a number steps over its hyphens", "617-555-0142", 0, Keys({{kHome}, Text("2125550100"), {kEnter}}),
+       "212-555-0100", 0},
+      {"an eleventh digit finds the field full", "", 0, Keys({Text("61755501429"), {kEnter}}), "617-555-0142", 1},
+      {"inserting before the hyphen of a full number is refused", "617-555-0142", -1,
+       Keys({{kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft}, Text("9"), {kEnter}}), "617-555-0142", 1},
+  };
+  for (const PictureCase& c : cases) {
+    HeadlessConsole con;
+    for (Key k : c.keys) con.AddKey(k);
+    con.screen().SetColour(colours::kBright);
+    FieldEditor editor(con, c.insert);
+    const FieldEdit r = editor.Edit(7, 11, c.initial, 12, -1, "___-___-____");
+    EXPECT_EQ(r.text, c.result) << c.name;
+    EXPECT_EQ(con.BeepCount(), c.beeps) << c.name;
+    EXPECT_EQ(con.screen().Text(7, 11, 12), std::string(r.text) + std::string(12 - r.text.size(), ' ')) << c.name;
+  }
 }
 
 }  // namespace

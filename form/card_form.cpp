@@ -1,4 +1,4 @@
-#include "cards/field_table.h"
+#include "form/card_form.h"
 
 #include "text/cp437.h"
 
@@ -45,6 +45,13 @@ std::array<std::string, 18> MakeTemplate() {
 const std::array<std::string, 18>& CardTemplate() {
   static const std::array<std::string, 18> lines = MakeTemplate();
   return lines;
+}
+
+std::string_view FieldPicture(int field) {
+  const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
+  const std::string& line = CardTemplate()[static_cast<size_t>(place.row - kTemplateRow)];
+  return std::string_view(line).substr(static_cast<size_t>(place.col - kTemplateCol),
+                                       static_cast<size_t>(place.length));
 }
 
 }  // namespace orvan

@@ -1,9 +1,8 @@
-#include "ui/card_screen.h"
+#include "form/card_screen.h"
 
 #include <string>
 
-#include "cards/card_file.h"
-#include "cards/field_table.h"
+#include "form/card_form.h"
 #include "text/text_format.h"
 #include "ui/dialogue.h"
 #include "ui/draw_box.h"
@@ -96,7 +95,7 @@ void DrawEditHelp(Screen& s) {
 
 std::string CountText(long count) { return FitPictureNumber(count, "#,###"); }
 
-void DrawMenuBar(Screen& s, const Folder& folder) {
+void DrawMenuBar(Screen& s, long count) {
   DrawSelectHelp(s);
   DrawBox(s, 23, 1, 80, 4, kNormal, 1);
   const PaintStep bar[] = {
@@ -106,8 +105,7 @@ void DrawMenuBar(Screen& s, const Folder& folder) {
       {25, 15, kNormal, "\xC1"},
   };
   Paint(s, bar);
-  const std::string count = CountText(ReadCardCounter(folder));
-  Paint(s, 24, 9, kReverse, count);
+  Paint(s, 24, 9, kReverse, CountText(count));
   const PaintStep letters[] = {
       {24, 18, kBright, "A"}, {24, 29, kBright, "E"}, {24, 41, kBright, "D"}, {24, 50, kBright, "L"},
       {24, 59, kBright, "P"}, {24, 67, kBright, "S"}, {24, 74, kBright, "T"},
@@ -115,10 +113,9 @@ void DrawMenuBar(Screen& s, const Folder& folder) {
   Paint(s, letters);
 }
 
-void RedrawCardScreen(Screen& s, const CardRecord& card, ErrorTrap& trap, const Folder& folder) {
+void RedrawCardScreen(Screen& s, const CardRecord& card) {
   DrawCardTemplate(s, true);
   ShowCard(s, card);
-  trap.Step([&] { DrawMenuBar(s, folder); });
 }
 
 }  // namespace orvan

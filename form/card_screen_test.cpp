@@ -1,7 +1,8 @@
-#include "ui/card_screen.h"
+#include "form/card_screen.h"
 
 #include <gtest/gtest.h>
 
+#include "cards/card_file.h"
 #include "tests/harness.h"
 #include "text/cp437.h"
 #include "ui/draw_box.h"
@@ -116,7 +117,7 @@ TEST(CardScreen, MenuBarShowsTheCounterFileNotTheCardCount) {
     dir.Write("FILE-NUM.DAT", c.file);
     Folder f(dir.path());
     Screen s;
-    DrawMenuBar(s, f);
+    DrawMenuBar(s, ReadCardCounter(f));
     EXPECT_TRUE(ShowsAt(s, 24, 9, c.shown, kReverse)) << c.file;
     EXPECT_TRUE(ShowsAt(s, 24, 14, " ")) << c.file;
   }

@@ -1,4 +1,4 @@
-#include "ui/error_trap.h"
+#include "trap/error_trap.h"
 
 #include <algorithm>
 

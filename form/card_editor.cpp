@@ -1,11 +1,10 @@
-#include "ui/card_editor.h"
+#include "form/card_editor.h"
 
 #include <string>
 
-#include "cards/field_table.h"
+#include "form/card_form.h"
+#include "form/card_screen.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
-#include "ui/field_editor.h"
 #include "ui/paint.h"
 
 namespace orvan {
@@ -37,41 +36,23 @@ void StoreField(Screen& s, CardRecord& card, int field, const FieldPlace& place,
 
 }  // namespace
 
-void EditCard(Console& con, int16_t& InsertMode, CardRecord& card) {
-  Screen& s = con.screen();
+void EditCard(FieldEditor& editor, CardRecord& card) {
+  Screen& s = editor.console().screen();
   // The empty form covers the shown values; a field shows its value again
   // when the walk reaches it.
   DrawCardTemplate(s, false);
-  int16_t TabContinue = -1;
-  while (TabContinue != 0) {
-    s.SetColour(colours::kBright);
-    for (int field = 0; field < kFieldCount && TabContinue != 0; ++field) {
-      const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
-      s.Locate(place.row, place.col);
-      const std::string result = EditField(con, InsertMode, StartingText(card, field), place.length, TabContinue);
-      StoreField(s, card, field, place, result);
-    }
-  }
-  ClearMessageRow(s);
-}
-
-int16_t PickField(Console& con) {
-  Screen& s = con.screen();
-  size_t entry = 0;
   for (;;) {
-    if (FieldTable[entry].row == 0) entry = 0;  // the end marker leads back to the first field
-    s.Locate(FieldTable[entry].row, FieldTable[entry].col);
-    s.ShowCursor(true);
-    uint8_t c;
-    do {
-      c = con.ReadChar();
-      if (c == 0) con.ReadChar();  // an extended key: its scan code is ignored too
-    } while (c != keys::kTab && c != keys::kEnter);
-    if (c == keys::kEnter) {
-      s.ShowCursor(false);
-      return static_cast<int16_t>(entry);
+    s.SetColour(colours::kBright);
+    for (int field = 0; field < kFieldCount; ++field) {
+      const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
+      const FieldEdit edit =
+          editor.Edit(place.row, place.col, StartingText(card, field), place.length, -1, FieldPicture(field));
+      StoreField(s, card, field, place, edit.text);
+      if (edit.end == EditEnd::kEnter) {
+        ClearMessageRow(s);
+        return;
+      }
     }
-    ++entry;
   }
 }
 

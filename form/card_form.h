@@ -1,7 +1,8 @@
 #pragma once
-// Where each field sits on the card form, in form order, and the form itself.
+// The card form: where each field sits on it, in form order, and its art.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "cards/card_record.h"
 
@@ -22,5 +23,9 @@ extern const std::array<FieldPlace, kFieldCount + 1> FieldTable;
 const std::array<std::string, 18>& CardTemplate();
 constexpr int kTemplateRow = 5;
 constexpr int kTemplateCol = 4;
+
+// What the form shows in a field's cells: its underscores, and the hyphens
+// of the phone numbers.
+std::string_view FieldPicture(int field);
 
 }  // namespace orvan

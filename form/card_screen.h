@@ -1,10 +1,10 @@
 #pragma once
 // The card screen: row 1 messages, rows 2-4 help box, rows 5-22 the card
 // form, rows 23-25 the menu bar with the card count.
+#include <string>
+
 #include "cards/card_record.h"
-#include "files/files.h"
 #include "terminal/console.h"
-#include "ui/error_trap.h"
 
 namespace orvan {
 
@@ -17,14 +17,13 @@ void DrawCardTemplate(Screen& s, bool clear_first);
 void ShowCard(Screen& s, const CardRecord& card);
 void DrawSelectHelp(Screen& s);
 void DrawEditHelp(Screen& s);
-// The help box and the menu bar, with the count read from FILE-NUM.DAT.
-void DrawMenuBar(Screen& s, const Folder& folder);
+// The help box and the menu bar, with the count of FILE-NUM.DAT.
+void DrawMenuBar(Screen& s, long count);
 // The count as the menu bar shows it: "#,###", five cells; a count that
 // does not fit shows as five stars.
 std::string CountText(long count);
-// The whole card screen painted anew, after a command that used the whole
-// screen: the form, the card, the help box and the menu bar (whose count
-// file is read as a step of the error trap).
-void RedrawCardScreen(Screen& s, const CardRecord& card, ErrorTrap& trap, const Folder& folder);
+// The card screen painted anew after a command that used the whole screen:
+// the form and the card; the menu bar follows once its count is read.
+void RedrawCardScreen(Screen& s, const CardRecord& card);
 
 }  // namespace orvan

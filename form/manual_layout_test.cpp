@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "cards/field_table.h"
+#include "form/card_form.h"
 
 namespace orvan {
 namespace {

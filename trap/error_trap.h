@@ -7,13 +7,9 @@
 
 #include "files/io_error.h"
 #include "terminal/console.h"
+#include "trap/program_end.h"
 
 namespace orvan {
-
-// Thrown to end the program from wherever it stands; status is the exit code.
-struct ProgramEnd {
-  int status;
-};
 
 bool IsDeviceError(int number);
 

@@ -1,14 +1,14 @@
-#include "ui/card_editor.h"
+#include "form/card_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cards/field_table.h"
+#include "form/card_form.h"
+#include "form/card_screen.h"
 #include "terminal/headless_console.h"
 #include "tests/harness.h"
 #include "text/text_format.h"
-#include "ui/card_screen.h"
 #include "ui/paint.h"
 
 namespace orvan::test {
@@ -27,12 +27,12 @@ class EditCardTest : public ::testing::Test {
     DrawCardTemplate(s(), true);
     ShowCard(s(), card);
     Paint(s(), 1, 27, colours::kBright, "ORVAN MODE:  EDITING A CARD");
-    EditCard(con, insert, card);
+    EditCard(editor, card);
     EXPECT_EQ(con.KeysLeft(), 0u) << "the card ended before its last key";
   }
 
   HeadlessConsole con;
-  int16_t insert = 0;
+  FieldEditor editor{con};
 };
 
 const CardRecord kSmith = MakeCard({{kHomePhone, "555-123-4567"},
@@ -86,7 +86,7 @@ TEST_F(EditCardTest, AFullPassComesBackToTheFirstFieldWithTheStoredValues) {
   con.AddText("2");
   con.AddKey(kEnter);
   Edit(card);
-  EXPECT_EQ(card.Text(kHomePhone), "1112        ");
+  EXPECT_EQ(card.Text(kHomePhone), "111-2       ");  // the 2 is typed on the hyphen's cell
   EXPECT_EQ(card.Text(kLastName), kSmith.Text(kLastName));
   EXPECT_EQ(card.Date(kBirthYear), 61);
   // Each field opens at its place with the cursor behind its text.
@@ -144,7 +144,7 @@ TEST_F(EditCardTest, ZeroByteFieldsOfTheSeedRecordSurviveUntilTyped) {
   con.AddText("A");   // work phone: the first character clears the zero bytes
   con.AddKey(kEnter);
   DrawCardTemplate(s(), true);
-  EditCard(con, insert, card);
+  EditCard(editor, card);
   ASSERT_FALSE(waits.empty());
   EXPECT_EQ(waits[0].col, 11 + 12);  // behind the twelve zero bytes
   CardRecord expected = seed;
@@ -168,13 +168,13 @@ TEST_F(EditCardTest, DatesAreReadAsNumbersRoundedAndReprinted) {
   for (const DateCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "field " << c.field << " typed '" << c.typed << "'");
     HeadlessConsole hc;
-    int16_t mode = 0;
+    FieldEditor date_editor(hc);
     CardRecord card = CardRecord::Blank();
     for (int i = 0; i < c.field; ++i) hc.AddKey(kTab);
     hc.AddText(c.typed);
     hc.AddKey(kEnter);  // reprinted also when left with Enter
     DrawCardTemplate(hc.screen(), true);
-    EditCard(hc, mode, card);
+    EditCard(date_editor, card);
     EXPECT_EQ(card.Date(c.field), c.stored);
     const FieldPlace& p = FieldTable[static_cast<size_t>(c.field)];
     EXPECT_EQ(hc.screen().Text(p.row, p.col, static_cast<int>(c.shown.size())), c.shown);
@@ -190,7 +190,7 @@ TEST_F(EditCardTest, InsertModeChosenInOneFieldHoldsInTheNext) {
   con.AddText("X");
   con.AddKey(kEnter);
   Edit(card);
-  EXPECT_EQ(insert, -1);
+  EXPECT_EQ(editor.insert_mode(), -1);
   EXPECT_EQ(TrimRight(card.Text(kLastName)), "XSMITH");
 }
 

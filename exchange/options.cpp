@@ -1,0 +1,76 @@
+#include "exchange/options.h"
+
+#include <string_view>
+
+#include "cards/card_file.h"
+#include "text/text_format.h"
+
+namespace orvan::exchange {
+namespace {
+
+bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && EqualNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+Format FormatOption(const std::string& f) {
+  if (f == "vcard") return Format::Vcard;
+  if (f == "csv") return Format::Csv;
+  throw UsageError{"--format takes vcard or csv, not " + f};
+}
+
+}  // namespace
+
+Format FormatOfName(const std::string& name) {
+  if (EndsWithNoCase(name, ".csv")) return Format::Csv;
+  if (EndsWithNoCase(name, ".vcf") || EndsWithNoCase(name, ".vcard")) return Format::Vcard;
+  return Format::Unset;
+}
+
+std::string CardFilePath(const Options& o) { return (o.dir == "." ? std::string() : o.dir + "/") + kCardFileName; }
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) {
+      if (i + 1 >= args.size()) throw UsageError{a + " needs " + what};
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version" && o.verb.empty()) {
+      o.version = true;
+    } else if (a == "--dir") {
+      o.dir = value("a folder");
+    } else if (a.rfind("--dir=", 0) == 0) {
+      o.dir = a.substr(6);
+    } else if (o.verb.empty()) {
+      if (a != "export" && a != "import" && a != "list" && a != "sync")
+        throw UsageError{a.rfind("-", 0) == 0 ? "unknown option " + a : "unknown verb " + a};
+      o.verb = a;
+    } else if ((a == "--format" || a.rfind("--format=", 0) == 0) && o.verb != "sync") {
+      o.format = FormatOption(a == "--format" ? value("vcard or csv") : a.substr(9));
+    } else if (a == "-o" && o.verb == "export") {
+      o.output = value("a file");
+    } else if (a == "--vdir" && o.verb == "export") {
+      o.vdir = value("a folder");
+    } else if (a == "--keep-duplicates" && o.verb == "import") {
+      o.keep_duplicates = true;
+    } else if (a == "--dry-run" && o.verb == "import") {
+      o.dry_run = true;
+    } else if (o.verb != "export" && o.input.empty() && (a == "-" || a.rfind("-", 0) != 0)) {
+      o.input = a;
+    } else {
+      throw UsageError{(a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + a + " for " + o.verb};
+    }
+  }
+  if (o.help || o.version) return o;
+  if (o.verb.empty()) throw UsageError{"no verb given (export, import, list or sync)"};
+  if (o.verb == "import" && o.input.empty()) throw UsageError{"import needs a FILE"};
+  if (o.verb == "sync" && (o.input.empty() || o.input == "-")) throw UsageError{"sync needs a folder VDIR"};
+  if (!o.vdir.empty() && !o.output.empty()) throw UsageError{"export takes -o or --vdir, not both"};
+  if (!o.vdir.empty() && o.format == Format::Csv) throw UsageError{"--vdir writes vCard files, not CSV"};
+  return o;
+}
+
+}  // namespace orvan::exchange

@@ -1,0 +1,34 @@
+#pragma once
+// The command line of orvan-cards.
+#include <string>
+#include <vector>
+
+namespace orvan::exchange {
+
+enum class Format { Unset, Vcard, Csv };
+
+struct Options {
+  std::string dir = ".";
+  std::string verb;
+  Format format = Format::Unset;
+  std::string output;  // export
+  std::string vdir;    // export --vdir
+  std::string input;   // import, list, sync
+  bool keep_duplicates = false;
+  bool dry_run = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct UsageError {
+  std::string text;
+};
+
+// Throws UsageError.
+Options ParseOptions(const std::vector<std::string>& args);
+// The format a file name says (.csv, .vcf, .vcard, any case), or Unset.
+Format FormatOfName(const std::string& name);
+// DBASE-01.REC in the folder of --dir, as reports name it.
+std::string CardFilePath(const Options& o);
+
+}  // namespace orvan::exchange
