@@ -156,14 +156,14 @@ int Sync::Run() {
   } catch (const IoError& e) {
     if (std::string(e.what()).find("in use by another program") != std::string::npos)
       Error() << card_path
-              << ": the card file is in use by another program (is orvan running in this folder?); nothing synced\n";
+              << ": the card file is in use by another program (is orvan running in this folder?); nothing synced";
     else
-      Error() << e.what() << "; nothing synced\n";
+      Error() << e.what() << "; nothing synced";
     return 1;
   }
   if (count > CardLoadLimit()) {
     Error() << card_path << ": " << count << " cards, more than the " << CardLoadLimit()
-            << " the program can load; nothing synced\n";
+            << " the program can load; nothing synced";
     return 1;
   }
   table_ = AllocateCards(CardLoadLimit());
@@ -282,10 +282,10 @@ void Sync::PlanCard(const std::string& uid, const Sides& s) {
       next_.base[uid] = {card_hash, WriteOut(uid, s.slot, nullptr)};
       if (s.base) {
         Result() << "conflict: " << Label(s.slot) << " changed in " << kCardFileName
-                 << " and deleted in the vdir; written there again\n";
+                 << " and deleted in the vdir; written there again";
         ++conflicts_;
       } else {
-        Result() << "to the vdir: " << Label(s.slot) << " new\n";
+        Result() << "to the vdir: " << Label(s.slot) << " new";
         ++out_new_;
       }
     }
@@ -313,7 +313,7 @@ void Sync::PlanAdditions() {
   for (const auto& [item, known_uid] : pending_) {
     if (room <= 0) {
       Error() << InVdir(item->file) << ": not added: " << kCardFileName << " holds " << CardLoadLimit()
-              << " cards, the most the program loads; left in the vdir as it is\n";
+              << " cards, the most the program loads; left in the vdir as it is";
       ++refused_;
       continue;
     }

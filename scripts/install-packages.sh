@@ -13,8 +13,11 @@ build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev"
 # man-db: the manual pages; dpkg-dev, file: the Debian package (CPack);
 # procps, util-linux: ps and setpriv; libclang-rt-14-dev: FuzzedDataProvider.h
 # for replaying the fuzz corpora; python3, python3-vobject: independent
-# readers of the vCard files orvan-cards writes.
-tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject"
+# readers of the vCard files orvan-cards writes; radicale, vdirsyncer, khard:
+# the CardDAV server, the sync program and the address book the sync is
+# tested with, strace: kills at the file operations of a real sync.
+tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject
+radicale vdirsyncer khard strace"
 ci="valgrind clang"
 # The benchmark: Google Benchmark for the engine figures, abook and rolo as
 # the peers it measures the program against.
