@@ -3,20 +3,37 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <random>
 #include <utility>
 
 namespace orvan {
 
-uint64_t ContentHash(const CardRecord& card) {
-  // FNV-1a, 64 bits; never 0, which stands for "not written yet".
+uint64_t HashBytes(std::string_view bytes) {
   uint64_t h = 14695981039346656037ull;
-  for (size_t i = 2; i < kRecordSize; ++i) {
-    h ^= card.bytes[i];
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
     h *= 1099511628211ull;
   }
+  return h;
+}
+
+uint64_t ContentHash(const CardRecord& card) {
+  const uint64_t h = HashBytes(std::string_view(reinterpret_cast<const char*>(card.bytes.data()) + 2, kRecordSize - 2));
   return h == 0 ? 1 : h;
+}
+
+std::string HashText(uint64_t hash) {
+  char out[20];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
+  return out;
+}
+
+bool ParseHashText(std::string_view s, uint64_t& out) {
+  if (s.size() != 16) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, 16);
+  return ec == std::errc() && p == s.data() + s.size();
 }
 
 namespace {

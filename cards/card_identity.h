@@ -24,9 +24,14 @@ struct CardIdentity {
   friend bool operator==(const CardIdentity&, const CardIdentity&) = default;
 };
 
+// FNV-1a, 64 bits, of some bytes.
+uint64_t HashBytes(std::string_view bytes);
 // A hash of the card's contents: the 287 bytes after RecNo, which carries no
-// meaning on disk.
+// meaning on disk. Never 0, which stands for "not written yet".
 uint64_t ContentHash(const CardRecord& card);
+// A hash as the side files write it: 16 hexadecimal digits; and read back.
+std::string HashText(uint64_t hash);
+bool ParseHashText(std::string_view text, uint64_t& hash);
 
 // "urn:uuid:" and a random (version 4) UUID.
 std::string NewUid();

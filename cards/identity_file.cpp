@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <set>
 
 #include "files/io_error.h"
@@ -17,18 +16,6 @@ constexpr std::string_view kFirstLine = "ORVAN CARD IDENTITIES 1";
 // 226 cards in a card table of the program; an import adds past that
 // (up to the load limit), and a line is at most some 300 bytes.
 constexpr size_t kReadLimit = 1 << 20;
-
-std::string Hex(uint64_t v) {
-  char out[20];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(v));
-  return out;
-}
-
-bool ParseHex(std::string_view s, uint64_t& out) {
-  if (s.size() != 16) return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, 16);
-  return ec == std::errc() && p == s.data() + s.size();
-}
 
 // The next blank-separated word of `line`, taken off its front.
 std::string_view Word(std::string_view& line) {
@@ -50,10 +37,10 @@ bool ParseLine(std::string_view line, IdentityEntry& e) {
   std::string_view record = Word(line), hash = Word(line), prev = Word(line), rev = Word(line);
   auto [p, ec] = std::from_chars(record.data(), record.data() + record.size(), e.record);
   if (ec != std::errc() || p != record.data() + record.size() || e.record < 1) return false;
-  if (!ParseHex(hash, e.identity.hash) || e.identity.hash == 0) return false;
+  if (!ParseHashText(hash, e.identity.hash) || e.identity.hash == 0) return false;
   if (prev != "-") {
     uint64_t v = 0;
-    if (!ParseHex(prev, v)) return false;
+    if (!ParseHashText(prev, v)) return false;
     e.prev = v;
   }
   if (!ParseRev(rev)) return false;
@@ -67,7 +54,7 @@ bool ParseLine(std::string_view line, IdentityEntry& e) {
 std::string FormatIdentityFile(const std::vector<IdentityEntry>& entries) {
   std::string out = std::string(kFirstLine) + "\r\n";
   for (const IdentityEntry& e : entries)
-    out += std::to_string(e.record) + " " + Hex(e.identity.hash) + " " + (e.prev ? Hex(*e.prev) : "-") + " " +
+    out += std::to_string(e.record) + " " + HashText(e.identity.hash) + " " + (e.prev ? HashText(*e.prev) : "-") + " " +
            e.identity.rev + " " + e.identity.uid + "\r\n";
   return out;
 }

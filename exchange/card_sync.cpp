@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -17,6 +16,7 @@
 #include "cards/card_file.h"
 #include "cards/identity_file.h"
 #include "exchange/card_export.h"
+#include "exchange/card_source.h"
 #include "exchange/field_changes.h"
 #include "exchange/import.h"
 #include "exchange/report.h"
@@ -67,24 +67,11 @@ uint64_t HashInVdir(const CardRecord& card, const CardIdentity& id) {
   return HashOfVcard(CardToVcard(card, notes, &id));
 }
 
-std::string Hex8(std::string_view bytes) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  char out[16];
-  std::snprintf(out, sizeof out, "%08x", h);
-  return out;
-}
-
 // Where the vdir's version of a card in conflict is kept: a name no address
 // book takes for a card, the same for the same version (a sync killed and
 // run again keeps one copy).
-std::string ConflictName(const VdirItem& item) { return item.file + ".conflict-" + Hex8(item.bytes); }
-
-bool IsSeed(const CardRecord& card) {
-  return std::all_of(card.bytes.begin() + 2, card.bytes.end(), [](uint8_t b) { return b == 0; });
+std::string ConflictName(const VdirItem& item) {
+  return item.file + ".conflict-" + HashText(HashBytes(item.bytes)).substr(8);
 }
 
 std::string RealFolder(const std::string& path) {
@@ -169,7 +156,7 @@ int Sync::Run() {
   table_ = AllocateCards(CardLoadLimit());
   file_->LoadCards(table_, count);
   for (const std::string& note : file_->TakeIdentityNotes()) Note() << note;
-  cards_ = count == 1 && IsSeed(table_(1)) ? 0 : count;
+  cards_ = count == 1 && IsSeedOnly({table_(1)}) ? 0 : count;
 
   vdir_ = RealFolder(vdir_arg_);
   vfolder_ = std::make_unique<Folder>(vdir_);

@@ -1,8 +1,5 @@
 #include "exchange/sync_state.h"
 
-#include <charconv>
-#include <cstdio>
-
 #include "cards/card_identity.h"
 #include "files/io_error.h"
 
@@ -12,23 +9,11 @@ namespace {
 constexpr std::string_view kFirstLine = "ORVAN SYNC STATE 1";
 constexpr std::string_view kVdirWord = "VDIR ";
 
-std::string Hex(uint64_t v) {
-  char out[20];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(v));
-  return out;
-}
-
-bool ParseHex(std::string_view s, uint64_t& out) {
-  if (s.size() != 16) return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, 16);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
 }  // namespace
 
 std::string FormatSyncState(const SyncState& state) {
   std::string out = std::string(kFirstLine) + "\r\n" + std::string(kVdirWord) + state.vdir + "\r\n";
-  for (const auto& [uid, b] : state.base) out += Hex(b.card) + " " + Hex(b.vdir) + " " + uid + "\r\n";
+  for (const auto& [uid, b] : state.base) out += HashText(b.card) + " " + HashText(b.vdir) + " " + uid + "\r\n";
   return out;
 }
 
@@ -67,8 +52,9 @@ SyncState ReadSyncState(const Folder& folder, std::vector<std::string>& notes) {
       continue;
     }
     SyncBase b;
-    const bool ok = line.size() > 34 && line[16] == ' ' && line[33] == ' ' && ParseHex(line.substr(0, 16), b.card) &&
-                    ParseHex(line.substr(17, 16), b.vdir) && UsableUid(line.substr(34));
+    const bool ok = line.size() > 34 && line[16] == ' ' && line[33] == ' ' &&
+                    ParseHashText(line.substr(0, 16), b.card) && ParseHashText(line.substr(17, 16), b.vdir) &&
+                    UsableUid(line.substr(34));
     if (!ok) {
       ++damaged;
       continue;

@@ -1,6 +1,5 @@
 #include "exchange/vdir.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include "exchange/card_export.h"
@@ -29,14 +28,7 @@ std::string VdirFileName(std::string_view uid) {
   bool safe = !stem.empty() && stem.size() <= 200 && stem.front() != '.';
   for (char c : stem) safe = safe && SafeChar(c);
   if (safe) return std::string(stem) + ".vcf";
-  uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (char c : uid) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  char out[32];
-  std::snprintf(out, sizeof out, "%016llx.vcf", static_cast<unsigned long long>(h));
-  return out;
+  return HashText(HashBytes(uid)) + ".vcf";
 }
 
 Vdir ReadVdir(const Folder& folder) {
