@@ -30,6 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The library packages the programs link against, found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# orvan-cards sets its labels and phone list in DejaVu Sans; dpkg-shlibdeps
+# adds the libraries.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # Printing goes to lp when ORVAN_PRINTER is not set.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 # The summary above is the first line of the description; this is the rest.

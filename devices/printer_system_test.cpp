@@ -48,12 +48,6 @@ JobResult PrintJob(Printer& printer, const std::vector<std::string>& lines) {
   return r;
 }
 
-// A folder holding an executable `lp` with the given shell body.
-void WriteLp(const TempDir& bin, const std::string& body) {
-  bin.Write("lp", "#!/bin/sh\n" + body + "\n");
-  ASSERT_EQ(::chmod(bin.File("lp").c_str(), 0755), 0);
-}
-
 TEST(FilePrinter, AppendsEachJobToTheNamedFile) {
   TempDir dir;
   ScopedEnv env("ORVAN_PRINTER", dir.File("printed.txt"));  // missing: created

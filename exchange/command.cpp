@@ -27,13 +27,16 @@ namespace {
 constexpr const char* kUsage =
     "Usage: orvan-cards [--dir DIR] VERB [OPTIONS]\n"
     "Moves the cards of DBASE-01.REC (in the current folder, or in DIR) to and\n"
-    "from vCard and CSV files.\n"
+    "from vCard and CSV files, keeps them in sync with a folder of vCard files,\n"
+    "and puts them on paper.\n"
     "  export [--format vcard|csv] [-o FILE | --vdir VDIR]\n"
     "                                          write every card (vCard 4.0 or CSV)\n"
     "  import [--format vcard|csv] [--keep-duplicates] [--dry-run] FILE|VDIR\n"
     "                                          add the cards of FILE after the cards\n"
     "  list [FILE|VDIR]                        one line per card\n"
     "  sync VDIR                               keep the cards and VDIR equal, both ways\n"
+    "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
+    "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
     "orvan-cards VERB --help tells more of a verb. Exit status: 0 done, 1 refused\n"
     "or failed, 2 a usage error.\n";
 
@@ -165,6 +168,11 @@ int List(const Options& o, std::ostream& out, Report& report) {
   return 0;
 }
 
+// labels and book: the cards as export reads them, made into a PDF by paper/.
+int Paper(const Options& o, std::ostream& out, std::ostream& err, Report& report) {
+  return paper::RunPaper(o.paper, CardsToExport(o, report), CardFilePath(o), out, err);
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -181,17 +189,19 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 0;
   }
   if (o.help) {
-    out << (o.verb == "export"   ? kExportUsage
-            : o.verb == "import" ? kImportUsage
-            : o.verb == "list"   ? kListUsage
-            : o.verb == "sync"   ? kSyncUsage
-                                 : kUsage);
+    out << (o.verb == "export"           ? kExportUsage
+            : o.verb == "import"         ? kImportUsage
+            : o.verb == "list"           ? kListUsage
+            : o.verb == "sync"           ? kSyncUsage
+            : paper::IsPaperVerb(o.verb) ? paper::PaperUsage(o.verb)
+                                         : kUsage);
     return 0;
   }
   try {
     if (o.verb == "export") return Export(o, out, report);
     if (o.verb == "import") return Import(o, report);
     if (o.verb == "sync") return SyncCards(o.dir, o.input, report);
+    if (paper::IsPaperVerb(o.verb)) return Paper(o, out, err, report);
     return List(o, out, report);
   } catch (const IoError& e) {
     report.Error(e.what());

@@ -473,7 +473,8 @@ TEST(ExchangeImport, TheProgramShowsTheImportedCards) {
 }
 
 TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  // Debian's python3, where python3-vobject is installed (a python3 of
+  // one's own on PATH need not have it).
   TempDir from, to;
   std::vector<CardRecord> cards;
   for (int n = 0; n < 40; ++n) {
@@ -484,7 +485,7 @@ TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
   from.Write(kCardFileName, CardFileBytes(cards));
   ASSERT_EQ(Cards({"--dir", from.path(), "export", "-o", from.File("forty.vcf")}).status, 0);
   const std::string cmd =
-      "python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") + " > " + from.File("check.out") + " 2>&1";
+      "/usr/bin/python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") + " > " + from.File("check.out") + " 2>&1";
   int rc = std::system(cmd.c_str());
   EXPECT_EQ(rc, 0) << from.Read("check.out");
   EXPECT_EQ(from.Read("check.out"), "40\n");

@@ -1,4 +1,5 @@
-// orvan-cards: moves the cards of the phone book to and from vCard and CSV.
+// orvan-cards: moves the cards of the phone book to and from vCard and CSV,
+// and puts them on paper as labels and a phone list.
 #include <iostream>
 #include <string>
 #include <vector>

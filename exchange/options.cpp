@@ -30,6 +30,7 @@ std::string CardFilePath(const Options& o) { return (o.dir == "." ? std::string(
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
+  std::vector<std::string> paper_args;  // the options of labels and book, parsed by paper/
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const char* what) {
@@ -45,9 +46,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a.rfind("--dir=", 0) == 0) {
       o.dir = a.substr(6);
     } else if (o.verb.empty()) {
-      if (a != "export" && a != "import" && a != "list" && a != "sync")
+      if (a != "export" && a != "import" && a != "list" && a != "sync" && !paper::IsPaperVerb(a))
         throw UsageError{a.rfind("-", 0) == 0 ? "unknown option " + a : "unknown verb " + a};
       o.verb = a;
+    } else if (paper::IsPaperVerb(o.verb)) {
+      paper_args.push_back(a);
     } else if ((a == "--format" || a.rfind("--format=", 0) == 0) && o.verb != "sync") {
       o.format = FormatOption(a == "--format" ? value("vcard or csv") : a.substr(9));
     } else if (a == "-o" && o.verb == "export") {
@@ -70,6 +73,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (o.verb == "sync" && (o.input.empty() || o.input == "-")) throw UsageError{"sync needs a folder VDIR"};
   if (!o.vdir.empty() && !o.output.empty()) throw UsageError{"export takes -o or --vdir, not both"};
   if (!o.vdir.empty() && o.format == Format::Csv) throw UsageError{"--vdir writes vCard files, not CSV"};
+  if (paper::IsPaperVerb(o.verb)) {
+    try {
+      o.paper = paper::ParsePaperOptions(o.verb, paper_args);
+    } catch (const paper::PaperUsageError& e) {
+      throw UsageError{e.what()};
+    }
+  }
   return o;
 }
 

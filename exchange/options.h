@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "paper/paper_command.h"
+
 namespace orvan::exchange {
 
 enum class Format { Unset, Vcard, Csv };
@@ -18,6 +20,7 @@ struct Options {
   bool dry_run = false;
   bool help = false;
   bool version = false;
+  paper::PaperOptions paper;  // labels, book
 };
 
 struct UsageError {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cards/card_record.h"
+#include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace orvan::exchange {

@@ -1,13 +1,15 @@
 // The compiled terminfo reader on arbitrary bytes: no read outside the input
 // (ASan), and whatever it accepts holds only values the program can use:
 // numbers absent or not negative, strings ending within the input, and the
-// parameterised ones expanding without a fault.
+// parameterised ones expanding without a fault, and their delays dropped or
+// padded within bounds.
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "terminal/padding.h"
 #include "terminal/param_string.h"
 #include "terminal/terminfo.h"
 
@@ -26,8 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n < 0 && n != TerminalDescription::kAbsent) fuzz::Fail("a negative number other than absent");
   }
   size_t total = 0;
+  // At 9000 bits per second a pad character takes a millisecond.
+  const Padding dropped, padded(*d, 9000);
   for (size_t i = 0; i < static_cast<size_t>(StringCap::kCount); ++i) {
-    if (const char* s = d->String(static_cast<StringCap>(i))) total += std::strlen(s);
+    const char* s = d->String(static_cast<StringCap>(i));
+    if (s == nullptr) continue;
+    const size_t n = std::strlen(s);
+    total += n;
+    if (dropped.Apply(s).size() > n) fuzz::Fail("dropping delays made a string longer");
+    // A delay takes at least four characters ("$<1>").
+    if (padded.Apply(s).size() > n + n / 4 * Padding::kLongestDelayMs) fuzz::Fail("padding past the longest delay");
   }
   if (total > size * static_cast<size_t>(StringCap::kCount)) fuzz::Fail("strings longer than the input");
   // The strings the program expands, as it expands them.
@@ -35,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* s = d->String(cap);
     if (s == nullptr) continue;
     const std::string out = ParamString(s)(3, 4);
+    PaddedParamString(s, padded)(3, 4);
     if (std::strchr(s, '%') == nullptr && out != s) fuzz::Fail("a string without parameters expanded to another");
   }
   return 0;

@@ -2,25 +2,7 @@
 
 #include <algorithm>
 
-#include "text/text_format.h"
-
 namespace orvan {
-
-namespace {
-std::string Trimmed(const CardRecord& card, int field) { return std::string(TrimBlanks(card.Text(field))); }
-}  // namespace
-
-PrintValues PrepareValues(const CardRecord& card) {
-  return PrintValues{
-      .home_phone = Trimmed(card, kHomePhone),
-      .work_phone = Trimmed(card, kWorkPhone),
-      .first = Trimmed(card, kFirstName),
-      .last = Trimmed(card, kLastName),
-      .initial = Trimmed(card, kMiddleInitial),
-      .home_city = Trimmed(card, kHomeCity),
-      .work_city = Trimmed(card, kWorkCity),
-  };
-}
 
 std::string MenuName(const PrintValues& v) {
   const size_t n = v.initial.size() + v.first.size() + v.last.size() + 3;
@@ -30,27 +12,14 @@ std::string MenuName(const PrintValues& v) {
   return letter + ". " + v.initial + ". " + v.last;
 }
 
-std::string LabelName(const PrintValues& v) {
-  if (v.initial.empty()) return v.first + " " + v.last;
-  return v.first + " " + v.initial + ". " + v.last;
-}
-
 int PrintedMargin(int16_t left_margin) { return std::clamp<int>(left_margin, 0, 10); }
 
 std::vector<std::string> LabelLines(const CardRecord& card, const PrintValues& v, bool work, int16_t left_margin) {
   const std::string m(static_cast<size_t>(PrintedMargin(left_margin)), ' ');
-  const int address = work ? kWorkAddress : kHomeAddress;
-  const std::string& city = work ? v.work_city : v.home_city;
-  const int state = work ? kWorkState : kHomeState;
-  const int zip = work ? kWorkZip : kHomeZip;
-  return {
-      m + LabelName(v),
-      m + std::string(card.Text(address)),
-      m + city + ", " + std::string(card.Text(state)) + " " + std::string(card.Text(zip)),
-      "",
-      "",
-      "",
-  };
+  std::vector<std::string> lines;
+  for (const std::string& line : AddressLines(card, v, work)) lines.push_back(m + line);
+  lines.resize(6);  // three empty lines, without a margin
+  return lines;
 }
 
 void TabToColumn(std::vector<std::string>& lines, int column) {

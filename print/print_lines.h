@@ -1,27 +1,18 @@
 #pragma once
-// The texts of the print menu: the menu name, the address label and the
-// one-line listing. Pure functions of a card and a margin.
+// The texts of the print menu: the menu name, the address label with its
+// margin and the one-line listing. Pure functions of a card and a margin.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cards/card_record.h"
+#include "cards/label_lines.h"
 
 namespace orvan {
-
-// The card values the menu works with, each with blanks removed at both ends.
-// Addresses, states and ZIP codes are printed as stored and are read from the
-// card itself.
-struct PrintValues {
-  std::string home_phone, work_phone, first, last, initial, home_city, work_city;
-};
-PrintValues PrepareValues(const CardRecord& card);
 
 // The name as the menu shows it: shortened to the first letter of the first
 // name when the parts come to 25 columns or more, so it fits the menu box.
 std::string MenuName(const PrintValues& v);
-// The name as the label prints it, never shortened.
-std::string LabelName(const PrintValues& v);
 
 // The number of blanks actually printed for a margin. The program writes only
 // 1 to 10, but L-MARGIN.DAT may have been edited by hand: a value outside is

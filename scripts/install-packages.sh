@@ -7,17 +7,27 @@
 #   scripts/install-packages.sh --bench  the program and the benchmark with its peers
 set -eu
 
-# libcsv-dev: the CSV reader of orvan-cards.
-build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev"
-# libgtest-dev: the unit tests; tmux: the real-terminal tests; groff-base,
+# libcsv-dev: the CSV reader of orvan-cards; libcairo2-dev, libfontconfig-dev,
+# libfreetype-dev: its PDFs of labels and the phone list, set in a font of
+# fonts-dejavu-core.
+build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core"
+# libgtest-dev: the unit tests; tmux, mawk: the real-terminal tests; groff-base,
 # man-db: the manual pages; dpkg-dev, file: the Debian package (CPack);
 # procps, util-linux: ps and setpriv; libclang-rt-14-dev: FuzzedDataProvider.h
 # for replaying the fuzz corpora; python3, python3-vobject: independent
-# readers of the vCard files orvan-cards writes; radicale, vdirsyncer, khard:
-# the CardDAV server, the sync program and the address book the sync is
-# tested with, strace: kills at the file operations of a real sync.
-tests="libgtest-dev tmux groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject
-radicale vdirsyncer khard strace"
+# readers of the vCard files orvan-cards writes; poppler-utils, qpdf: readers
+# of its PDFs; locales: a Letter locale made for the paper-size test;
+# ncurses-term: the terminfo entries beyond the common ones, every one of
+# which the tests drive; radicale, vdirsyncer, khard: the CardDAV server, the
+# sync program and the address book the sync is tested with, strace: kills at
+# the file operations of a real sync.
+# Essential packages (always installed, named so that the list is whole):
+# ncurses-base (the common terminfo entries), ncurses-bin (tic for the tests'
+# own entries), coreutils, diffutils (cmp, diff), libc-bin (getconf, the
+# C.UTF-8 locale), bash, dash, grep, sed.
+tests="libgtest-dev tmux mawk groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject
+  poppler-utils qpdf locales ncurses-term ncurses-base ncurses-bin coreutils diffutils libc-bin bash dash grep sed
+  radicale vdirsyncer khard strace"
 ci="valgrind clang"
 # The benchmark: Google Benchmark for the engine figures, abook and rolo as
 # the peers it measures the program against.

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     const char* keytest = std::getenv("ORVAN_KEYTEST");
     const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
     int status;
-    std::string fatal_report;
+    std::string end_report;
     std::vector<std::string> identity_notes;
     {
       auto console = orvan::TerminalConsole::Open();
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
       program.dialer = dialer.get();
       try {
         status = key_echo ? orvan::RunKeyEcho(*console) : program.Run();
-        fatal_report = program.trap.fatal_report();
+        end_report = program.EndReport();
       } catch (const orvan::TerminationRequest& t) {
         status = 128 + t.signal;
       }
@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     // What the side file of the card identities needed (new UIDs, a failed
     // write); the cards themselves are safe either way.
     for (const std::string& note : identity_notes) std::fprintf(stderr, "orvan: %s\n", note.c_str());
-    // An end through the error trap's fatal branch says what failed.
-    if (!fatal_report.empty()) std::fprintf(stderr, "orvan: %s\n", fatal_report.c_str());
+    // An end without the save says what failed.
+    if (!end_report.empty()) std::fprintf(stderr, "orvan: %s\n", end_report.c_str());
     return status;
   } catch (const orvan::IoError& e) {
     std::fprintf(stderr, "orvan: %s\n", e.what());

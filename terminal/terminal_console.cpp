@@ -16,10 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/param_string.h"
+#include "terminal/padding.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_restore.h"
+#include "text/text_format.h"
 
 namespace orvan {
 
@@ -47,25 +48,48 @@ std::string TermName() {
   return t != nullptr ? t : "";
 }
 
+// The most of $TERM a refusal shows: a terminal's name is far shorter.
+constexpr size_t kLongestTermShown = 64;
+
 }  // namespace
 
-TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
+namespace {
+
+// Whether a cursor address moves the cursor: with its delays dropped it
+// gives some text for each corner of the screen, and not the same for all.
+// (A small terminal's may give the same for two corners it does not have.)
+bool Addresses(const char* cup) {
+  const terminal::PaddedParamString move(cup, terminal::Padding());
+  const std::string home = move(0, 0);
+  bool moves = false;
+  for (const auto& [r, c] : {std::pair{0, kCols - 1}, {kRows - 1, 0}, {kRows - 1, kCols - 1}}) {
+    const std::string corner = move(r, c);
+    if (corner.empty()) return false;
+    moves = moves || corner != home;
+  }
+  return !home.empty() && moves;
+}
+
+}  // namespace
+
+TerminalCaps CapsFromTerminfo(const TerminalDescription& d, int line_speed) {
   using terminal::FlagCap;
   using terminal::NumberCap;
+  const terminal::Padding pad(d, line_speed);
   TerminalCaps caps;
-  if (const char* cup = d.String(StringCap::kCursorAddress)) {
-    caps.move = [f = terminal::ParamString(cup)](int r, int c) { return f(r, c); };
+  if (const char* cup = d.String(StringCap::kCursorAddress); cup != nullptr && Addresses(cup)) {
+    caps.move = terminal::PaddedParamString(cup, pad);
   }
-  auto by_n = [&d](StringCap cap) -> std::function<std::string(int)> {
+  auto by_n = [&d, &pad](StringCap cap) -> std::function<std::string(int)> {
     const char* s = d.String(cap);
     if (s == nullptr) return {};
-    return [f = terminal::ParamString(s)](int n) { return f(n); };
+    return terminal::PaddedParamString(s, pad);
   };
   caps.right = by_n(StringCap::kParmRightCursor);
   caps.left = by_n(StringCap::kParmLeftCursor);
   caps.up = by_n(StringCap::kParmUpCursor);
   caps.down = by_n(StringCap::kParmDownCursor);
-  // The strings the writer sends as they are.
+  // The strings the writer sends without parameters.
   static constexpr std::pair<std::string TerminalCaps::*, StringCap> kPlain[] = {
       {&TerminalCaps::right1, StringCap::kCursorRight},
       {&TerminalCaps::left1, StringCap::kCursorLeft},
@@ -82,7 +106,7 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
       {&TerminalCaps::margins_off, StringCap::kExitAmMode},
       {&TerminalCaps::margins_on, StringCap::kEnterAmMode},
   };
-  for (const auto& [member, cap] : kPlain) caps.*member = Capability(d, cap);
+  for (const auto& [member, cap] : kPlain) caps.*member = pad.Apply(Capability(d, cap));
   caps.linux_console = TermName() == "linux";
   const char* setaf = d.String(StringCap::kSetAForeground);
   const char* setab = d.String(StringCap::kSetABackground);
@@ -91,8 +115,9 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
     caps.colours16 = colours >= 16 && pairs >= 128;
     caps.use_pairs = pairs >= (caps.colours16 ? 128 : 64);
     // The sixteen colours' strings, made once each.
-    auto cached = [](const char* format) {
-      return [f = terminal::ParamString(format), cache = std::make_shared<std::array<std::string, 16>>()](int c) {
+    auto cached = [&pad](const char* format) {
+      return [f = terminal::PaddedParamString(format, pad),
+              cache = std::make_shared<std::array<std::string, 16>>()](int c) {
         if (c < 0 || c >= 16) return f(c);
         std::string& s = (*cache)[static_cast<size_t>(c)];
         if (s.empty()) s = f(c);
@@ -104,6 +129,23 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d) {
   }
   caps.last_cell_scrolls = d.Flag(FlagCap::kAutoRightMargin) && !d.Flag(FlagCap::kEatNewlineGlitch);
   return caps;
+}
+
+TerminalModes ModesFromTerminfo(const TerminalDescription& d, int line_speed, int rows) {
+  const terminal::Padding pad(d, line_speed);
+  auto cap = [&](StringCap c) { return pad.Apply(Capability(d, c)); };
+  TerminalModes modes;
+  // The alternate screen, the keypad sending its keys (the sequences
+  // terminfo names), and pastes marked as pastes where the terminal can.
+  modes.enter = cap(StringCap::kEnterCaMode) + cap(StringCap::kKeypadXmit) + cap(StringCap::kBracketedPasteOn);
+  if (const char* cup = d.String(StringCap::kCursorAddress)) {
+    modes.leave = terminal::PaddedParamString(cup, pad)(rows - 1, 0);
+  }
+  modes.leave += cap(StringCap::kExitAttributeMode) + cap(StringCap::kCursorNormal) + cap(StringCap::kKeypadLocal) +
+                 cap(StringCap::kBracketedPasteOff) + cap(StringCap::kExitCaMode);
+  // ESC [ 0 SP q gives the terminal its configured cursor.
+  if (TermName() != "linux") modes.leave += "\033[0 q";
+  return modes;
 }
 
 namespace {
@@ -132,14 +174,14 @@ TerminalConsole::TerminalConsole(TerminalCaps caps, std::vector<KeySequence> seq
 std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   terminal::TakeOver();
   const std::optional<TerminalDescription> entry = terminal::DescribeTerminal(STDOUT_FILENO);
+  const int line_speed = terminal::LineSpeed(STDOUT_FILENO);
   TerminalCaps caps;
-  if (entry) caps = CapsFromTerminfo(*entry);
+  if (entry) caps = CapsFromTerminfo(*entry, line_speed);
   // A terminal that cannot address the cursor (TERM=dumb) cannot show the screen.
   if (!caps.move) {
     terminal::GiveBack();
-    throw std::runtime_error("cannot drive this terminal (TERM=" + TermName() + ")");
+    throw std::runtime_error("cannot drive this terminal (TERM=" + VisibleText(TermName(), kLongestTermShown) + ")");
   }
-  const bool linux_console = caps.linux_console;
   std::unique_ptr<TerminalConsole> con(new TerminalConsole(std::move(caps), terminal::KeySequences(*entry)));
   // The size when the terminal cannot tell its own.
   con->entry_rows_ = entry->Number(terminal::NumberCap::kLines);
@@ -151,17 +193,15 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   con->ReadSize();
   EnterRawMode();
   terminal::WatchResize();
-  // The alternate screen, and the keypad sending its keys (the sequences
-  // terminfo names).
-  con->out_ = Capability(*entry, StringCap::kEnterCaMode) + Capability(*entry, StringCap::kKeypadXmit);
-  // Written on every way out, the crash signals included.
-  const std::string bottom = terminal::ParamString(entry->String(StringCap::kCursorAddress))(con->rows_ - 1, 0);
-  const std::string restore = bottom + Capability(*entry, StringCap::kExitAttributeMode) +
-                              Capability(*entry, StringCap::kCursorNormal) +
-                              Capability(*entry, StringCap::kKeypadLocal) + Capability(*entry, StringCap::kExitCaMode) +
-                              // ESC [ 0 SP q gives the terminal its configured cursor.
-                              (linux_console ? "" : "\033[0 q") + con->speaker_.RestoreSequence();
-  terminal::SetRestoreString(restore);
+  const TerminalModes modes = ModesFromTerminfo(*entry, line_speed, con->rows_);
+  con->out_ = modes.enter;
+  // Set again when the program goes on after a stop.
+  terminal::KeepProgramModes(con->out_);
+  // Written on every way out, the crash signals included; without its
+  // delays where their padding makes it too long to keep.
+  if (!terminal::SetRestoreString(modes.leave + con->speaker_.RestoreSequence())) {
+    terminal::SetRestoreString(ModesFromTerminfo(*entry, 0, con->rows_).leave + con->speaker_.RestoreSequence());
+  }
   return con;
 }
 
@@ -190,24 +230,32 @@ void TerminalConsole::ReadSize() {
   }
 }
 
-bool TerminalConsole::WaitInput(int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
-  const int n = ::poll(fds, terminal::WakeFd() >= 0 ? 2 : 1, timeout_ms);
-  if (n <= 0) return false;
-  if (fds[1].revents & POLLIN) {
+TerminalConsole::Woken TerminalConsole::WaitInput(int timeout_ms, int other_fd) {
+  // The wake pipe first: a negative descriptor is left out of the poll.
+  pollfd fds[3] = {{terminal::WakeFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {other_fd, POLLIN, 0}};
+  const int n = ::poll(fds, 3, timeout_ms);
+  if (n <= 0) return Woken::kNothing;
+  if (fds[0].revents & POLLIN) {
     terminal::ClearWake();
+    // Back from a stop: the shell may have drawn on the screen meanwhile.
+    if (terminal::TakeContinued()) {
+      writer_.Invalidate();
+      notice_shown_ = false;
+    }
     ReadSize();
   }
-  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
-  char buf[4096];
-  const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
-  if (got > 0) {
-    decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
-    return true;
+  if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    char buf[4096];
+    const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (got > 0) {
+      decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
+      return Woken::kInput;
+    }
+    // The terminal went away: nobody is left to press a key.
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) throw TerminationRequest{SIGHUP};
   }
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-  // The terminal went away: nobody is left to press a key.
-  throw TerminationRequest{SIGHUP};
+  if (other_fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return Woken::kOther;
+  return Woken::kNothing;
 }
 
 Key TerminalConsole::WaitKey() {
@@ -216,15 +264,32 @@ Key TerminalConsole::WaitKey() {
     if (TooSmall()) {
       decoder_.DropReady();
     } else if (auto k = decoder_.Next()) {
+      paste_ = decoder_.TakePaste();
       return *k;
     }
     ThrowIfSignalled();
     if (decoder_.NeedsMore()) {
-      if (!WaitInput(esc_delay_ms_)) decoder_.EndOfBurst();
+      if (WaitInput(decoder_.InPaste() ? kPasteIdleMs : esc_delay_ms_) != Woken::kInput) decoder_.EndOfBurst();
       continue;
     }
     Present();
     WaitInput(-1);
+  }
+}
+
+bool TerminalConsole::WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    // What was typed before the wait or during it is dropped, a key
+    // sequence under way included.
+    decoder_.DropAll();
+    ThrowIfSignalled();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    Present();
+    if (WaitInput(static_cast<int>(std::min<long long>(left.count(), 1 << 30)), fd) == Woken::kOther) {
+      decoder_.DropAll();
+      return true;
+    }
   }
 }
 

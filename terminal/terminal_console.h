@@ -20,15 +20,20 @@ namespace terminal {
 class TerminalDescription;
 }
 
-// The terminal's capabilities for the screen writer, from its description;
-// an empty `move` when it cannot address the cursor.
-TerminalCaps CapsFromTerminfo(const terminal::TerminalDescription& d);
+// The terminal's capabilities for the screen writer, from its description,
+// padded as a line of `line_speed` bits per second calls for (0: delays
+// dropped); an empty `move` when it cannot address the cursor (no cup, or
+// one that does not tell the corners of the screen apart).
+TerminalCaps CapsFromTerminfo(const terminal::TerminalDescription& d, int line_speed = 0);
 
-// Thrown out of a key wait when SIGHUP, SIGTERM, SIGINT or SIGQUIT arrived:
-// the program ends at once, unwinding (the card file's lock is released).
-struct TerminationRequest {
-  int signal;
+// What the console writes when it takes the terminal (the alternate screen,
+// the keypad sending its keys) and what gives it back on every way out (the
+// cursor to the start of the bottom line of `rows`, attributes, cursor and
+// its shape, keypad, the main screen), padded as CapsFromTerminfo pads.
+struct TerminalModes {
+  std::string enter, leave;
 };
+TerminalModes ModesFromTerminfo(const terminal::TerminalDescription& d, int line_speed, int rows);
 
 class TerminalConsole : public Console {
  public:
@@ -41,14 +46,18 @@ class TerminalConsole : public Console {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   Key WaitKey() override;
+  bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) override;
   void PlayTones(std::span<const Tone> tones) override;
   void Beep() override;
 
  private:
   TerminalConsole(TerminalCaps caps, std::vector<KeySequence> sequences);
-  // Waits up to `timeout_ms` (-1: for ever) for input, a signal or a
-  // resize; true when input was read and fed to the decoder.
-  bool WaitInput(int timeout_ms);
+  // What ended a wait for input.
+  enum class Woken { kNothing, kInput, kOther };
+  // Waits up to `timeout_ms` (-1: for ever) for input, a signal, a resize
+  // or, when it is not negative, `other_fd` to become readable. Input is
+  // read and fed to the decoder.
+  Woken WaitInput(int timeout_ms, int other_fd = -1);
   void ReadSize();
   bool TooSmall() const { return rows_ < kRows || cols_ < kCols; }
   void ThrowIfSignalled();

@@ -3,7 +3,8 @@
 // without the terminal library: one open and one read of the file, checked
 // to the last offset. Only the capabilities this program uses are kept,
 // each found by its standard position in the entry's tables (the order of
-// the capability tables every terminfo implementation shares).
+// the capability tables every terminfo implementation shares), or a
+// user-defined one by its name in the section that follows them.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +15,16 @@
 
 namespace orvan::terminal {
 
-enum class FlagCap : uint8_t { kAutoRightMargin, kEatNewlineGlitch, kGenericType, kHardCopy, kCount };
-enum class NumberCap : uint8_t { kColumns, kLines, kMaxColors, kMaxPairs, kCount };
+enum class FlagCap : uint8_t {
+  kAutoRightMargin,
+  kEatNewlineGlitch,
+  kGenericType,
+  kHardCopy,
+  kXonXoff,
+  kNoPadChar,
+  kCount
+};
+enum class NumberCap : uint8_t { kColumns, kLines, kMaxColors, kMaxPairs, kPaddingBaudRate, kCount };
 enum class StringCap : uint8_t {
   kCarriageReturn,
   kClearScreen,
@@ -70,15 +79,21 @@ enum class StringCap : uint8_t {
   kOrigPair,
   kSetAForeground,
   kSetABackground,
+  kPadChar,
+  kBracketedPasteOn,   // BE, user-defined
+  kBracketedPasteOff,  // BD, user-defined
   kCount
 };
 
 // A capability's short name (the one tigetstr and the entry's source use)
-// and its position in the entry's table of its kind.
+// and its position in the entry's table of its kind, or kUserDefined for one
+// outside the standard tables, which an entry names among its user-defined
+// capabilities (as xterm's and tmux's entries name bracketed paste).
 struct CapabilityInfo {
   const char* name;
   uint16_t index;
 };
+inline constexpr uint16_t kUserDefined = 0xFFFF;
 CapabilityInfo Info(FlagCap cap);
 CapabilityInfo Info(NumberCap cap);
 CapabilityInfo Info(StringCap cap);

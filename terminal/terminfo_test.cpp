@@ -1,10 +1,9 @@
 #include "terminal/terminfo.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "terminal/padding.h"
 #include "terminal/param_string.h"
+#include "terminal/screen.h"
+#include "terminal/screen_writer.h"
+#include "terminal/terminal_console.h"
 #include "terminal/terminal_description.h"
 #include "tests/harness.h"
+
+// After the program's headers: term.h makes `lines` and `columns` macros.
+#include <curses.h>
+#include <term.h>
+#include <termcap.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -80,7 +88,10 @@ std::optional<TerminalDescription> FromLibrary(const char* term, int fd) {
 
 std::string Show(const char* s) { return s == nullptr ? "(absent)" : testing::PrintToString(std::string(s)); }
 
-::testing::AssertionResult SameDescription(const TerminalDescription& got, const TerminalDescription& want) {
+// With `user_defined` false the capabilities outside the standard tables
+// are left out.
+::testing::AssertionResult SameDescription(const TerminalDescription& got, const TerminalDescription& want,
+                                           bool user_defined = true) {
   for (size_t i = 0; i < kFlagCount; ++i) {
     const auto cap = static_cast<FlagCap>(i);
     if (got.Flag(cap) != want.Flag(cap)) return ::testing::AssertionFailure() << Info(cap).name << " differs";
@@ -94,6 +105,7 @@ std::string Show(const char* s) { return s == nullptr ? "(absent)" : testing::Pr
   }
   for (size_t i = 0; i < kStringCount; ++i) {
     const auto cap = static_cast<StringCap>(i);
+    if (!user_defined && Info(cap).index == kUserDefined) continue;
     const char *a = got.String(cap), *b = want.String(cap);
     if ((a == nullptr) != (b == nullptr) || (a != nullptr && std::strcmp(a, b) != 0)) {
       return ::testing::AssertionFailure() << Info(cap).name << ": " << Show(a) << " against " << Show(b);
@@ -187,7 +199,9 @@ TEST(Terminfo, CapabilityIndexesAreTheStandardOnes) {
   }
   for (size_t i = 0; i < kStringCount; ++i) {
     const CapabilityInfo c = Info(static_cast<StringCap>(i));
-    EXPECT_STREQ(strnames[c.index], c.name);
+    if (c.index != kUserDefined) {
+      EXPECT_STREQ(strnames[c.index], c.name);
+    }
   }
 }
 
@@ -249,6 +263,128 @@ TEST(Terminfo, EveryEntryOnTheMachineMatchesTheLibrary) {
     del_curterm(cur_term);
   }
   EXPECT_GT(refused, 0) << "no generic entry among them";
+}
+
+// What tputs sends for `s` on a line of `speed` (a termios constant) in the
+// curses screen made last.
+std::string LibraryPadded(const std::string& s, speed_t speed) {
+  static std::string* out = nullptr;
+  std::string bytes;
+  out = &bytes;
+  ospeed = static_cast<short>(speed);
+  tputs(s.c_str(), 1, [](int c) {
+    out->push_back(static_cast<char>(c));
+    return c;
+  });
+  return bytes;
+}
+
+// Every delay in every string of every entry on the machine pads as a
+// curses program's tputs pads it, at speeds below, at and above the ones
+// entries name as their lowest padding speed; and the cursor address with
+// its parameters the same. (An entry without a pad character makes the
+// library sleep instead: those are dropped, tested apart.)
+TEST(Terminfo, EveryEntrysDelaysPadAsTheLibraryPadsThem) {
+  PlainEnvironment env;
+  test::ScopedEnv no_padding("NCURSES_NO_PADDING", std::nullopt);
+  FILE* out = std::fopen("/dev/null", "w");
+  FILE* in = std::fopen("/dev/null", "r");
+  ASSERT_TRUE(out != nullptr && in != nullptr);
+  const std::pair<speed_t, int> speeds[] = {{B0, 0}, {B300, 300}, {B1200, 1200}, {B9600, 9600}, {B38400, 38400}};
+  int with_delays = 0;
+  for (const std::string& name : SystemEntries()) {
+    SCOPED_TRACE(name);
+    const auto own = TerminalDescription::Find(name);
+    ASSERT_TRUE(own.has_value());
+    if (own->Flag(FlagCap::kNoPadChar)) continue;
+    // Padding is the screen's: tputs without one pads every delay.
+    SCREEN* screen;
+    {
+      [[maybe_unused]] LibraryAllocations allocations;
+      screen = newterm(name.c_str(), out, in);
+    }
+    if (screen == nullptr) continue;
+    bool delays = false;
+    for (const auto& [constant, baud] : speeds) {
+      const Padding pad(*own, baud);
+      for (size_t i = 0; i < kStringCount; ++i) {
+        const char* s = own->String(static_cast<StringCap>(i));
+        if (s == nullptr || std::strstr(s, "$<") == nullptr) continue;
+        delays = true;
+        EXPECT_EQ(pad.Apply(s), LibraryPadded(s, constant)) << Info(static_cast<StringCap>(i)).name << " at " << baud;
+      }
+      if (const char* cup = own->String(StringCap::kCursorAddress)) {
+        for (const auto& [r, c] : {std::pair{0, 0}, {9, 9}, {24, 79}}) {
+          EXPECT_EQ(PaddedParamString(cup, pad)(r, c), LibraryPadded(tiparm(cup, r, c), constant))
+              << "cup " << r << "," << c << " at " << baud;
+        }
+      }
+    }
+    with_delays += delays;
+    endwin();
+    delscreen(screen);
+  }
+  std::fclose(out);
+  std::fclose(in);
+  EXPECT_GT(with_delays, 100) << "too few entries with delays to tell";
+}
+
+// Frames that send every string the writer uses: all 256 colour pairs
+// with blink, moves along a row both ways, up and down a column and to a
+// row's start, the last cell, the cursor in both shapes and hidden, and the
+// size notice.
+std::string Frames(const TerminalCaps& caps) {
+  ScreenWriter writer(caps);
+  Screen screen;
+  std::string out;
+  for (int pen = 0; pen < 256; ++pen) {
+    screen.PrintAt(1 + pen / 10, 1 + pen % 10 * 8, "ab",
+                   Colour{static_cast<uint8_t>(pen / 8), static_cast<uint8_t>(pen % 8)});
+  }
+  screen.SetCursorShape(6, 7);
+  writer.Render(screen, out);
+  for (const auto& [row, col] : {std::pair{3, 10}, {3, 14}, {3, 2}, {9, 14}, {1, 14}, {1, 1}, {25, 80}}) {
+    screen.PrintAt(row, col, "x", Colour{15, 1});
+    writer.Render(screen, out);
+  }
+  screen.SetCursorShape(0, 7);
+  writer.Render(screen, out);
+  screen.ShowCursor(false);
+  writer.Render(screen, out);
+  writer.ShowNotice({"notice"}, out);
+  writer.Render(screen, out);
+  return out;
+}
+
+// Every entry on the machine that the program accepts, through the writer
+// and the terminal's modes, padded as a pseudo-terminal's line speed calls
+// for: no delay reaches the terminal as text, and no entry with a cursor
+// address is refused.
+TEST(Terminfo, EveryEntryOnTheMachineDrivesTheWriter) {
+  PlainEnvironment env;
+  NullFd null;
+  int driven = 0;
+  for (const std::string& name : SystemEntries()) {
+    SCOPED_TRACE(name);
+    test::ScopedEnv term("TERM", name);
+    std::optional<TerminalDescription> d;
+    {
+      [[maybe_unused]] LibraryAllocations allocations;
+      d = DescribeTerminal(null.fd);
+    }
+    if (cur_term != nullptr) del_curterm(cur_term);
+    if (!d) continue;  // generic and hard-copy terminals
+    const TerminalCaps caps = CapsFromTerminfo(*d, 38400);
+    ASSERT_EQ(static_cast<bool>(caps.move), d->String(StringCap::kCursorAddress) != nullptr) << "refused";
+    if (!caps.move) continue;
+    const TerminalModes modes = ModesFromTerminfo(*d, 38400, kRows);
+    for (const std::string& bytes : {Frames(caps), modes.enter, modes.leave}) {
+      const size_t at = bytes.find("$<");
+      ASSERT_EQ(at, std::string::npos) << testing::PrintToString(bytes.substr(at, 12));
+    }
+    ++driven;
+  }
+  EXPECT_GT(driven, 1000);
 }
 
 // The size the library works out: the window size, then $LINES and
@@ -446,7 +582,8 @@ std::string RealEntry(const char* name) {
 }
 
 // A file cut anywhere before the end of its standard part is no entry; cut
-// in the user-defined part that follows, it reads as the whole file does.
+// in the user-defined part that follows, it reads as the whole file does
+// without that part.
 TEST(TerminfoHostile, TruncatedAtEveryLength) {
   for (const char* name : {"xterm-256color", "vt100"}) {
     SCOPED_TRACE(name);
@@ -463,8 +600,10 @@ TEST(TerminfoHostile, TruncatedAtEveryLength) {
       if (n < end) {
         EXPECT_FALSE(d.has_value()) << n;
       } else {
+        // Cut in the user-defined capabilities: the entry without them.
         ASSERT_TRUE(d.has_value()) << n;
-        EXPECT_TRUE(SameDescription(*d, *full)) << n;
+        EXPECT_TRUE(SameDescription(*d, *full, false)) << n;
+        EXPECT_EQ(d->String(StringCap::kBracketedPasteOn), nullptr) << n;
       }
     }
   }
@@ -523,6 +662,41 @@ TEST(TerminfoHostile, SizesAndOffsetsOutOfRange) {
   EXPECT_FALSE(TerminalDescription::Parse(big_legacy).has_value());
   big_legacy.resize(kLegacyEntryLimit);
   EXPECT_TRUE(TerminalDescription::Parse(big_legacy).has_value());
+}
+
+// A user-defined section whose sizes or table do not fit is ignored: the
+// entry reads as one without it.
+TEST(TerminfoHostile, AUserDefinedSectionThatDoesNotFitIsIgnored) {
+  const std::string whole = RealEntry("xterm-256color");
+  ASSERT_FALSE(whole.empty());
+  const auto full = TerminalDescription::Parse(whole);
+  ASSERT_TRUE(full.has_value());
+  ASSERT_NE(full->String(StringCap::kBracketedPasteOn), nullptr);
+  const Layout l = LayoutOf(whole);
+  const size_t header = l.end + l.end % 2;
+  auto with16 = [&](size_t at, int v) {
+    std::string b = whole;
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    return b;
+  };
+  std::string unterminated = whole;
+  unterminated.back() = 'x';
+  const std::pair<const char*, std::string> cases[] = {
+      {"booleans past the end", with16(header, 0x7FFF)},
+      {"strings past the end", with16(header + 4, 0x7FFF)},
+      {"negative strings count", with16(header + 4, -1)},
+      {"table past the end", with16(header + 8, 0x7FFF)},
+      {"empty table", with16(header + 8, 0)},
+      {"table whose last string runs off", unterminated},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    const auto d = TerminalDescription::Parse(bytes);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_TRUE(SameDescription(*d, *full, false));
+    EXPECT_EQ(d->String(StringCap::kBracketedPasteOn), nullptr);
+  }
 }
 
 // Files in the folders that are no entry: found and refused (the library

@@ -73,6 +73,11 @@ std::unique_ptr<SerialLine> FakeSerialPorts::Open(std::string_view device_string
   return std::make_unique<FakeLine>(*this);
 }
 
+void WriteLp(const TempDir& bin, const std::string& body) {
+  bin.Write("lp", "#!/bin/sh\n" + body + "\n");
+  ASSERT_EQ(::chmod(bin.File("lp").c_str(), 0755), 0);
+}
+
 CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fields, int16_t month, int16_t day,
                     int16_t year) {
   CardRecord c = CardRecord::Blank();

@@ -111,6 +111,10 @@ class Session {
   std::unique_ptr<Program> program_;
 };
 
+// A stand-in print spooler: an executable `lp` in `bin` with the given
+// shell body.
+void WriteLp(const TempDir& bin, const std::string& body);
+
 // Sets (or with nullopt unsets) an environment variable for one test.
 class ScopedEnv {
  public:

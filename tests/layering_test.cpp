@@ -1,6 +1,7 @@
 // The layers of LAYERS hold in the sources: no production file includes a
 // header of its own layer's neighbours or of a layer above, and ncurses is
-// known to the terminal folder alone.
+// known to the terminal folder alone, cairo and fontconfig to the paper
+// folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,6 +105,18 @@ TEST(Layering, OnlyTheTerminalFolderKnowsNcurses) {
     for (const auto& f : fs::directory_iterator(kSource / folder))
       for (const Include& inc : IncludesOf(f.path()))
         EXPECT_FALSE(kCursesHeaders.count(inc.header))
+            << folder << "/" << f.path().filename().string() << " includes " << inc.header;
+  }
+}
+
+// cairo and fontconfig are shared libraries of orvan-cards alone: the
+// program itself links statically and never loads them.
+TEST(Layering, OnlyThePaperFolderKnowsCairoAndFontconfig) {
+  for (const auto& [folder, own] : ReadLayers()) {
+    if (folder == "paper") continue;
+    for (const auto& f : fs::directory_iterator(kSource / folder))
+      for (const Include& inc : IncludesOf(f.path()))
+        EXPECT_TRUE(inc.header.rfind("cairo", 0) != 0 && inc.header.rfind("fontconfig/", 0) != 0)
             << folder << "/" << f.path().filename().string() << " includes " << inc.header;
   }
 }

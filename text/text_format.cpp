@@ -147,4 +147,25 @@ std::string_view TrimBlanks(std::string_view text) { return TrimOf(text, " "); }
 
 std::string_view TrimSpace(std::string_view text) { return TrimOf(text, " \t\n\v\f\r"); }
 
+std::string_view TrimShownBlanks(std::string_view text) { return TrimOf(text, std::string_view(" \0\xFF", 3)); }
+
+std::string VisibleText(std::string_view text, size_t most) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < most; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '\\') {
+      out += "\\\\";
+    } else if (b >= 0x20 && b < 0x7F) {
+      out += static_cast<char>(b);
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  if (text.size() > most) out += "...";
+  return out;
+}
+
 }  // namespace orvan

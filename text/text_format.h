@@ -49,5 +49,14 @@ std::string_view TrimBlanks(std::string_view text);
 // Leading and trailing white space (blank, tab, line feed, vertical tab,
 // form feed and carriage return) removed.
 std::string_view TrimSpace(std::string_view text);
+// Removed at both ends: every byte that shows as a blank (the blank, the
+// zero byte of a never-used field, code 255).
+std::string_view TrimShownBlanks(std::string_view text);
+
+// A text from outside (the environment) as a message may show it on a
+// terminal: printable ASCII as it is, a backslash doubled, every other byte
+// as \xNN, so that nothing in it acts on the terminal. At most `most` bytes
+// of it are shown; "..." follows a cut.
+std::string VisibleText(std::string_view text, size_t most);
 
 }  // namespace orvan

@@ -1,5 +1,5 @@
-#!/usr/bin/env python3
-"""A strict check of a vCard 4.0 file, with python's standard library only:
+#!/usr/bin/python3
+"""A strict check of a vCard 4.0 file, with python's standard library and vobject:
 CRLF line ends, lines of at most 75 octets, UTF-8, folding, the content-line
 grammar, BEGIN/VERSION first/END. Prints the number of cards; exits 1 on a fault."""
 import re
@@ -64,12 +64,10 @@ for n, line in enumerate(logical, 1):
             fail("logical line %d: %s inside a card" % (n, line))
 if state != "out":
     fail("the last card has no END")
-# An independent reader too, where one is installed.
-try:
-    import vobject  # noqa: F401
-    parsed = list(vobject.readComponents(data.decode("utf-8"), validate=True))
-    if len(parsed) != cards:
-        fail("vobject reads %d cards, not %d" % (len(parsed), cards))
-except ImportError:
-    pass
+# An independent reader too: Debian's python3-vobject.
+import vobject  # noqa: E402
+
+parsed = list(vobject.readComponents(data.decode("utf-8"), validate=True))
+if len(parsed) != cards:
+    fail("vobject reads %d cards, not %d" % (len(parsed), cards))
 print(cards)

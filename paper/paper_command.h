@@ -1,0 +1,51 @@
+#pragma once
+// The cards on paper as commands of orvan-cards: `labels` (address labels on
+// label sheets) and `book` (the phone list), each as a PDF to a file or to
+// the print system.
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cards/card_record.h"
+#include "paper/paper_size.h"
+#include "paper/sheets.h"
+
+namespace orvan::paper {
+
+struct PaperOptions {
+  std::string verb;                 // "labels" or "book"
+  std::string output;               // -o: a file, or - for standard output
+  bool print = false;               // --print: to lp instead
+  std::string printer;              // -d
+  std::optional<std::string> only;  // --only CODE, as typed (UTF-8)
+  // labels
+  Sheet sheet;
+  bool work = false;  // --address work
+  int skip = 0;
+  bool frames = false;
+  // book
+  PaperSize paper;
+};
+
+class PaperUsageError : public std::runtime_error {
+ public:
+  explicit PaperUsageError(const std::string& what) : std::runtime_error(what) {}
+};
+
+bool IsPaperVerb(std::string_view verb);
+// The options after the verb. Throws PaperUsageError.
+PaperOptions ParsePaperOptions(std::string_view verb, const std::vector<std::string>& args);
+// The help of a verb.
+std::string PaperUsage(std::string_view verb);
+
+// Makes the PDF of the cards (in card file order) and writes or prints it.
+// `card_file` names the card file, which -o never replaces. Reports go to
+// `err`; `out` gets the PDF for -o -. Returns the exit status: 0 done, 1
+// nothing to print or a failure.
+int RunPaper(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::string& card_file,
+             std::ostream& out, std::ostream& err);
+
+}  // namespace orvan::paper
