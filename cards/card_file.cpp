@@ -62,6 +62,13 @@ const CardIdentity* CardFile::IdentityOf(int recno) const {
 
 void CardFile::SetIdentity(int recno, const std::string& uid) { ids_[recno] = CardIdentity{uid, RevNow(), 0}; }
 
+void CardFile::AdoptIdentity(int recno, const std::string& uid) {
+  ids_.at(recno).uid = uid;
+  std::vector<IdentityEntry> entries;
+  for (const auto& [r, id] : ids_) entries.push_back({r, id, std::nullopt});
+  WriteIdentities(entries);
+}
+
 std::vector<std::string> CardFile::TakeIdentityNotes() { return std::exchange(notes_, {}); }
 
 IdentityEntry CardFile::EntryForWrite(const CardRecord& card, int64_t record) {

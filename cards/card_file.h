@@ -52,6 +52,9 @@ class CardFile {
   // Gives the card with RecNo `recno` an identity of its own (an imported
   // card's UID); its REV is set when the card is next written.
   void SetIdentity(int recno, const std::string& uid);
+  // Gives the card with RecNo `recno` the UID it has elsewhere (a sync that
+  // finds the card there) and writes the side file at once.
+  void AdoptIdentity(int recno, const std::string& uid);
   // What the side file needed since the last call: new UIDs, lines left
   // out, a failed write. One line each, UTF-8.
   std::vector<std::string> TakeIdentityNotes();

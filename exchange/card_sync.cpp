@@ -90,6 +90,12 @@ class Sync {
   int Run();
 
  private:
+  // A card that the vdir and the last sync do not know by its UID, and that
+  // a file of the vdir holds as it is under a UID the card file does not
+  // know, is that file's card: it takes the file's UID. So a card whose
+  // identity was lost (the side file missing or damaged), or one imported
+  // from the vdir's files before it had one, is not doubled on both sides.
+  void RecoverIdentities();
   void Plan();
   void PlanCard(const std::string& uid, const Sides& s);
   void PlanAdditions();
@@ -176,6 +182,7 @@ int Sync::Run() {
   }
   next_.vdir = vdir_;
 
+  RecoverIdentities();
   Plan();
   Apply();
 
@@ -193,6 +200,24 @@ int Sync::Run() {
   if (refused_) summary << ", " << refused_ << " not added (no room)";
   Result() << summary.str() << "; " << kCardFileName << " holds " << holds << (holds == 1 ? " card" : " cards");
   return refused_ ? 1 : 0;
+}
+
+void Sync::RecoverIdentities() {
+  std::set<std::string> in_file;
+  for (int slot = 1; slot <= cards_; ++slot) in_file.insert(file_->IdentityOf(slot)->uid);
+  for (int slot = 1; slot <= cards_; ++slot) {
+    const std::string& own = file_->IdentityOf(slot)->uid;
+    if (by_uid_.count(own) || state_.base.count(own)) continue;
+    const uint64_t hash = HashInVdir(table_(slot), *file_->IdentityOf(slot));
+    for (const auto& [uid, item] : by_uid_) {
+      if (in_file.count(uid) || ContentHash(item->card.card) != hash) continue;
+      file_->AdoptIdentity(slot, uid);
+      in_file.insert(uid);
+      Note() << Label(slot) << " is the card of " << InVdir(item->file) << " (the same contents); it has its UID "
+             << uid << " again";
+      break;
+    }
+  }
 }
 
 void Sync::Plan() {

@@ -212,6 +212,58 @@ TEST(CardSync, AChangeOnBothSidesKeepsTheCardFilesVersionAndTheOtherBesideIt) {
   EXPECT_EQ(p.VdirCards(), p.CardFile());
 }
 
+// The side file lost: the cards get new UIDs, and the sync finds each in
+// the vdir by its contents and gives it back its UID there, so that the
+// files (with what the card has no place for) stay as they are.
+TEST(CardSync, CardsThatLostTheirIdentityTakeItBackFromTheVdir) {
+  Synced p;
+  EditFile(p.FileOf("BAKER"), "END:VCARD", "EMAIL:baker@example.org\r\nEND:VCARD");
+  ASSERT_EQ(p.Sync().status, 0);
+  const std::vector<std::string> names = p.Names();
+  const std::string baker = test::ReadFile(p.FileOf("BAKER"));
+  ::unlink(p.dir.File(kIdentityFileName).c_str());
+  SetPhone(p.dir, 3, "555-0333");  // CLARK changed meanwhile: found by no contents
+  Result r = p.Sync();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("card 1 (ADAMS) is the card of"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("card 2 (BAKER) is the card of"), std::string::npos) << r.err;
+  EXPECT_EQ(test::ReadFile(p.FileOf("BAKER")), baker) << "the file as it was, e-mail address and all";
+  std::set<std::string> uids;
+  EXPECT_EQ(p.VdirCards(&uids), (std::vector<std::string>{"ADAMS 555-0101", "BAKER 555-0202", "CLARK 555-0333"}));
+  EXPECT_EQ(uids.size(), 3u) << "no card twice";
+  EXPECT_NE(p.Sync().out.find("nothing to do"), std::string::npos);
+
+  // A file whose UID cannot be kept (a control code in it) is a file
+  // without a UID: added once, with a new one.
+  test::WriteFile(p.vdir + "/odd.vcf",
+                  "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\x01b\r\nN:ODD;;;;\r\nFN:ODD\r\nEND:VCARD\r\n");
+  r = p.Sync();
+  EXPECT_NE(r.out.find("1 from it (1 new"), std::string::npos) << r.out;
+  EXPECT_EQ(p.CardFile().size(), 4u);
+  EXPECT_NE(p.Sync().out.find("nothing to do"), std::string::npos);
+}
+
+// The old way round: the vdir's files imported without their UIDs, then a
+// first sync. Each card is found in its file; none is doubled.
+TEST(CardSync, AFirstSyncFindsCardsImportedFromTheVdirBefore) {
+  Pair p;
+  ASSERT_EQ(::mkdir(p.vdir.c_str(), 0755), 0);
+  test::WriteFile(p.vdir + "/x1.vcf",
+                  "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:x1\r\nN:XAVIER;;;;\r\nFN:XAVIER\r\nEND:VCARD\r\n");
+  test::WriteFile(p.vdir + "/x2.vcf",
+                  "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:x2\r\nN:YATES;;;;\r\nFN:YATES\r\nEND:VCARD\r\n");
+  p.dir.Write("all.vcf",
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nN:XAVIER;;;;\r\nFN:XAVIER\r\nEND:VCARD\r\n"
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nN:YATES;;;;\r\nFN:YATES\r\nEND:VCARD\r\n");
+  ASSERT_EQ(Cards({"--dir", p.dir.path(), "import", p.dir.File("all.vcf")}).status, 0);
+  Result r = p.Sync();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("nothing to do"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(p.CardFile(), (std::vector<std::string>{"XAVIER ", "YATES "}));
+  EXPECT_EQ(p.Names(), (std::vector<std::string>{"x1.vcf", "x2.vcf"}));
+  EXPECT_EQ(test::IdentitiesByLastName(p.dir).at("YATES").uid, "x2");
+}
+
 TEST(CardSync, AdditionsPastTheCardTablesLimitStayInTheVdir) {
   Pair p;
   ASSERT_EQ(::mkdir(p.vdir.c_str(), 0755), 0);

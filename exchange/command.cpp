@@ -86,8 +86,10 @@ constexpr const char* kSyncUsage =
 // the card file's lock, before anything is exported, so that the next export
 // gives every card the same UID. While orvan holds the card file it keeps
 // the side file itself; a card it could not give a UID gets one for this
-// export alone.
-std::vector<CardIdentity> ExportIdentities(const Options& o, std::vector<CardRecord>& cards, Report& report) {
+// export alone (`provisional` says so).
+std::vector<CardIdentity> ExportIdentities(const Options& o, std::vector<CardRecord>& cards, Report& report,
+                                           bool& provisional) {
+  provisional = false;
   Folder folder(o.dir);
   RecordIdentities found = IdentifyRecords(folder, cards);
   if (found.minted > 0) {
@@ -98,6 +100,7 @@ std::vector<CardIdentity> ExportIdentities(const Options& o, std::vector<CardRec
       for (const std::string& note : found.notes) report.Note(note);
       report.Error(std::string(e.what()) + "; " + Cards(static_cast<size_t>(found.minted)) + " without a UID in " +
                    kIdentityFileName + " have one for this export only");
+      provisional = true;
       return found.ids;
     }
     size_t partial = 0;
@@ -117,8 +120,15 @@ int Export(const Options& o, std::ostream& out, Report& report) {
   Format f = o.format != Format::Unset ? o.format : FormatOfName(o.output);
   if (f == Format::Unset) f = Format::Vcard;
   std::vector<CardIdentity> ids;
-  if (f == Format::Vcard) ids = ExportIdentities(o, cards, report);
+  bool provisional = false;
+  if (f == Format::Vcard) ids = ExportIdentities(o, cards, report, provisional);
   if (!o.vdir.empty()) {
+    // A file under a UID of this export alone would be a second card once
+    // the card has its own.
+    if (provisional) {
+      report.Error(o.vdir + ": nothing exported; export --vdir again when orvan has ended");
+      return 1;
+    }
     const long written = ExportToVdir(o.vdir, cards, ids, report);
     report.Note(CardFilePath(o) + ": " + Cards(cards.size()) + " exported to " + o.vdir + " (" +
                 std::to_string(written) + (written == 1 ? " file" : " files") + " written)");

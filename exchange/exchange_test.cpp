@@ -484,8 +484,8 @@ TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
   }
   from.Write(kCardFileName, CardFileBytes(cards));
   ASSERT_EQ(Cards({"--dir", from.path(), "export", "-o", from.File("forty.vcf")}).status, 0);
-  const std::string cmd =
-      "/usr/bin/python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") + " > " + from.File("check.out") + " 2>&1";
+  const std::string cmd = "/usr/bin/python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") + " > " +
+                          from.File("check.out") + " 2>&1";
   int rc = std::system(cmd.c_str());
   EXPECT_EQ(rc, 0) << from.Read("check.out");
   EXPECT_EQ(from.Read("check.out"), "40\n");

@@ -72,7 +72,7 @@ std::string VdirBytes(const CardRecord& card, const CardIdentity& id, const Vdir
 std::map<std::string, const VdirItem*> ItemsByUid(const Vdir& vdir, std::vector<std::string>& notes) {
   std::map<std::string, const VdirItem*> out;
   for (const VdirItem& item : vdir.items) {
-    if (item.uid.empty()) continue;
+    if (!UsableUid(item.uid)) continue;  // taken as a file without a UID
     auto [it, fresh] = out.emplace(item.uid, &item);
     if (!fresh)
       notes.push_back(item.file + ": the UID of " + it->second->file + " again; left out (only the first is read)");

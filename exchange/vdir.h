@@ -45,7 +45,8 @@ std::string VdirBytes(const CardRecord& card, const CardIdentity& id, const Vdir
                       std::vector<std::string>& notes);
 
 // The vdir's card files by UID (the first file of a UID; later ones are
-// noted in `notes` and left out).
+// noted in `notes` and left out). A file whose UID this program cannot keep
+// (UsableUid) is not among them: it is a file without a UID.
 std::map<std::string, const VdirItem*> ItemsByUid(const Vdir& vdir, std::vector<std::string>& notes);
 
 // A file name for a new card: VdirFileName(uid), or with "-2", "-3", ...
