@@ -14,8 +14,7 @@ namespace orvan {
 
 int CardFile::OpenCardFile() {
   file_ = RecordFile(folder_, kCardFileName, kRecordSize);
-  if (!file_.TryLock())
-    throw IoError(err::kPermissionDenied, std::string(kCardFileName) + ": the card file is in use by another program");
+  if (!file_.TryLock()) throw IoError(err::kPermissionDenied, std::string(kCardFileName) + ": " + kCardFileInUse);
   // Every later save creates or replaces a file here (FILE-NUM.DAT, the exit
   // rewrite's R-Z-FILE.TMP): a folder that allows no change is refused now,
   // before anything is written, not at the end of the user's work.
@@ -156,6 +155,7 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
 void CheckCardFiles(const Folder& folder) {
   RefuseLink(folder, kCardFileName);
   RefuseLink(folder, kCounterFileName);
+  RefuseStrayTemporary(folder, kCounterFileName);
   RefuseStrayTemporary(folder, kTempFileName);
   RefuseStrayTemporary(folder, std::string(kCounterFileName) + "~");
 }

@@ -17,6 +17,10 @@ namespace orvan {
 inline constexpr const char* kCardFileName = "DBASE-01.REC";
 inline constexpr const char* kCounterFileName = "FILE-NUM.DAT";
 inline constexpr const char* kTempFileName = "R-Z-FILE.TMP";
+// Why the card file cannot be opened while another program holds its lock,
+// with the likely cause.
+inline constexpr const char* kCardFileInUse =
+    "the card file is in use by another program (is orvan running in this folder?)";
 
 class CardFile {
  public:
@@ -74,9 +78,9 @@ class CardFile {
 };
 
 // Refuses (IoError 75 naming the file) a folder where DBASE-01.REC or
-// FILE-NUM.DAT is a symbolic link, or where R-Z-FILE.TMP or FILE-NUM.DAT~ is
-// there but is not a regular file: every save through it would fail, the
-// exit rewrite among them.
+// FILE-NUM.DAT is a symbolic link, or where FILE-NUM.DAT, R-Z-FILE.TMP or
+// FILE-NUM.DAT~ is there but is not a regular file: every save through it
+// would fail, the exit rewrite among them.
 void CheckCardFiles(const Folder& folder);
 
 // FILE-NUM.DAT holds one number line, " 7 " CR LF for 7 cards.

@@ -126,12 +126,13 @@ std::vector<std::string> LoadUids(const TempDir& dir, std::vector<std::string>* 
   return uids;
 }
 
-TEST(IdentityFile, AMissingStaleOrDamagedSideFileGivesNewUidsWithAReport) {
+TEST(IdentityFile, AMissingStaleOrDamagedSideFileGivesNewUids) {
   TempDir dir;
   dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "ADAMS"}}), MakeCard({{kLastName, "BAKER"}})}));
   std::vector<std::string> notes;
   const std::vector<std::string> first = LoadUids(dir, &notes);
-  EXPECT_EQ(notes, std::vector<std::string>{"DBASE-01.UID: not found; 2 cards have new UIDs"});
+  EXPECT_TRUE(notes.empty()) << "no side file yet: the first identities, nothing to report";
+  EXPECT_EQ(first.size(), 2u);
   const std::string side = dir.Read("DBASE-01.UID");
 
   // Found again, and the file left as it was.

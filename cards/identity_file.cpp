@@ -171,9 +171,6 @@ RecordIdentities IdentifyRecords(const Folder& folder, const std::vector<CardRec
     }
     out.ids.push_back(*id);
   }
-  if (m.missing && out.minted > 0)
-    out.notes.push_back(std::string(kIdentityFileName) + ": not found; " + std::to_string(out.minted) +
-                        (out.minted == 1 ? " card has a new UID" : " cards have new UIDs"));
   if (out.exact) out.side_text = m.side_text;
   return out;
 }

@@ -45,8 +45,9 @@ struct SideFileMatch {
 SideFileMatch MatchIdentityFile(const Folder& folder, const std::vector<uint64_t>& record_hashes);
 
 // The identities of the records of a card file (first record first): those
-// the side file knows, and new UIDs for the rest, with a note for each (one
-// note when there was no side file). Nothing is written.
+// the side file knows, and new UIDs for the rest, with a note for each
+// (none when there is no side file yet: nothing was known to lose). Nothing
+// is written.
 struct RecordIdentities {
   std::vector<CardIdentity> ids;
   std::vector<std::string> notes;

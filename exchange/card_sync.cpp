@@ -199,6 +199,7 @@ int Sync::Run() {
   }
   if (refused_) summary << ", " << refused_ << " not added (no room)";
   Result() << summary.str() << "; " << kCardFileName << " holds " << holds << (holds == 1 ? " card" : " cards");
+  report_.FinishOutput();
   return refused_ ? 1 : 0;
 }
 
@@ -370,8 +371,9 @@ void Sync::Apply() {
       cards(n).SetRecNo(++last);
       file_->SetIdentity(last, uid);
     }
-    file_->SaveAllCards(cards, n);
+    // The counter first, under the card file's lock as the card file itself.
     WriteCardCounter(*folder_, n);
+    file_->SaveAllCards(cards, n);
   }
   const std::string text = FormatSyncState(next_);
   if (text != state_text_) folder_->WriteText(kSyncStateFileName, text);

@@ -55,7 +55,7 @@ TEST(ExportIdentity, EveryCardHasTheSameUidAndRevAtEveryExport) {
   dir.Write(kCardFileName, CardFileBytes(ThreeCards()));
   Result first = Cards({"--dir", dir.path(), "export"});
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_NE(first.err.find("DBASE-01.UID: not found; 3 cards have new UIDs"), std::string::npos) << first.err;
+  EXPECT_TRUE(dir.Exists("DBASE-01.UID")) << "the new UIDs kept before the export";
   const auto uids = Lines(first.out, "UID:");
   ASSERT_EQ(uids.size(), 3u);
   EXPECT_EQ(Lines(first.out, "REV:").size(), 3u);

@@ -38,7 +38,6 @@ TEST(FatalReport, ACardFileTooBigForTheTableIsNamedOnStandardError) {
 TEST(FatalReport, AFailureDuringACommandIsNamedWithItsFileAndOperation) {
   TempDir dir;
   dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "ADAMS"}})}));
-  GiveIdentities(dir);  // no note of new UIDs beside the report
   PtyProcess run({ORVAN_BINARY}, QuietRunIn(dir.path()));
   ASSERT_TRUE(run.WaitForOutput("SPACE BAR", 20s)) << run.errors();
   SendKeys(run, " S ");

@@ -87,22 +87,26 @@ int main(int argc, char** argv) {
     int status;
     std::string end_report;
     std::vector<std::string> identity_notes;
+    std::vector<std::string> device_report;
     {
       auto console = orvan::TerminalConsole::Open();
       orvan::Program program(*console, folder, *printer, *serial);
       program.dialer = dialer.get();
       try {
         status = key_echo ? orvan::RunKeyEcho(*console) : program.Run();
-        end_report = program.EndReport();
       } catch (const orvan::TerminationRequest& t) {
         status = 128 + t.signal;
       }
+      end_report = program.EndReport();
+      device_report = program.trap.device_failures().Lines();
       identity_notes = program.file.TakeIdentityNotes();
     }  // the terminal is given back here, before any report
     // What the side file of the card identities needed (new UIDs, a failed
     // write); the cards themselves are safe either way.
     for (const std::string& note : identity_notes) std::fprintf(stderr, "orvan: %s\n", note.c_str());
-    // An end without the save says what failed.
+    // Whatever the end: the causes of the device boxes of the run, one line
+    // each, and last, for an end without the save, what failed.
+    for (const std::string& line : device_report) std::fprintf(stderr, "orvan: %s\n", line.c_str());
     if (!end_report.empty()) std::fprintf(stderr, "orvan: %s\n", end_report.c_str());
     return status;
   } catch (const orvan::IoError& e) {
