@@ -23,6 +23,7 @@ struct ImportedCard {
   std::vector<std::string> notes;
   // What had no place on the card, once per value: "EMAIL", "Home Country/Region".
   std::vector<std::string> unplaced;
+  std::string uid;  // a vCard's UID as written, "" without one
 
   // No field holds a value: every text blank and the date all zero.
   bool HoldsNothing() const;

@@ -7,6 +7,10 @@
 #include "exchange/vcard_properties.h"
 #include "text/cp437.h"
 
+#ifndef ORVAN_VERSION
+#define ORVAN_VERSION "unknown"
+#endif
+
 namespace orvan::exchange {
 namespace {
 
@@ -80,14 +84,21 @@ std::string FoldLine(std::string_view line) {
   return out;
 }
 
-std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes) {
-  return CardToVcard(card, notes, Today());
+std::string ProdId() { return std::string("-//orvan//orvan-cards ") + ORVAN_VERSION + "//EN"; }
+
+bool IsOwnProdId(std::string_view prodid) {
+  return prodid.rfind("-//orvan//orvan-cards ", 0) == 0 && prodid.size() >= 4 &&
+         prodid.substr(prodid.size() - 4) == "//EN";
 }
 
-std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes, Ymd today) {
+std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes, const CardIdentity* id) {
+  return CardToVcard(card, notes, Today(), id);
+}
+
+std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes, Ymd today, const CardIdentity* id) {
   for (int f = 0; f < kFieldCount; ++f)
     if (!LayoutOf(f).is_integer) NoteField(card, f, notes);
-  VcardOut out{card, today, {}};
+  VcardOut out{card, today, {}, id};
   out.Put("BEGIN:VCARD");
   out.Put("VERSION:4.0");
   for (const VcardPropertyRow& row : VcardProperties())

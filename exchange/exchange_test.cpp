@@ -140,10 +140,10 @@ TEST(ExchangeExport, VcardLinesAreFoldedCrlfAndFieldsMapAsDocumented) {
   Result e = Cards({"--dir", dir.path(), "export"});
   ASSERT_EQ(e.status, 0);
   const std::string& v = e.out;
-  for (const char* line :
-       {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Q Smith\r\n", "N:Smith;John;Q;;\r\n", "TEL;TYPE=home:555-123-4567\r\n",
-        "TEL;TYPE=work:555-987-6543\r\n", "ADR;TYPE=home:;;12 Elm St;Springfield;IL;62701;\r\n", "BDAY:19760704\r\n",
-        "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n", "PRODID:-//orvan-cards//EN\r\n"})
+  for (const char* line : {"BEGIN:VCARD\r\nVERSION:4.0\r\nPRODID:-//orvan//orvan-cards ", "\r\nFN:John Q Smith\r\n",
+                           "N:Smith;John;Q;;\r\n", "TEL;TYPE=home:555-123-4567\r\n", "TEL;TYPE=work:555-987-6543\r\n",
+                           "ADR;TYPE=home:;;12 Elm St;Springfield;IL;62701;\r\n", "BDAY:19760704\r\n",
+                           "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n"})
     EXPECT_NE(v.find(line), std::string::npos) << line;
   EXPECT_EQ(v.find("ADR;TYPE=work"), std::string::npos) << "empty fields write nothing";
   // 53 two-octet letters: folded, no line over 75 octets, no letter split.
@@ -345,7 +345,7 @@ TEST(ExchangeImport, Vcard40WithSeveralAddressesAndABirthdayWithoutYear) {
       "\"L\xc3\xb3"
       "dz office ? weekdays\" (no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?); "
       "ADR;TYPE=other \"Chalet 3, Mont-Tremblant, QC, J8E\" not kept (home and work addresses are taken); not "
-      "kept: UID, ADR country (3)\n")
+      "kept: ADR country (3)\n")
       << "a BDAY without a year is no loss: year 0 is a date without a year";
 }
 
@@ -715,7 +715,8 @@ TEST(ExchangeImport, RolosExampleFileImportedTwice) {
   EXPECT_EQ(Field(cards[1], kWorkPhone), "919-676-9515") << "the voice number, not the fax";
   EXPECT_EQ(Field(cards[1], kInformation), "fax +1-919-676-9564");
   Result again = Cards({"--dir", dir.path(), "import", rolo});
-  EXPECT_EQ(again.out, rolo + ": 27 cards read, 0 added, 27 skipped as duplicates; nothing written\n");
+  // The one card of the file with a UID is that card again, by its UID.
+  EXPECT_EQ(again.out, rolo + ": 27 cards read, 0 added, 1 unchanged, 26 skipped as duplicates; nothing written\n");
   EXPECT_EQ(again.err, "");
 }
 

@@ -7,21 +7,25 @@
 #include <cctype>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "cards/card_file.h"
 #include "cards/card_table.h"
+#include "cards/identity_file.h"
 #include "exchange/card_export.h"
 #include "exchange/card_import.h"
 #include "exchange/card_source.h"
 #include "exchange/csv_layouts.h"
 #include "exchange/csv_reader.h"
+#include "exchange/field_changes.h"
 #include "exchange/import_report.h"
 #include "exchange/input_text.h"
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
+#include "exchange/vdir.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
 
@@ -35,12 +39,13 @@ constexpr size_t kMaxBackup = 1u << 24;
 // An import, from step to step. Each step reads what those before it left
 // and may end the import with `status`.
 struct ImportJob {
-  ImportJob(const Options& options, Report& r)
-      : o(options), report(r), input_name(o.input == "-" ? "standard input" : o.input) {}
+  ImportJob(const Options& options, Report& r, const char* what = "imported")
+      : o(options), report(r), input_name(o.input == "-" ? "standard input" : o.input), verb(what) {}
 
   const Options& o;
   Report& report;
   const std::string input_name;
+  const char* verb;  // "imported", or "listed" for a list of the input
 
   // The input: the file or standard input, its text as the readers take it.
   std::ifstream file;
@@ -49,6 +54,7 @@ struct ImportJob {
   std::optional<std::istream> text_in;
   std::optional<Windows1252Fallback> plain;  // a CSV file's text when it has no UTF-16 mark
   std::istream* in = nullptr;
+  bool folder_input = false;  // a folder of .vcf files
   Format format = Format::Unset;
   std::string about;  // what the summary says of the file: its layout, separator, code page
 
@@ -64,12 +70,20 @@ struct ImportJob {
   std::optional<CardFile> card_file;
   std::optional<CardTable> table;
   std::vector<CardRecord> existing;
-  bool created = false;  // the card file was made by this import
-  ino_t card_inode = 0;  // the card file's, until the import replaces it
+  std::vector<std::string> existing_uids;  // the identities of `existing`
+  bool created = false;                    // the card file was made by this import
+  ino_t card_inode = 0;                    // the card file's, until the import replaces it
 
-  // Merged: the cards to add, after those in the file, and the lines on
-  // the cards, in the order of the input.
+  // Matched by identity: cards of the input that update a card of the file,
+  // and the line each has in the report ("" for none).
+  std::vector<bool> matched;  // per card of the input
+  std::vector<std::string> identity_lines;
+  std::map<long, CardRecord> updated;  // by slot
+
+  // Merged: the cards to add, after those in the file, with their UIDs, and
+  // the lines on the cards, in the order of the input.
   std::vector<CardRecord> added;
+  std::vector<std::string> added_uids;
   std::vector<std::string> lines;
   ImportTally tally;
   bool written = false;  // the card file holds the added cards
@@ -153,6 +167,11 @@ bool OpenInput(ImportJob& job) {
   if (o.input != "-") {
     struct stat st;
     if (::stat(o.input.c_str(), &st) != 0) ThrowErrno("open", o.input);
+    if (S_ISDIR(st.st_mode)) {
+      if (o.format == Format::Csv) throw IoError(err::kPathFileAccess, o.input + ": a folder of vCard files, not CSV");
+      job.folder_input = true;
+      return true;
+    }
     if (!S_ISREG(st.st_mode)) throw IoError(err::kPathFileAccess, o.input + ": not a regular file");
     job.file.open(o.input, std::ios::binary);
     if (!job.file) ThrowErrno("open", o.input);
@@ -163,11 +182,12 @@ bool OpenInput(ImportJob& job) {
 
 // UTF-16 with a byte order mark is read as UTF-8; UTF-32 is refused.
 bool DecodeInput(ImportJob& job) {
+  if (job.folder_input) return true;  // each file read on its own
   InputText& text = job.text.emplace(*job.source->rdbuf());
   const InputText::Encoding e = text.encoding();
   if (e == InputText::Encoding::kUtf32Le || e == InputText::Encoding::kUtf32Be) {
     job.Refuse(std::string(InputText::Name(e)) +
-               " text (by its byte order mark), which is not read; save it as UTF-8 or UTF-16; nothing imported");
+               " text (by its byte order mark), which is not read; save it as UTF-8 or UTF-16; nothing " + job.verb);
     return false;
   }
   job.in = &job.text_in.emplace(&text);
@@ -177,6 +197,7 @@ bool DecodeInput(ImportJob& job) {
 // --format, else the file's name, else its first line; standard input is
 // read as vCard.
 bool ChooseFormat(ImportJob& job) {
+  if (job.folder_input) return true;
   const Options& o = job.o;
   job.format = o.format != Format::Unset ? o.format : FormatOfName(o.input);
   if (job.format == Format::Unset && o.input != "-") job.format = SniffFormat(job.text->Head(256));
@@ -184,12 +205,29 @@ bool ChooseFormat(ImportJob& job) {
   return true;
 }
 
+// The cards of a vdir, file by file.
+void ReadFolder(ImportJob& job) {
+  Vdir vdir = ReadVdir(Folder(job.o.input));
+  job.file_notes = vdir.notes;
+  for (VdirItem& item : vdir.items) {
+    if (static_cast<long>(job.cards.size()) >= kMaxInputCards) {
+      job.too_many = true;
+      break;
+    }
+    job.cards.push_back(std::move(item.card));
+  }
+}
+
 bool ReadAndMap(ImportJob& job) {
-  if (job.format == Format::Vcard)
-    ReadVcards(job);
-  else
-    ReadCsv(job);
-  if (job.in->bad()) throw IoError(err::kDeviceIo, job.input_name + ": read error");
+  if (job.folder_input) {
+    ReadFolder(job);
+  } else {
+    if (job.format == Format::Vcard)
+      ReadVcards(job);
+    else
+      ReadCsv(job);
+    if (job.in->bad()) throw IoError(err::kDeviceIo, job.input_name + ": read error");
+  }
   for (std::string& note : job.file_notes) note = job.input_name + ": " + note;
   return true;
 }
@@ -197,17 +235,17 @@ bool ReadAndMap(ImportJob& job) {
 bool CheckInput(ImportJob& job) {
   const bool csv = job.format == Format::Csv;
   std::string why;
+  const std::string nothing = std::string("; nothing ") + job.verb;
   if (!job.error.empty())
-    why = job.error + "; nothing imported";
+    why = job.error + nothing;
   else if (job.too_many)
     why = "more than " + std::to_string(kMaxInputCards) + " cards; the program loads at most " +
-          std::to_string(CardLoadLimit()) + "; nothing imported";
+          std::to_string(CardLoadLimit()) + nothing;
   else if (job.cards.empty())
-    why = "no cards found; nothing imported";
+    why = "no cards found" + nothing;
   else if (std::all_of(job.cards.begin(), job.cards.end(), [](const ImportedCard& c) { return c.HoldsNothing(); }))
     why = std::string(csv ? "no row" : "no card") + " gives a field of the card a value" +
-          (job.unknown_columns.empty() ? "" : "; columns not understood: " + NameList(job.unknown_columns)) +
-          "; nothing imported";
+          (job.unknown_columns.empty() ? "" : "; columns not understood: " + NameList(job.unknown_columns)) + nothing;
   if (why.empty()) return true;
   job.Refuse(why);
   return false;
@@ -217,7 +255,7 @@ bool CheckInput(ImportJob& job) {
 bool OpenCardFile(ImportJob& job) {
   const Options& o = job.o;
   Folder& folder = job.folder.emplace(o.dir);
-  CardFile& card_file = job.card_file.emplace(folder);
+  CardFile& card_file = job.card_file.emplace(folder, true);
   size_t partial = 0;
   int count = 0;
   try {
@@ -239,6 +277,8 @@ bool OpenCardFile(ImportJob& job) {
   }
   if (o.dry_run) {
     if (folder.Exists(kCardFileName)) job.existing = ReadCardFile(o, partial);
+    if (job.Have() <= CardLoadLimit())
+      for (const CardIdentity& id : IdentifyRecords(folder, job.existing).ids) job.existing_uids.push_back(id.uid);
   } else {
     struct stat st;
     if (::fstatat(folder.fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -248,13 +288,74 @@ bool OpenCardFile(ImportJob& job) {
     if (count <= CardLoadLimit()) {
       job.table = AllocateCards(CardLoadLimit());
       card_file.LoadCards(*job.table, count);
-      for (int n = 1; n <= count; ++n) job.existing.push_back((*job.table)(n));
+      for (const std::string& note : card_file.TakeIdentityNotes()) job.file_notes.push_back(note);
+      for (int n = 1; n <= count; ++n) {
+        job.existing.push_back((*job.table)(n));
+        job.existing_uids.push_back(card_file.IdentityOf(n)->uid);
+      }
     } else {
       job.existing.resize(static_cast<size_t>(count));
     }
   }
   if (partial) job.file_notes.push_back(PartialNote(o, partial));
-  if (IsSeedOnly(job.existing)) job.existing.clear();
+  if (IsSeedOnly(job.existing)) {
+    job.existing.clear();
+    job.existing_uids.clear();
+  }
+  return true;
+}
+
+// --only: the look-up code as the card holds it, or the first category
+// before it was cut to the code's five characters; exactly, capitals too,
+// as the labels and the phone list choose.
+bool Chosen(const ImportedCard& c, const std::string& only) {
+  std::string_view want = TrimSpace(only);
+  return TrimBlanks(FieldUtf8(c.card, kCode)) == want || c.first_category == want;
+}
+
+// A card that is never added nor updates one: it holds nothing, or --only
+// does not choose it.
+bool LeftOut(const ImportedCard& c, const Options& o) {
+  return c.HoldsNothing() || (!o.only.empty() && !Chosen(c, o.only));
+}
+
+// A card of the input whose UID is that of a card in the file updates that
+// card, field by field; a UID given twice in the input is taken once.
+bool MatchIdentity(ImportJob& job) {
+  const Options& o = job.o;
+  ImportTally& t = job.tally;
+  job.matched.assign(job.cards.size(), false);
+  job.identity_lines.assign(job.cards.size(), "");
+  std::map<std::string, long> seen;  // UID -> card of the input
+  for (size_t i = 0; i < job.cards.size(); ++i) {
+    const ImportedCard& c = job.cards[i];
+    const long n = static_cast<long>(i + 1);
+    if (c.uid.empty() || LeftOut(c, o)) continue;
+    auto [first, fresh] = seen.emplace(c.uid, n);
+    auto known = std::find(job.existing_uids.begin(), job.existing_uids.end(), c.uid);
+    std::string& line = job.identity_lines[i];
+    if (!fresh) {
+      ++t.repeated;
+      if (o.verbose)
+        line = CardLine(
+            n, c, "the UID of card " + std::to_string(first->second) + " of " + job.input_name + " again, skipped");
+    } else if (known != job.existing_uids.end()) {
+      const long slot = known - job.existing_uids.begin() + 1;
+      const std::vector<std::string> changes = FieldChanges(job.existing[static_cast<size_t>(slot - 1)], c.card);
+      if (changes.empty()) {
+        ++t.unchanged;
+        if (o.verbose)
+          line = CardLine(
+              n, c, "the same as card " + std::to_string(slot) + " of " + kCardFileName + " (the same UID), unchanged");
+      } else {
+        job.updated[slot] = c.card;
+        line = UpdateLine(n, c, "card " + std::to_string(slot) + " of " + kCardFileName + " (the same UID)", changes);
+      }
+    } else {
+      continue;
+    }
+    job.matched[i] = true;
+  }
   return true;
 }
 
@@ -281,16 +382,9 @@ Sameness SamenessOf(const CardRecord& c) {
   return s;
 }
 
-// --only: the look-up code as the card holds it, or the first category
-// before it was cut to the code's five characters; exactly, capitals too,
-// as the labels and the phone list choose.
-bool Chosen(const ImportedCard& c, const std::string& only) {
-  std::string_view want = TrimSpace(only);
-  return TrimBlanks(FieldUtf8(c.card, kCode)) == want || c.first_category == want;
-}
-
 // Duplicates (see Sameness), against the cards in the file and the cards
-// taken before from this input. A card that holds nothing is never added.
+// taken before from this input. A card that holds nothing is never added;
+// one matched by its UID was told of by MatchIdentity.
 bool Merge(ImportJob& job) {
   const Options& o = job.o;
   ImportTally& t = job.tally;
@@ -313,6 +407,11 @@ bool Merge(ImportJob& job) {
       left_out(t.not_chosen, c, "not chosen by --only " + o.only);
       continue;
     }
+    if (job.matched[static_cast<size_t>(n - 1)]) {
+      const std::string& line = job.identity_lines[static_cast<size_t>(n - 1)];
+      if (!line.empty()) job.lines.push_back(line);
+      continue;
+    }
     const Sameness same = SamenessOf(c.card);
     auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == same.key; });
     if (found != keys.end() && !o.keep_duplicates) {
@@ -325,6 +424,7 @@ bool Merge(ImportJob& job) {
     }
     keys.emplace_back(same.key, "card " + std::to_string(n) + " of " + job.input_name);
     job.added.push_back(c.card);
+    job.added_uids.push_back(c.uid);
     if (c.HasPoints()) job.lines.push_back(CardLine(n, c));
   }
   return true;
@@ -364,7 +464,7 @@ bool CheckFit(ImportJob& job) {
 // after the checks that can refuse and before the counter and the card file
 // are written; a dry run tells the same refusal.
 bool Backup(ImportJob& job) {
-  if (job.added.empty() || job.created || !job.folder->Exists(kCardFileName)) return true;
+  if ((job.added.empty() && job.updated.empty()) || job.created || !job.folder->Exists(kCardFileName)) return true;
   const Folder::Kind kind = job.folder->KindOf(kBackupFileName);
   if (kind != Folder::Kind::kMissing && kind != Folder::Kind::kRegular) {
     job.report.Error(job.folder->path() + "/" + kBackupFileName +
@@ -398,12 +498,21 @@ bool Backup(ImportJob& job) {
 // leaves the folder as it was (status 1); one after it, the folder's flush,
 // leaves the cards in (status 3).
 bool Write(ImportJob& job) {
-  if (job.added.empty() || job.o.dry_run) return true;
+  if ((job.added.empty() && job.updated.empty()) || job.o.dry_run) return true;
+  for (const auto& [at, card] : job.updated) {
+    CardRecord& in_file = (*job.table)(static_cast<int>(at));
+    const int16_t recno = in_file.RecNo();
+    in_file = card;
+    in_file.SetRecNo(recno);
+  }
   int slot = static_cast<int>(job.Have());
-  for (const CardRecord& c : job.added) {
+  for (size_t i = 0; i < job.added.size(); ++i) {
     ++slot;
-    (*job.table)(slot) = c;
+    (*job.table)(slot) = job.added[i];
     (*job.table)(slot).SetRecNo(static_cast<int16_t>(slot));
+    // The card keeps the UID it came with, where it has a usable one.
+    const std::string& uid = job.added_uids[i];
+    job.card_file->SetIdentity(slot, UsableUid(uid) ? uid : NewUid());
   }
   const Folder& folder = *job.folder;
   std::optional<std::string> counter;  // FILE-NUM.DAT as it was, when it was there
@@ -449,12 +558,13 @@ bool Summarize(ImportJob& job) {
   t.source = job.about;
   t.read = static_cast<long>(job.cards.size());
   t.added = static_cast<long>(job.added.size());
+  t.updated = static_cast<long>(job.updated.size());
   t.only = job.o.only;
   t.first = job.o.first;
   t.dry_run = job.o.dry_run;
   t.total = job.Total();
   job.report.Result(SummaryLine(t));
-  if (t.added > 0 || job.o.verbose)
+  if (t.added > 0 || t.updated > 0 || job.o.verbose)
     for (const std::string& note : job.file_notes) job.report.Note(note);
   for (const std::string& line : job.lines) job.report.Note(line);
   return true;
@@ -473,8 +583,10 @@ bool FinishResult(ImportJob& job) {
 }
 
 using Step = bool (*)(ImportJob& job);  // false: the import ends here
-constexpr Step kSteps[] = {OpenInput, DecodeInput, ChooseFormat, ReadAndMap, CheckInput, OpenCardFile,
+constexpr Step kSteps[] = {OpenInput, DecodeInput, ChooseFormat, ReadAndMap, CheckInput, OpenCardFile, MatchIdentity,
                            Merge,     CheckFit,    Backup,       Write,      Summarize,  FinishResult};
+// The steps that read the input, for a list of it.
+constexpr Step kReadSteps[] = {OpenInput, DecodeInput, ChooseFormat, ReadAndMap, CheckInput};
 
 }  // namespace
 
@@ -485,6 +597,14 @@ int Import(const Options& o, Report& report) {
   for (Step step : kSteps)
     if (!step(job)) break;
   return job.status;
+}
+
+std::optional<std::vector<ImportedCard>> ReadImportSource(const Options& o, Report& report, const char* verb) {
+  ImportJob job(o, report, verb);
+  for (Step step : kReadSteps)
+    if (!step(job)) return std::nullopt;
+  for (const std::string& note : job.file_notes) report.Note(note);
+  return std::move(job.cards);
 }
 
 }  // namespace orvan::exchange

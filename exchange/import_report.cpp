@@ -42,13 +42,16 @@ std::string SummaryLine(const ImportTally& t) {
   std::string line = t.input + ": " + Cards(static_cast<size_t>(t.read)) + " read";
   if (!t.source.empty()) line += " (" + t.source + ")";
   line += ", " + std::to_string(t.added) + (t.dry_run ? " would be added" : " added");
+  if (t.updated) line += ", " + std::to_string(t.updated) + (t.dry_run ? " would be updated" : " updated");
+  if (t.unchanged) line += ", " + std::to_string(t.unchanged) + " unchanged";
   if (t.duplicates) line += ", " + std::to_string(t.duplicates) + " skipped as duplicates";
+  if (t.repeated) line += ", " + std::to_string(t.repeated) + " skipped as repeated UIDs";
   if (t.holding_nothing)
     line += ", " + std::to_string(t.holding_nothing) + " left out for holding nothing a card keeps";
   if (t.not_chosen) line += ", " + std::to_string(t.not_chosen) + " not chosen by --only " + t.only;
   if (t.past_first) line += ", " + std::to_string(t.past_first) + " left out past --first " + std::to_string(t.first);
   const std::string total = Cards(static_cast<size_t>(t.total));
-  if (t.added == 0)
+  if (t.added == 0 && t.updated == 0)
     line += "; nothing written";
   else if (t.dry_run)
     line += std::string("; ") + kCardFileName + " would hold " + total + " (dry run, nothing written)";
@@ -59,6 +62,13 @@ std::string SummaryLine(const ImportTally& t) {
 }
 
 std::string CardLine(long n, const ImportedCard& card) { return CardLabel(n, card.name) + ": " + Points(card); }
+
+std::string UpdateLine(long n, const ImportedCard& card, const std::string& which,
+                       const std::vector<std::string>& changes) {
+  std::string points = Points(card);
+  return CardLabel(n, card.name) + ": " + which + " updated: " + NameList(changes, changes.size()) +
+         (points.empty() ? "" : "; " + points);
+}
 
 std::string CardLine(long n, const ImportedCard& card, const std::string& why) {
   std::string points = Points(card);

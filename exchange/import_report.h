@@ -16,7 +16,10 @@ struct ImportTally {
   std::string source;  // "Google Contacts CSV, separated by ;", or ""
   long read = 0;
   long added = 0;
+  long updated = 0;    // cards of the file updated by the same UID
+  long unchanged = 0;  // matched by UID, and equal already
   long duplicates = 0;
+  long repeated = 0;  // a UID given before in the input
   long holding_nothing = 0;
   long not_chosen = 0;  // by --only
   long past_first = 0;  // by --first
@@ -33,6 +36,11 @@ std::string SummaryLine(const ImportTally& t);
 std::string CardLine(long n, const ImportedCard& card);
 // "card 3 (Smith, John): WHY" for a card not added.
 std::string CardLine(long n, const ImportedCard& card, const std::string& why);
+
+// "card 3 (Smith, John): card 5 of DBASE-01.REC (the same UID) updated:
+// HomePhone: "1" becomes "2", ...; " and the card's points.
+std::string UpdateLine(long n, const ImportedCard& card, const std::string& which,
+                       const std::vector<std::string>& changes);
 
 // "A, B, C" of at most `shown` names, then "and 4 more".
 std::string NameList(const std::vector<std::string>& names, size_t shown = 12);

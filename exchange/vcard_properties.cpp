@@ -189,11 +189,15 @@ bool ReadOrg(VcardIn& in, const VcardProperty& p) {
 }
 
 // Names the program that wrote the file, not the person; the program's own
-// files hold the numbers as the card held them.
+// files (of any of its versions) hold the numbers as the card held them.
 bool ReadProdid(VcardIn& in, const VcardProperty& p) {
-  if (TrimSpace(p.value) == kOwnProdid) in.as_written = true;
+  if (IsOwnProdId(TrimSpace(p.value))) in.as_written = true;
   return false;
 }
+
+// A property the card keeps elsewhere (REV: the card file has its own
+// times of change), read without a word.
+bool Ignore(VcardIn&, const VcardProperty&) { return false; }
 
 // ---- The writers, one a property.
 
@@ -257,13 +261,33 @@ void WriteCategories(VcardOut& out) {
   if (std::string v = out.Field(kCode); !v.empty()) out.Put("CATEGORIES:" + EscapeText(v));
 }
 
-void WriteProdid(VcardOut& out) { out.Put(std::string("PRODID:") + kOwnProdid); }
-
 void WriteNote(VcardOut& out) {
   if (std::string v = out.Field(kInformation); !v.empty()) out.Put("NOTE:" + EscapeText(v));
 }
 
+// The card's identity: the program that wrote it, the UID that stays with
+// the card, the time of its last change.
+bool ReadUid(VcardIn& in, const VcardProperty& p) {
+  in.out.uid = std::string(TrimSpace(p.value));
+  return true;
+}
+
+void WriteProdId(VcardOut& out) {
+  if (out.id) out.Put("PRODID:" + ProdId());
+}
+
+void WriteUid(VcardOut& out) {
+  if (out.id) out.Put("UID:" + out.id->uid);
+}
+
+void WriteRev(VcardOut& out) {
+  if (out.id) out.Put("REV:" + out.id->rev);
+}
+
 constexpr VcardPropertyRow kProperties[] = {
+    {"PRODID", false, ReadProdid, WriteProdId},
+    {"UID", true, ReadUid, WriteUid},
+    {"REV", false, Ignore, WriteRev},
     {"FN", false, ReadFn, WriteFn},
     {"N", true, ReadN, WriteN},
     {"TEL", false, ReadTel, WriteTel},
@@ -273,7 +297,6 @@ constexpr VcardPropertyRow kProperties[] = {
     {"CATEGORIES", true, ReadCategories, WriteCategories},
     {"NOTE", true, ReadNote, WriteNote},
     {"ORG", true, ReadOrg, nullptr},
-    {"PRODID", false, ReadProdid, WriteProdid},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cards/card_identity.h"
 #include "cards/card_record.h"
 #include "exchange/birthdays.h"
 #include "exchange/card_builder.h"
@@ -33,6 +34,7 @@ struct VcardOut {
   const CardRecord& card;
   Ymd today;  // the birthday's century is the one that puts it in the past
   std::string text;
+  const CardIdentity* id = nullptr;  // PRODID, UID and REV when given
 
   // A content line, folded.
   void Put(const std::string& line);
@@ -55,9 +57,5 @@ struct VcardPropertyRow {
 std::span<const VcardPropertyRow> VcardProperties();
 // The row of a property name (upper case), or null.
 const VcardPropertyRow* FindVcardProperty(std::string_view name);
-
-// The PRODID of the files the program writes: a file that has it holds
-// the numbers as the card held them.
-inline constexpr const char* kOwnProdid = "-//orvan-cards//EN";
 
 }  // namespace orvan::exchange

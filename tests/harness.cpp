@@ -9,7 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "cards/card_file.h"
+#include "cards/identity_file.h"
 #include "files/io_error.h"
+#include "text/text_format.h"
 
 namespace orvan::test {
 
@@ -25,19 +28,23 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-void TempDir::Write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write test file");
+  if (!out) throw std::runtime_error("cannot write test file " + path);
 }
 
-std::string TempDir::Read(std::string_view name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  if (!in) throw std::runtime_error("missing file " + std::string(name));
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("missing file " + path);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
+
+void TempDir::Write(std::string_view name, std::string_view bytes) const { WriteFile(File(name), bytes); }
+
+std::string TempDir::Read(std::string_view name) const { return ReadFile(File(name)); }
 
 bool TempDir::Exists(std::string_view name) const {
   struct stat st;
@@ -94,6 +101,38 @@ std::vector<CardRecord> RecordsOf(std::string_view bytes) {
     std::copy_n(bytes.data() + off, kRecordSize, reinterpret_cast<char*>(c.bytes.data()));
     out.push_back(c);
   }
+  return out;
+}
+
+void GiveIdentities(const TempDir& dir) {
+  Folder folder(dir.path());
+  CardFile file(folder, true);
+  const int count = file.OpenCardFile();
+  CardTable cards = AllocateCards(count);
+  file.LoadCards(cards, count);
+}
+
+void ChangeCardFile(const TempDir& dir, const std::function<void(CardTable& cards, int& count)>& change) {
+  Folder folder(dir.path());
+  CardFile file(folder, true);
+  int count = file.OpenCardFile();
+  CardTable cards = AllocateCards(kMaxLoadableCards);
+  file.LoadCards(cards, count);
+  change(cards, count);
+  file.SaveAllCards(cards, count);
+}
+
+std::map<std::string, CardIdentity> IdentitiesByLastName(const TempDir& dir) {
+  std::vector<CardRecord> cards = RecordsOf(dir.Read("DBASE-01.REC"));
+  std::vector<std::string> notes;
+  std::vector<IdentityEntry> entries = ParseIdentityFile(dir.Read("DBASE-01.UID"), notes);
+  std::vector<uint64_t> hashes;
+  for (const CardRecord& c : cards) hashes.push_back(ContentHash(c));
+  std::vector<int> match = MatchIdentities(hashes, entries);
+  std::map<std::string, CardIdentity> out;
+  for (size_t n = 0; n < cards.size(); ++n)
+    if (match[n] >= 0)
+      out[std::string(TrimBlanks(cards[n].Text(kLastName)))] = entries[static_cast<size_t>(match[n])].identity;
   return out;
 }
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cards/card_identity.h"
 #include "cards/card_record.h"
 #include "devices/dialer.h"
 #include "devices/serial.h"
@@ -19,6 +22,10 @@
 #include "tests/recording_printer.h"
 
 namespace orvan::test {
+
+// A whole file by its path; throws when it cannot be read or written.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
 
 // A new, empty folder under the system's temporary folder, removed at the end.
 class TempDir {
@@ -57,6 +64,20 @@ CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fiel
 std::string CardFileBytes(const std::vector<CardRecord>& cards);
 // The records of a card file's bytes (a partial record at the end ignored).
 std::vector<CardRecord> RecordsOf(std::string_view bytes);
+
+// Gives the cards of the card file in `dir` their identities in its side
+// file, as a first run of the program does.
+void GiveIdentities(const TempDir& dir);
+// The identities the side file in `dir` gives the cards of its card file,
+// by last name (blanks trimmed), read without changing anything; a card
+// the side file does not know is left out.
+std::map<std::string, CardIdentity> IdentitiesByLastName(const TempDir& dir);
+
+// Changes the card file in `dir` as the program does, its identities kept:
+// loaded (under its lock), handed to `change` (which may change the cards in
+// use and their count; a card it adds needs a RecNo of its own), and
+// rewritten in one step.
+void ChangeCardFile(const TempDir& dir, const std::function<void(CardTable& cards, int& count)>& change);
 
 // The keys that take a run from start-up to the card screen: a key at the
 // splash screen, S, a key at the shareware notice.
