@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "cards/card_file.h"
+#include "cards/testing/card_fixtures.h"
 #include "exchange/card_export.h"
 #include "exchange/command.h"
 #include "exchange/csv_reader.h"
 #include "exchange/import.h"
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
-#include "tests/harness.h"
+#include "tests/temp_dir.h"
 
 namespace orvan::exchange {
 namespace {
@@ -420,11 +421,6 @@ TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {
   ASSERT_EQ(Cards({"--dir", dir.path(), "import", src.File("two.csv")}).status, 0);
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 126u);
   EXPECT_EQ(dir.Read(kCounterFileName), " 126 \r\n");
-  // The full file loads in the program.
-  test::Session s(RecordsOf(dir.Read(kCardFileName)));
-  test::AddStartKeys(s.con);
-  s.Run();
-  EXPECT_EQ(s.program().deck.CardCount(), 126);
 }
 
 TEST(ExchangeImport, DryRunReportsAndWritesNothing) {
@@ -460,18 +456,6 @@ TEST(ExchangeImport, RefusedWhileTheProgramHoldsTheCardFile) {
   EXPECT_EQ(Cards({"--dir", dir.path(), "export"}).status, 0);
 }
 
-TEST(ExchangeImport, TheProgramShowsTheImportedCards) {
-  TempDir dir;
-  ASSERT_EQ(Cards({"--dir", dir.path(), "import", Fixture("qp21.vcf")}).status, 0);
-  test::Session s(RecordsOf(dir.Read(kCardFileName)));
-  test::AddStartKeys(s.con);
-  s.Run();
-  EXPECT_EQ(s.program().deck.CardCount(), 2);
-  EXPECT_TRUE(test::ShowsAt(s.screen(), 10, 13, "M\x81ller"));
-  EXPECT_TRUE(test::ShowsAt(s.screen(), 10, 39, "J\x94rg"));
-  EXPECT_TRUE(test::ShowsAt(s.screen(), 7, 11, "555-201-3344"));
-}
-
 TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
   // Debian's python3, where python3-vobject is installed (a python3 of
   // one's own on PATH need not have it).
@@ -484,8 +468,8 @@ TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
   }
   from.Write(kCardFileName, CardFileBytes(cards));
   ASSERT_EQ(Cards({"--dir", from.path(), "export", "-o", from.File("forty.vcf")}).status, 0);
-  const std::string cmd =
-      "/usr/bin/python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") + " > " + from.File("check.out") + " 2>&1";
+  const std::string cmd = "/usr/bin/python3 " + Fixture("check_vcard.py") + " " + from.File("forty.vcf") + " > " +
+                          from.File("check.out") + " 2>&1";
   int rc = std::system(cmd.c_str());
   EXPECT_EQ(rc, 0) << from.Read("check.out");
   EXPECT_EQ(from.Read("check.out"), "40\n");

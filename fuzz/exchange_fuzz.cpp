@@ -3,8 +3,6 @@
 // can show, and must come back byte for byte through an export and a
 // second import, with nothing to report.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,16 +13,14 @@
 #include "exchange/csv_columns.h"
 #include "exchange/csv_reader.h"
 #include "exchange/vcard_reader.h"
+#include "fuzz/fuzz_check.h"
 
 using namespace orvan;
 using namespace orvan::exchange;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
-  std::abort();
-}
+using fuzz::Fail;
 
 void CheckCard(const CardRecord& c) {
   for (int f = 0; f < kFieldCount; ++f) {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_check.h"
 #include "terminal/padding.h"
 #include "terminal/param_string.h"
 #include "terminal/terminfo.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "terminal/terminfo.h"
-#include "tests/harness.h"
+#include "tests/scoped_env.h"
 
 namespace orvan {
 namespace {

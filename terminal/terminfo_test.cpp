@@ -21,7 +21,8 @@
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminal_description.h"
-#include "tests/harness.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 
 // After the program's headers: term.h makes `lines` and `columns` macros.
 #include <curses.h>

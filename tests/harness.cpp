@@ -1,101 +1,6 @@
 #include "tests/harness.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "files/io_error.h"
-
 namespace orvan::test {
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/orvan-test-XXXXXX";
-  if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::Write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write test file");
-}
-
-std::string TempDir::Read(std::string_view name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  if (!in) throw std::runtime_error("missing file " + std::string(name));
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-bool TempDir::Exists(std::string_view name) const {
-  struct stat st;
-  return ::stat(File(name).c_str(), &st) == 0;
-}
-
-namespace {
-class FakeLine : public SerialLine {
- public:
-  explicit FakeLine(FakeSerialPorts& ports) : ports_(ports) {}
-  void SendLine(std::string_view text) override {
-    if (ports_.fail_send_with) throw IoError(ports_.fail_send_with, "serial: send failed");
-    ports_.sent.append(text);
-    ports_.sent.push_back('\r');
-  }
-  void Close() override { ++ports_.closes; }
-
- private:
-  FakeSerialPorts& ports_;
-};
-}  // namespace
-
-std::unique_ptr<SerialLine> FakeSerialPorts::Open(std::string_view device_string) {
-  opened.emplace_back(device_string);
-  if (fail_open_with) throw IoError(fail_open_with, "serial: open failed");
-  return std::make_unique<FakeLine>(*this);
-}
-
-void WriteLp(const TempDir& bin, const std::string& body) {
-  bin.Write("lp", "#!/bin/sh\n" + body + "\n");
-  ASSERT_EQ(::chmod(bin.File("lp").c_str(), 0755), 0);
-}
-
-CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fields, int16_t month, int16_t day,
-                    int16_t year) {
-  CardRecord c = CardRecord::Blank();
-  for (const auto& [field, text] : fields) c.SetText(field, text);
-  c.SetDate(kBirthMonth, month);
-  c.SetDate(kBirthDay, day);
-  c.SetDate(kBirthYear, year);
-  return c;
-}
-
-std::string CardFileBytes(const std::vector<CardRecord>& cards) {
-  std::string out;
-  for (const CardRecord& c : cards) out.append(reinterpret_cast<const char*>(c.bytes.data()), kRecordSize);
-  return out;
-}
-
-std::vector<CardRecord> RecordsOf(std::string_view bytes) {
-  std::vector<CardRecord> out;
-  for (size_t off = 0; off + kRecordSize <= bytes.size(); off += kRecordSize) {
-    CardRecord c;
-    std::copy_n(bytes.data() + off, kRecordSize, reinterpret_cast<char*>(c.bytes.data()));
-    out.push_back(c);
-  }
-  return out;
-}
 
 void AddStartKeys(HeadlessConsole& con) { con.AddText(" S "); }
 
@@ -119,26 +24,6 @@ std::optional<int> Session::Run() {
   } catch (const KeysExhausted&) {
     return std::nullopt;
   }
-}
-
-::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text) {
-  std::string shown = s.Text(row, col, static_cast<int>(text.size()));
-  if (shown == text) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "row " << row << ", column " << col << " shows \"" << shown
-                                       << "\", expected \"" << text << "\"";
-}
-
-::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text, Colour colour) {
-  auto r = ShowsAt(s, row, col, text);
-  if (!r) return r;
-  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-    Colour c = s.At(row, col + i).colour;
-    if (c != colour)
-      return ::testing::AssertionFailure()
-             << "row " << row << ", column " << col + i << " has colour " << int(c.fg) << " on " << int(c.bg)
-             << ", expected " << int(colour.fg) << " on " << int(colour.bg);
-  }
-  return ::testing::AssertionSuccess();
 }
 
 }  // namespace orvan::test

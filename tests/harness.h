@@ -1,62 +1,28 @@
 #pragma once
 // Runs the whole program on the headless console in a fresh folder, and
-// reads what it left on screen and on disk.
+// reads what it left on screen and on disk. For the whole-program tests in
+// this folder; a layer's own tests use the helpers this header gathers
+// (its folder's testing/ and the layer-free ones here) without it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "cards/card_record.h"
+#include "cards/testing/card_fixtures.h"
 #include "devices/dialer.h"
-#include "devices/serial.h"
+#include "devices/testing/fake_serial_ports.h"
+#include "devices/testing/recording_printer.h"
 #include "files/files.h"
 #include "shell/program.h"
 #include "terminal/headless_console.h"
-#include "tests/recording_printer.h"
+#include "terminal/testing/screen_checks.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 
 namespace orvan::test {
-
-// A new, empty folder under the system's temporary folder, removed at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-  void Write(std::string_view name, std::string_view bytes) const;
-  std::string Read(std::string_view name) const;  // throws if missing
-  bool Exists(std::string_view name) const;
-
- private:
-  std::string path_;
-};
-
-// A serial port stand-in: records what was opened and sent.
-class FakeSerialPorts : public SerialPorts {
- public:
-  std::unique_ptr<SerialLine> Open(std::string_view device_string) override;
-
-  std::vector<std::string> opened;  // device strings
-  std::string sent;                 // every byte sent, CR included
-  int closes = 0;
-  int fail_open_with = 0;  // an error number to throw on open
-  int fail_send_with = 0;  // an error number to throw on send
-};
-
-// Builds a card with the given text fields; dates default to 0.
-CardRecord MakeCard(std::initializer_list<std::pair<int, std::string_view>> fields, int16_t month = 0, int16_t day = 0,
-                    int16_t year = 0);
-// The bytes of a card file holding `cards` in order.
-std::string CardFileBytes(const std::vector<CardRecord>& cards);
-// The records of a card file's bytes (a partial record at the end ignored).
-std::vector<CardRecord> RecordsOf(std::string_view bytes);
 
 // The keys that take a run from start-up to the card screen: a key at the
 // splash screen, S, a key at the shareware notice.
@@ -89,40 +55,5 @@ class Session {
   std::unique_ptr<Folder> folder_;
   std::unique_ptr<Program> program_;
 };
-
-// A stand-in print spooler: an executable `lp` in `bin` with the given
-// shell body.
-void WriteLp(const TempDir& bin, const std::string& body);
-
-// Sets (or with nullopt unsets) an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// Screen checks that read like the screen tables: row, column, text and,
-// where colour is the point, the colour of every cell of the text.
-::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text);
-::testing::AssertionResult ShowsAt(const Screen& s, int row, int col, std::string_view text, Colour colour);
 
 }  // namespace orvan::test
