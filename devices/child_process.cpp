@@ -9,13 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 
 extern char** environ;
 
 namespace orvan {
 
-ChildSpawn::ChildSpawn(int input_fd, bool own_group, int output_fd) {
+ChildSpawn::ChildSpawn(int input_fd, bool own_session, int output_fd) {
   have_actions_ = posix_spawn_file_actions_init(&actions_) == 0;
   have_attr_ = posix_spawnattr_init(&attr_) == 0;
   if (!have_actions_ || !have_attr_) return;
@@ -32,11 +31,11 @@ ChildSpawn::ChildSpawn(int input_fd, bool own_group, int output_fd) {
                           : posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", O_WRONLY, 0) == 0;
   };
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (own_group) flags |= POSIX_SPAWN_SETPGROUP;
+  if (own_session) flags |= POSIX_SPAWN_SETSID;
   ok_ = input_ok && output(STDOUT_FILENO) && output(STDERR_FILENO) &&
         posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0 &&
         posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 && posix_spawnattr_setsigmask(&attr_, &mask) == 0 &&
-        (!own_group || posix_spawnattr_setpgroup(&attr_, 0) == 0) && posix_spawnattr_setflags(&attr_, flags) == 0;
+        posix_spawnattr_setflags(&attr_, flags) == 0;
 }
 
 ChildSpawn::~ChildSpawn() {
@@ -54,34 +53,32 @@ int MillisecondsUntil(Clock::time_point deadline) {
   return static_cast<int>(std::clamp<long long>(left.count(), 0, 1 << 30));
 }
 
-std::optional<int> WaitForChild(pid_t pid, Clock::time_point deadline) {
+bool PollReadable(int fd, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const int n = ::poll(&p, 1, MillisecondsUntil(deadline));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
+}
+
+std::optional<int> WaitForChild(pid_t pid, Clock::time_point deadline, const ReadableWait& wait) {
   // Through syscall(): Debian 12's <sys/pidfd.h> lacks the C linkage.
-  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  std::optional<int> result;
+  struct PidFd {
+    int fd;
+    ~PidFd() {
+      if (fd >= 0) ::close(fd);
+    }
+  } pidfd{static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))};
   for (;;) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      result = status;
-      break;
-    }
-    if (r < 0 && errno != EINTR) {
-      result = -1;
-      break;
-    }
-    if (Clock::now() >= deadline) break;
-    if (pidfd >= 0) {
-      pollfd p{pidfd, POLLIN, 0};
-      if (::poll(&p, 1, MillisecondsUntil(deadline)) < 0 && errno != EINTR) {
-        ::close(pidfd);
-        pidfd = -1;
-      }
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // no pidfd: old kernel
-    }
+    if (r == pid) return status;
+    if (r < 0 && errno != EINTR) return -1;
+    if (Clock::now() >= deadline) return std::nullopt;
+    // No pidfd (an old kernel): the child is checked every 10 ms.
+    wait(pidfd.fd, pidfd.fd >= 0 ? deadline : std::min(deadline, Clock::now() + std::chrono::milliseconds(10)));
   }
-  if (pidfd >= 0) ::close(pidfd);
-  return result;
 }
 
 }  // namespace orvan

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace orvan {
@@ -14,12 +15,13 @@ using Clock = std::chrono::steady_clock;
 // Spawn settings: standard input from `input_fd` (or /dev/null when it is
 // -1), output and errors to `output_fd` (or /dev/null when it is -1), no
 // other descriptor of the program, the signals the program ignores, catches
-// or blocks given back their defaults, and with `own_group` a process group
-// of its own (for a child that may outlive the program and must not get the
-// terminal's signals).
+// or blocks given back their defaults, and with `own_session` a session of
+// its own: a process group of its own and no controlling terminal (for a
+// child that may outlive the program and must neither get the terminal's
+// signals nor reach the terminal through /dev/tty).
 class ChildSpawn {
  public:
-  ChildSpawn(int input_fd, bool own_group, int output_fd = -1);
+  ChildSpawn(int input_fd, bool own_session, int output_fd = -1);
   ~ChildSpawn();
   ChildSpawn(const ChildSpawn&) = delete;
   ChildSpawn& operator=(const ChildSpawn&) = delete;
@@ -35,11 +37,18 @@ class ChildSpawn {
   bool ok_ = false;
 };
 
+// Blocks until `fd` is readable (true) or `deadline` passes (false); a
+// negative `fd` only waits for the deadline.
+using ReadableWait = std::function<bool(int fd, Clock::time_point deadline)>;
+// That wait with poll alone.
+bool PollReadable(int fd, Clock::time_point deadline);
+
 // Waits for the child to end, at most until `deadline`, and reaps it.
 // Returns its wait status (-1 when it cannot be waited for at all), or
-// nullopt when it still runs at the deadline. The wait sleeps in poll on a
-// pidfd of the child; without one it checks the child every 10 ms.
-std::optional<int> WaitForChild(pid_t pid, Clock::time_point deadline);
+// nullopt when it still runs at the deadline. The wait sleeps in `wait` on
+// a pidfd of the child; without one it checks the child every 10 ms. What
+// `wait` throws goes on to the caller, the child left running.
+std::optional<int> WaitForChild(pid_t pid, Clock::time_point deadline, const ReadableWait& wait = PollReadable);
 
 // What is left of the time until `deadline`, in whole milliseconds, for poll.
 int MillisecondsUntil(Clock::time_point deadline);

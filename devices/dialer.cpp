@@ -35,18 +35,25 @@ ProgramDialer::ProgramDialer(std::string program, std::chrono::milliseconds wait
 
 ProgramDialer::~ProgramDialer() { SweepStrays(); }
 
-void ProgramDialer::Dial(std::string_view uri) {
+void ProgramDialer::Dial(std::string_view uri, const ReadableWait& wait) {
   SweepStrays();
   const Clock::time_point deadline = Clock::now() + wait_;
   std::string arg0 = program_;
   std::string arg1(uri);
   char* argv[] = {arg0.data(), arg1.data(), nullptr};
   pid_t pid = -1;
-  // A process group of its own: the handler may outlive the program.
+  // A session of its own: the handler may outlive the program, and the
+  // terminal stays the program's.
   const int rc = ChildSpawn(-1, true).Spawn(&pid, argv);
   if (rc != 0) ThrowDialerError(err::kDeviceUnavailable, "cannot start " + program_, rc);
 
-  const std::optional<int> status = WaitForChild(pid, deadline);
+  std::optional<int> status;
+  try {
+    status = WaitForChild(pid, deadline, wait);
+  } catch (...) {
+    ReapLater(pid);  // the program ends: the handler is left to its call
+    throw;
+  }
   if (!status) {
     ReapLater(pid);  // still busy with the call: left to run
     return;

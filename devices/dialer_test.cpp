@@ -70,7 +70,7 @@ std::vector<std::string> StrayDescriptors(const std::string& listing, const std:
   return strays;
 }
 
-TEST(ProgramDialer, GivesTheUriAsTheOnlyArgumentOnDevNullInAGroupOfItsOwn) {
+TEST(ProgramDialer, GivesTheUriAsTheOnlyArgumentOnDevNullInASessionOfItsOwn) {
   DialerScripts bin;
   const std::string fds = bin.dir.File("fds");
   const std::string handler =
@@ -80,7 +80,10 @@ TEST(ProgramDialer, GivesTheUriAsTheOnlyArgumentOnDevNullInAGroupOfItsOwn) {
                                " >> '" +
                                bin.Log() +
                                "'\n"
-                               "[ \"$(cut -d' ' -f5 /proc/$$/stat)\" = $$ ] && echo own group >> '" +
+                               "[ \"$(cut -d' ' -f5,6 /proc/$$/stat)\" = \"$$ $$\" ] && echo own session >> '" +
+                               bin.Log() +
+                               "'\n"
+                               "[ \"$(cut -d' ' -f7 /proc/$$/stat)\" = 0 ] && echo no terminal >> '" +
                                bin.Log() +
                                "'\n"
                                "ls -l /proc/$$/fd > '" +
@@ -97,7 +100,7 @@ TEST(ProgramDialer, GivesTheUriAsTheOnlyArgumentOnDevNullInAGroupOfItsOwn) {
   EXPECT_LT(Clock::now() - start, 5s);  // the wait ends when the handler does
   ::close(leaky[0]);
   ::close(leaky[1]);
-  EXPECT_EQ(bin.Logged(), "1\ntel:12125550100\n/dev/null /dev/null /dev/null\nown group\n");
+  EXPECT_EQ(bin.Logged(), "1\ntel:12125550100\n/dev/null /dev/null /dev/null\nown session\nno terminal\n");
   const std::string listing = bin.dir.Read("fds");
   EXPECT_NE(listing.find("/dev/null"), std::string::npos) << listing;
   EXPECT_EQ(StrayDescriptors(listing, handler, fds), std::vector<std::string>{}) << listing;

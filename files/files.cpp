@@ -84,6 +84,18 @@ int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode = 0666) {
   return fd;
 }
 
+// Gives the new file `fd` the owner and group of the file it is to replace,
+// so that a replacement made by root leaves another user's file theirs. A
+// user who may not give a file away keeps at least the group where it is
+// one of theirs; the replacement goes on either way. Called before the
+// mode is set: a change of owner clears the set-id bits.
+void KeepOwner(const Folder& folder, const std::string& target, int fd) {
+  struct stat old;
+  if (::fstatat(folder.fd(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) return;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
 }  // namespace
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
@@ -350,6 +362,7 @@ void ReplaceFile(const Folder& folder, const std::string& temp, const std::strin
       holder.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
       if (holder.fd < 0) ThrowErrno("lock", temp);
     }
+    KeepOwner(folder, target, fd);
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) ThrowErrno("chmod", temp);
     WriteAll(fd, bytes.data(), bytes.size(), -1, temp);
     Sync(fd, temp);

@@ -44,7 +44,7 @@ class Folder {
   // not followed (IoError 75), by this nor by WriteText.
   std::string ReadText(const std::string& name, size_t limit = 1 << 16) const;
   // Makes the file hold `bytes`: written to NAME~, synced, and renamed over
-  // NAME in one step (the old file's permissions kept).
+  // NAME in one step (the old file's permissions, owner and group kept).
   void WriteText(const std::string& name, std::string_view bytes) const;
   void Remove(const std::string& name) const;
   // Makes `to` the file `from` in one step, and syncs the folder.
@@ -106,7 +106,8 @@ class RecordFile {
 };
 
 // Writes `bytes` into a new file `temp` in the folder (with permissions
-// `mode`), syncs it, and renames it over `target` in one step. On any
+// `mode`, and the owner and group of `target` where the system lets this
+// program give them), syncs it, and renames it over `target` in one step. On any
 // failure the temporary file is removed and `target` is left as it was.
 // `before_rename` runs after the temporary file is safe on disk and before
 // the rename (the card file closes its own descriptor there). With

@@ -42,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (auto k = decoder.Next()) {
       ++keys;
       if (!k->extended && k->code == 0) fuzz::Fail("a zero character came out as a key");
+      // A paste's characters come from its bytes too, and none is a zero.
+      for (Key p : decoder.TakePaste()) {
+        ++keys;
+        if (!p.extended && p.code == 0) fuzz::Fail("a zero character came out of a paste");
+      }
     }
   }
   decoder.EndOfBurst();

@@ -84,20 +84,20 @@ int main(int argc, char** argv) {
     const char* keytest = std::getenv("ORVAN_KEYTEST");
     const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
     int status;
-    std::string fatal_report;
+    std::string end_report;
     {
       auto console = orvan::TerminalConsole::Open();
       orvan::Program program(*console, folder, *printer, *serial);
       program.dialer = dialer.get();
       try {
         status = key_echo ? orvan::RunKeyEcho(*console) : program.Run();
-        fatal_report = program.trap.fatal_report();
+        end_report = program.EndReport();
       } catch (const orvan::TerminationRequest& t) {
         status = 128 + t.signal;
       }
     }  // the terminal is given back here, before any report
-    // An end through the error trap's fatal branch says what failed.
-    if (!fatal_report.empty()) std::fprintf(stderr, "orvan: %s\n", fatal_report.c_str());
+    // An end without the save says what failed.
+    if (!end_report.empty()) std::fprintf(stderr, "orvan: %s\n", end_report.c_str());
     return status;
   } catch (const orvan::IoError& e) {
     std::fprintf(stderr, "orvan: %s\n", e.what());

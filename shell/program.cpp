@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include <signal.h>
+
 #include <utility>
 
 #include "form/card_screen.h"
@@ -84,7 +86,12 @@ constexpr CursorKey kCursorKeys[] = {
 
 void Program::BrowseLoop() {
   for (;;) {
-    const Key k = con.WaitKey();
+    Key k;
+    try {
+      k = con.WaitKey();
+    } catch (const TerminationRequest& t) {
+      EndAtRest(t.signal);
+    }
     ClearMessageRow(con.screen());
     if (!k.extended) {
       // A failure that a command did not take as one of its own steps still
@@ -108,5 +115,24 @@ void Program::BrowseLoop() {
     ShowCard(con.screen(), deck.Current());
   }
 }
+
+// The terminal's window closed (SIGHUP), or the system asks the program to
+// end (SIGTERM), while the card screen waits for a key: everything is saved
+// as the ESC command saves it, and the program ends with 128 + the signal.
+// No screen is shown: nobody may be left to see it. Any other signal, and
+// one that comes in the middle of a command (an edit still open), ends the
+// program at once, as it stands.
+void Program::EndAtRest(int signal) {
+  if (signal != SIGHUP && signal != SIGTERM) throw TerminationRequest{signal};
+  try {
+    file.SaveAllCards(deck.Cards(), deck.CardCount());
+  } catch (const IoError& e) {
+    unsaved_ = e.what();
+    throw ProgramEnd{1};
+  }
+  throw ProgramEnd{128 + signal};
+}
+
+std::string Program::EndReport() const { return unsaved_.empty() ? trap.fatal_report() : unsaved_; }
 
 }  // namespace orvan

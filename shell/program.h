@@ -2,6 +2,7 @@
 // The program: its devices, the card deck and the state that lives for the
 // whole run, from start-up through the browse loop to the end.
 #include <cstdint>
+#include <string>
 
 #include "cards/card_deck.h"
 #include "cards/card_file.h"
@@ -28,10 +29,16 @@ class Program {
         trap(console) {}
 
   // Runs from start-up to the end and returns the exit status: 0 for an
-  // orderly end, 1 for the error trap's fatal branch. A failure before the
-  // first command key (outside the card-table allocation) is not trapped:
-  // it leaves as IoError.
+  // orderly end, 1 for the error trap's fatal branch, 128 + n for signal n
+  // (SIGHUP or SIGTERM) at the card screen's wait, which saves the cards
+  // first. A failure before the first command key (outside the card-table
+  // allocation) is not trapped: it leaves as IoError; so does
+  // TerminationRequest for a signal anywhere else.
   int Run();
+  // Why the program ended without saving, for a line on standard error once
+  // the terminal is given back: the failure that took the error trap's
+  // fatal branch or that stopped the save at a signal; empty otherwise.
+  std::string EndReport() const;
 
   Console& con;
   const Folder& folder;
@@ -50,6 +57,9 @@ class Program {
   bool StartUpChoice();  // false: ESC, end the program
   void FirstPaint();
   [[noreturn]] void BrowseLoop();
+  [[noreturn]] void EndAtRest(int signal);
+
+  std::string unsaved_;  // why the save at a signal failed
 };
 
 // Writes L-MARGIN.DAT (margin 5) and TEL-OPT.DAT (port 1, 2400, tone)

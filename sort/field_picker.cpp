@@ -1,6 +1,7 @@
 #include "sort/field_picker.h"
 
 #include "form/card_form.h"
+#include "ui/sounds.h"
 
 namespace orvan {
 
@@ -14,7 +15,9 @@ int16_t PickField(Console& con) {
     uint8_t c;
     do {
       c = con.ReadChar();
-      if (c == 0) con.ReadChar();  // an extended key: its scan code is ignored too
+      // An extended key: its scan code is ignored too. A paste is refused
+      // aloud, as in every menu.
+      if (c == 0 && con.ReadChar() == kPasteKey.code) Warble(con);
     } while (c != keys::kTab && c != keys::kEnter);
     if (c == keys::kEnter) {
       s.ShowCursor(false);

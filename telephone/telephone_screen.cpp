@@ -131,7 +131,9 @@ void PlaceCall(const TelephoneDevices& d, const std::string& device_string, cons
 void HandOverCall(const TelephoneDevices& d, CallType type, const std::string& number) {
   const std::optional<std::string> uri = TelUri(type, number);
   if (!uri) throw IoError(err::kBadFileName, "dialer: the number has no digits to dial");
-  d.dialer->Dial(*uri);
+  // The wait goes through the console: keys typed meanwhile are dropped,
+  // and a signal ends the program at once.
+  d.dialer->Dial(*uri, [&d](int fd, Clock::time_point deadline) { return d.con.WaitReadable(fd, deadline); });
   PaintDisconnectBox(d.con.screen());
   d.con.WaitKey();
 }

@@ -16,4 +16,22 @@ uint8_t Console::ReadChar() {
   return k.code;
 }
 
+std::vector<Key> Console::TakePaste() {
+  std::vector<Key> pasted = std::move(paste_);
+  paste_.clear();
+  auto line_break = [](Key k) { return k.IsChar('\r') || k.IsChar('\n'); };
+  while (!pasted.empty() && line_break(pasted.back())) pasted.pop_back();
+  std::vector<Key> typed;
+  for (size_t i = 0; i < pasted.size(); ++i) {
+    const Key k = pasted[i];
+    if (k.IsChar('\r') && i + 1 < pasted.size() && pasted[i + 1].IsChar('\n')) continue;  // CR LF: one break
+    if (line_break(k) || k.IsChar('\t')) {
+      typed.push_back(Key::Char(' '));
+    } else if (k.extended || (k.code >= 32 && k.code != 127)) {
+      typed.push_back(k);
+    }
+  }
+  return typed;
+}
+
 }  // namespace orvan

@@ -2,9 +2,11 @@
 // What the program sees of its terminal: the screen value, the keyboard and
 // the speaker. The terminal backend shows it in a real terminal; the headless
 // console runs every screen in the tests.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "terminal/screen.h"
 
@@ -23,6 +25,12 @@ struct Key {
   friend bool operator==(Key, Key) = default;
 };
 
+// A paste, where the terminal marks what is pasted (bracketed paste), is
+// this one key, whose scan code no screen acts on: every menu refuses it as a
+// key it does not know, and never takes its text for command keys. An editor
+// types the text instead (Console::TakePaste).
+constexpr Key kPasteKey = Key::Ext(0xFE);
+
 namespace keys {
 constexpr uint8_t kEnter = 13, kTab = 9, kEsc = 27, kBackspace = 8;
 // Scan codes of the extended keys.
@@ -34,6 +42,14 @@ constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPg
 struct Tone {
   int hz = 0;
   int ticks = 0;
+};
+
+// Thrown out of a wait when a signal that ends the program arrived (SIGHUP,
+// SIGTERM and the others whose default is to end it), or the terminal went
+// away: the program ends at once, unwinding (the card file's lock is
+// released).
+struct TerminationRequest {
+  int signal;
 };
 
 class Console {
@@ -48,6 +64,18 @@ class Console {
   // Blocking read of one character without echo: an extended key arrives as
   // two reads, 0 and then its scan code.
   uint8_t ReadChar();
+  // The text of the paste that WaitKey has just given as kPasteKey, as the
+  // keys that type it into a field: each line break and tab a blank (line
+  // breaks at its end dropped), the other control characters left out, a
+  // character outside code page 437 the refused key. Empty after any other
+  // key, and once taken.
+  std::vector<Key> TakePaste();
+  // Waits, with the screen shown, until `fd` is readable (true) or
+  // `deadline` passes (false): the wait for a helper program. Keys typed
+  // meanwhile are dropped, so that nothing acts that the user has not seen;
+  // a signal that ends the program ends it as it ends a key wait
+  // (TerminationRequest).
+  virtual bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) = 0;
 
   // Plays tones in order; returns no later than their total duration.
   virtual void PlayTones(std::span<const Tone> tones) = 0;
@@ -56,6 +84,8 @@ class Console {
 
  protected:
   Screen screen_;
+  // The keys of the paste the last WaitKey gave, as they arrived.
+  std::vector<Key> paste_;
 
  private:
   std::optional<uint8_t> pending_scan_;

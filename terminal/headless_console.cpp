@@ -1,17 +1,41 @@
 #include "terminal/headless_console.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
 namespace orvan {
 
 void HeadlessConsole::AddText(std::string_view text) {
-  for (char c : text) keys_.push_back(Key::Char(static_cast<uint8_t>(c)));
+  for (char c : text) AddKey(Key::Char(static_cast<uint8_t>(c)));
+}
+
+void HeadlessConsole::AddPaste(std::string_view text) {
+  std::vector<Key> pasted;
+  for (char c : text) pasted.push_back(Key::Char(static_cast<uint8_t>(c)));
+  keys_.push_back({kPasteKey, 0, std::move(pasted)});
 }
 
 Key HeadlessConsole::WaitKey() {
   if (on_wait) on_wait();
   if (keys_.empty()) throw KeysExhausted();
-  Key k = keys_.front();
+  Entry e = std::move(keys_.front());
   keys_.pop_front();
-  return k;
+  if (e.signal != 0) throw TerminationRequest{e.signal};
+  paste_ = std::move(e.paste);
+  return e.key;
+}
+
+bool HeadlessConsole::WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 1 << 30)));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
 }
 
 void HeadlessConsole::PlayTones(std::span<const Tone> tones) {

@@ -1,7 +1,8 @@
 #pragma once
 // The console of the tests: keys come from a list, sounds are recorded, and
 // a wait for a key that the list does not have ends the run with
-// KeysExhausted, which the program never catches.
+// KeysExhausted, which the program never catches. The list can also hold a
+// signal, which arrives at the wait that reaches it.
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -29,12 +30,19 @@ class HeadlessConsole : public Console {
  public:
   HeadlessConsole() = default;
 
-  void AddKey(Key k) { keys_.push_back(k); }
+  void AddKey(Key k) { keys_.push_back({k, 0, {}}); }
   // Each byte of `text` as an ordinary key.
   void AddText(std::string_view text);
+  // The wait that reaches this entry ends as a terminal's wait ends when
+  // signal `sig` arrives: TerminationRequest.
+  void AddSignal(int sig) { keys_.push_back({Key{}, sig, {}}); }
+  // A paste of `text` (code page 437 bytes) from a terminal that marks
+  // pastes: one kPasteKey, holding the text.
+  void AddPaste(std::string_view text);
   size_t KeysLeft() const { return keys_.size(); }
 
   Key WaitKey() override;
+  bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) override;
   void PlayTones(std::span<const Tone> tones) override;
   void Beep() override;
 
@@ -50,7 +58,12 @@ class HeadlessConsole : public Console {
   std::function<void()> on_wait;
 
  private:
-  std::deque<Key> keys_;
+  struct Entry {
+    Key key;
+    int signal;  // non-zero: a signal in place of a key
+    std::vector<Key> paste;
+  };
+  std::deque<Entry> keys_;
   std::vector<SoundEvent> sounds_;
 };
 

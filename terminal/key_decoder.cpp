@@ -3,6 +3,7 @@
 #include <array>
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace orvan {
 
@@ -24,6 +25,11 @@ constexpr std::array<uint8_t, 26> kLetterScan = {
 // Longer sequences are no key anyone has: they are read to their end and
 // refused, without being kept.
 constexpr size_t kMaxSequence = 32;
+
+// The brackets of a paste, and the most of one that is kept: far more than
+// any field or entry line takes.
+constexpr std::string_view kPasteStart = "\033[200~", kPasteEnd = "\033[201~";
+constexpr size_t kMaxPaste = 1 << 16;
 
 }  // namespace
 
@@ -73,6 +79,10 @@ Key KeyDecoder::Lookup() const {
 }
 
 void KeyDecoder::Byte(uint8_t b) {
+  if (state_ == State::kPaste) {
+    PasteByte(b);
+    return;
+  }
   if (state_ != State::kGround && state_ != State::kUtf8) {
     if (seq_.size() < kMaxSequence) {
       seq_.push_back(static_cast<char>(b));
@@ -132,6 +142,11 @@ void KeyDecoder::Byte(uint8_t b) {
       if (b == '[' && seq_.size() == 3) {
         state_ = State::kCsiLinux;
       } else if (b >= 0x40 && b <= 0x7E) {
+        if (seq_ == kPasteStart && !alt_) {
+          state_ = State::kPaste;
+          seq_.clear();
+          return;
+        }
         Finish(Lookup());
       } else if (b < 0x20 || b > 0x7E) {
         // Not part of a sequence: what came so far is refused, the byte
@@ -163,11 +178,52 @@ void KeyDecoder::Byte(uint8_t b) {
         Byte(b);
       }
       return;
+    case State::kPaste:
+      return;  // taken above
   }
+}
+
+// The end marker is held back byte by byte until it is whole, or turns out
+// to be pasted text after all.
+void KeyDecoder::PasteByte(uint8_t b) {
+  if (b == static_cast<uint8_t>(kPasteEnd[paste_end_matched_])) {
+    if (++paste_end_matched_ == kPasteEnd.size()) EndPaste();
+    return;
+  }
+  auto keep = [this](std::string_view bytes) {
+    if (!paste_dropped_ && paste_.size() < kMaxPaste) paste_.append(bytes.substr(0, kMaxPaste - paste_.size()));
+  };
+  keep(kPasteEnd.substr(0, paste_end_matched_));
+  paste_end_matched_ = 0;
+  if (b == static_cast<uint8_t>(kPasteEnd[0])) {
+    paste_end_matched_ = 1;
+    return;
+  }
+  keep(std::string_view(reinterpret_cast<const char*>(&b), 1));
+}
+
+void KeyDecoder::EndPaste() {
+  state_ = State::kGround;
+  paste_end_matched_ = 0;
+  if (std::exchange(paste_dropped_, false)) {
+    paste_.clear();
+    return;
+  }
+  std::vector<Key> typed;
+  for (char32_t ch : DecodeUtf8(paste_, nullptr)) typed.push_back(ch == 0xFFFD ? kRefusedKey : DecodeChar(ch));
+  paste_.clear();
+  pastes_.push_back(std::move(typed));
+  ready_.push_back(kPasteKey);
 }
 
 void KeyDecoder::EndOfBurst() {
   if (state_ == State::kGround) return;
+  if (state_ == State::kPaste) {
+    // No end came: the paste ends here, with what it held back.
+    if (!paste_dropped_) paste_.append(kPasteEnd.substr(0, paste_end_matched_));
+    EndPaste();
+    return;
+  }
   if (state_ == State::kEsc && !alt_) {
     Finish(Key::Char(keys::kEsc));  // a lone ESC
   } else if (state_ == State::kSs3 && seq_ == "\033O") {
@@ -177,11 +233,36 @@ void KeyDecoder::EndOfBurst() {
   }
 }
 
+void KeyDecoder::DropReady() {
+  ready_.clear();
+  pastes_.clear();
+}
+
+void KeyDecoder::DropAll() {
+  DropReady();
+  if (state_ == State::kPaste) {
+    paste_dropped_ = true;
+    paste_.clear();
+    return;
+  }
+  state_ = State::kGround;
+  seq_.clear();
+  overlong_ = false;
+  alt_ = false;
+}
+
 std::optional<Key> KeyDecoder::Next() {
+  taken_paste_.clear();
   if (ready_.empty()) return std::nullopt;
   Key k = ready_.front();
   ready_.pop_front();
+  if (k == kPasteKey) {
+    taken_paste_ = std::move(pastes_.front());
+    pastes_.pop_front();
+  }
   return k;
 }
+
+std::vector<Key> KeyDecoder::TakePaste() { return std::exchange(taken_paste_, {}); }
 
 }  // namespace orvan

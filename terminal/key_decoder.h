@@ -8,6 +8,12 @@
 // digit). Only an ESC with nothing after it is ESC: while a sequence is
 // unfinished the decoder waits (NeedsMore), and when nothing more came
 // within the ESC delay the backend says so (EndOfBurst).
+//
+// What a terminal brackets as a paste (ESC [ 2 0 0 ~ ... ESC [ 2 0 1 ~) is
+// one key, kPasteKey, whatever it holds; its characters are kept apart
+// (TakePaste). A paste waits for its end however long it takes to arrive,
+// unless nothing at all arrives for kPasteIdle (a terminal that lost the end
+// of it): EndOfBurst then ends it there.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -24,6 +30,10 @@ namespace orvan {
 // acts on. Typed characters outside code page 437, unknown function keys and
 // key combinations the program has no use for arrive as this.
 constexpr Key kRefusedKey = Key::Ext(0xFF);
+
+// How long a paste under way may go without a byte before it counts as
+// ended.
+constexpr int kPasteIdleMs = 2000;
 
 // The keys a terminal backend recognises by name.
 enum class NamedKey : uint8_t {
@@ -67,18 +77,33 @@ class KeyDecoder {
   void EndOfBurst();
   // True while a sequence waits for the rest of its bytes.
   bool NeedsMore() const { return state_ != State::kGround; }
+  // True while a paste waits for its end.
+  bool InPaste() const { return state_ == State::kPaste; }
   std::optional<Key> Next();
-  // Forgets the keys decoded and not yet taken.
-  void DropReady() { ready_.clear(); }
+  // The characters of the paste that Next has just given as kPasteKey, as
+  // typed keys in order (a character outside code page 437 the refused key).
+  std::vector<Key> TakePaste();
+  // Forgets the keys decoded and not yet taken, pastes included.
+  void DropReady();
+  // Forgets those and the key sequence under way as well; a paste under way
+  // is read to its end and forgotten too.
+  void DropAll();
 
  private:
-  enum class State { kGround, kUtf8, kEsc, kCsi, kCsiLinux, kSs3, kString, kStringEsc };
+  enum class State { kGround, kUtf8, kEsc, kCsi, kCsiLinux, kSs3, kString, kStringEsc, kPaste };
   void Byte(uint8_t b);
   void Finish(Key k);  // a sequence ended as `k`
   Key Lookup() const;
+  void PasteByte(uint8_t b);
+  void EndPaste();
 
   std::vector<KeySequence> sequences_;
   std::deque<Key> ready_;
+  std::deque<std::vector<Key>> pastes_;  // one for each kPasteKey in ready_
+  std::string paste_;                    // the paste under way, its bytes
+  size_t paste_end_matched_ = 0;         // bytes of the end marker seen, held back
+  bool paste_dropped_ = false;           // the paste under way is forgotten at its end
+  std::vector<Key> taken_paste_;         // the paste of the kPasteKey Next gave last
   State state_ = State::kGround;
   std::string seq_;  // the sequence so far, up to kMaxSequence bytes
   bool overlong_ = false;

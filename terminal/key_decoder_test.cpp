@@ -155,5 +155,83 @@ TEST(KeyDecoder, AltKeysCoverExactlyLettersAndDigits) {
   EXPECT_FALSE(AltKey(U'\u00E9'));
 }
 
+// A bracketed paste is one key, its text kept apart as the keys typing it
+// would give; nothing inside it, not even a key sequence, is a key of its own.
+TEST(KeyDecoder, APasteIsOneKeyWithItsTextKeptApart) {
+  struct PasteCase {
+    const char* name;
+    std::vector<std::string> feeds;  // what arrived, feed by feed
+    std::vector<Key> keys;
+    std::vector<std::vector<Key>> pastes;  // the text of each paste key, in order
+  };
+  auto text = [](std::string_view t) {
+    std::vector<Key> out;
+    for (char c : t) out.push_back(Ch(static_cast<uint8_t>(c)));
+    return out;
+  };
+  const Key P = kPasteKey;
+  const std::vector<PasteCase> cases = {
+      {"letters that are commands", {"\033[200~Daily\033[201~"}, {P}, {text("Daily")}},
+      {"keys around it", {"a\033[200~DY\033[201~b"}, {Ch('a'), P, Ch('b')}, {text("DY")}},
+      {"an empty paste", {"\033[200~\033[201~"}, {P}, {{}}},
+      {"key sequences and control codes inside",
+       {"\033[200~\033[A\r\t\033\033[201~"},
+       {P},
+       {{Ch(27), Ch('['), Ch('A'), Ch(13), Ch(9), Ch(27)}}},
+      {"half an end marker is text", {"\033[200~x\033[201y\033[201~"}, {P}, {text("x\033[201y")}},
+      {"characters outside ASCII", {"\033[200~\xc3\xa9\xe2\x82\xac\033[201~"}, {P}, {{Ch(0x82), R}}},
+      {"the end marker split over feeds", {"\033[200~ab\033", "[20", "1~", "c"}, {P, Ch('c')}, {text("ab")}},
+      {"a character split over feeds", {"\033[200~\xc3", "\xa9\033[201~"}, {P}, {{Ch(0x82)}}},
+      {"two pastes", {"\033[200~1\033[201~\033[200~2\033[201~"}, {P, P}, {text("1"), text("2")}},
+  };
+  for (const PasteCase& c : cases) {
+    KeyDecoder d(Sequences());
+    for (const std::string& f : c.feeds) d.Feed(f);
+    EXPECT_FALSE(d.NeedsMore()) << c.name;
+    std::vector<Key> keys;
+    std::vector<std::vector<Key>> pastes;
+    while (auto k = d.Next()) {
+      keys.push_back(*k);
+      if (*k == kPasteKey) pastes.push_back(d.TakePaste());
+      EXPECT_EQ(d.TakePaste(), std::vector<Key>{}) << c.name << ": taken twice";
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+    EXPECT_EQ(pastes, c.pastes) << c.name;
+  }
+}
+
+TEST(KeyDecoder, APasteWaitsForItsEndAndIsDroppedWhole) {
+  {
+    // Under way it waits (the backend allows it kPasteIdleMs); with no end
+    // at all it ends where the input stopped.
+    KeyDecoder d(Sequences());
+    d.Feed("\033[200~DY\033[20");
+    EXPECT_TRUE(d.InPaste());
+    EXPECT_EQ(d.Next(), std::nullopt);
+    d.EndOfBurst();
+    EXPECT_EQ(d.Next(), kPasteKey);
+    EXPECT_EQ(d.TakePaste(), (std::vector<Key>{Ch('D'), Ch('Y'), Ch(27), Ch('['), Ch('2'), Ch('0')}));
+  }
+  {
+    // Dropped half-way (keys typed during a wait): the rest of it is read
+    // and dropped as well; what follows it is keys again.
+    KeyDecoder d(Sequences());
+    d.Feed("\033[200~DY");
+    d.DropAll();
+    d.Feed("D\033[201~x");
+    EXPECT_EQ(d.Next(), Ch('x'));
+    EXPECT_EQ(d.Next(), std::nullopt);
+  }
+  {
+    KeyDecoder d(Sequences());
+    d.Feed("\033[200~A\033[201~q");
+    d.DropReady();
+    EXPECT_EQ(d.Next(), std::nullopt);
+    d.Feed("\033[200~B\033[201~");
+    EXPECT_EQ(d.Next(), kPasteKey);
+    EXPECT_EQ(d.TakePaste(), std::vector<Key>{Ch('B')});
+  }
+}
+
 }  // namespace
 }  // namespace orvan

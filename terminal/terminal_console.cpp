@@ -135,12 +135,14 @@ TerminalModes ModesFromTerminfo(const TerminalDescription& d, int line_speed, in
   const terminal::Padding pad(d, line_speed);
   auto cap = [&](StringCap c) { return pad.Apply(Capability(d, c)); };
   TerminalModes modes;
-  modes.enter = cap(StringCap::kEnterCaMode) + cap(StringCap::kKeypadXmit);
+  // The alternate screen, the keypad sending its keys (the sequences
+  // terminfo names), and pastes marked as pastes where the terminal can.
+  modes.enter = cap(StringCap::kEnterCaMode) + cap(StringCap::kKeypadXmit) + cap(StringCap::kBracketedPasteOn);
   if (const char* cup = d.String(StringCap::kCursorAddress)) {
     modes.leave = terminal::PaddedParamString(cup, pad)(rows - 1, 0);
   }
   modes.leave += cap(StringCap::kExitAttributeMode) + cap(StringCap::kCursorNormal) + cap(StringCap::kKeypadLocal) +
-                 cap(StringCap::kExitCaMode);
+                 cap(StringCap::kBracketedPasteOff) + cap(StringCap::kExitCaMode);
   // ESC [ 0 SP q gives the terminal its configured cursor.
   if (TermName() != "linux") modes.leave += "\033[0 q";
   return modes;
@@ -193,6 +195,8 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   terminal::WatchResize();
   const TerminalModes modes = ModesFromTerminfo(*entry, line_speed, con->rows_);
   con->out_ = modes.enter;
+  // Set again when the program goes on after a stop.
+  terminal::KeepProgramModes(con->out_);
   // Written on every way out, the crash signals included; without its
   // delays where their padding makes it too long to keep.
   if (!terminal::SetRestoreString(modes.leave + con->speaker_.RestoreSequence())) {
@@ -226,24 +230,32 @@ void TerminalConsole::ReadSize() {
   }
 }
 
-bool TerminalConsole::WaitInput(int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
-  const int n = ::poll(fds, terminal::WakeFd() >= 0 ? 2 : 1, timeout_ms);
-  if (n <= 0) return false;
-  if (fds[1].revents & POLLIN) {
+TerminalConsole::Woken TerminalConsole::WaitInput(int timeout_ms, int other_fd) {
+  // The wake pipe first: a negative descriptor is left out of the poll.
+  pollfd fds[3] = {{terminal::WakeFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {other_fd, POLLIN, 0}};
+  const int n = ::poll(fds, 3, timeout_ms);
+  if (n <= 0) return Woken::kNothing;
+  if (fds[0].revents & POLLIN) {
     terminal::ClearWake();
+    // Back from a stop: the shell may have drawn on the screen meanwhile.
+    if (terminal::TakeContinued()) {
+      writer_.Invalidate();
+      notice_shown_ = false;
+    }
     ReadSize();
   }
-  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
-  char buf[4096];
-  const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
-  if (got > 0) {
-    decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
-    return true;
+  if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    char buf[4096];
+    const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (got > 0) {
+      decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
+      return Woken::kInput;
+    }
+    // The terminal went away: nobody is left to press a key.
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) throw TerminationRequest{SIGHUP};
   }
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-  // The terminal went away: nobody is left to press a key.
-  throw TerminationRequest{SIGHUP};
+  if (other_fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return Woken::kOther;
+  return Woken::kNothing;
 }
 
 Key TerminalConsole::WaitKey() {
@@ -252,15 +264,32 @@ Key TerminalConsole::WaitKey() {
     if (TooSmall()) {
       decoder_.DropReady();
     } else if (auto k = decoder_.Next()) {
+      paste_ = decoder_.TakePaste();
       return *k;
     }
     ThrowIfSignalled();
     if (decoder_.NeedsMore()) {
-      if (!WaitInput(esc_delay_ms_)) decoder_.EndOfBurst();
+      if (WaitInput(decoder_.InPaste() ? kPasteIdleMs : esc_delay_ms_) != Woken::kInput) decoder_.EndOfBurst();
       continue;
     }
     Present();
     WaitInput(-1);
+  }
+}
+
+bool TerminalConsole::WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    // What was typed before the wait or during it is dropped, a key
+    // sequence under way included.
+    decoder_.DropAll();
+    ThrowIfSignalled();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    Present();
+    if (WaitInput(static_cast<int>(std::min<long long>(left.count(), 1 << 30)), fd) == Woken::kOther) {
+      decoder_.DropAll();
+      return true;
+    }
   }
 }
 

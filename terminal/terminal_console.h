@@ -35,12 +35,6 @@ struct TerminalModes {
 };
 TerminalModes ModesFromTerminfo(const terminal::TerminalDescription& d, int line_speed, int rows);
 
-// Thrown out of a key wait when SIGHUP, SIGTERM, SIGINT or SIGQUIT arrived:
-// the program ends at once, unwinding (the card file's lock is released).
-struct TerminationRequest {
-  int signal;
-};
-
 class TerminalConsole : public Console {
  public:
   // Takes over the terminal; the destructor gives it back as it was. Throws
@@ -52,14 +46,18 @@ class TerminalConsole : public Console {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   Key WaitKey() override;
+  bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) override;
   void PlayTones(std::span<const Tone> tones) override;
   void Beep() override;
 
  private:
   TerminalConsole(TerminalCaps caps, std::vector<KeySequence> sequences);
-  // Waits up to `timeout_ms` (-1: for ever) for input, a signal or a
-  // resize; true when input was read and fed to the decoder.
-  bool WaitInput(int timeout_ms);
+  // What ended a wait for input.
+  enum class Woken { kNothing, kInput, kOther };
+  // Waits up to `timeout_ms` (-1: for ever) for input, a signal, a resize
+  // or, when it is not negative, `other_fd` to become readable. Input is
+  // read and fed to the decoder.
+  Woken WaitInput(int timeout_ms, int other_fd = -1);
   void ReadSize();
   bool TooSmall() const { return rows_ < kRows || cols_ < kCols; }
   void ThrowIfSignalled();

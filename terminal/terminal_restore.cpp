@@ -36,10 +36,18 @@ int g_wake[2] = {-1, -1};
 // Fixed storage, so that the crash handler reads no heap.
 std::array<char, kRestoreCapacity> g_restore{};
 size_t g_restore_len = 0;
+// What SIGCONT sets again.
+termios g_program_modes{};
+bool g_have_program_modes = false;
+std::array<char, 512> g_enter{};
+size_t g_enter_len = 0;
+volatile sig_atomic_t g_continued = 0;
 
 struct sigaction g_old_actions[NSIG];
 struct sigaction g_old_winch {};
 bool g_winch_watched = false;
+// Job control: SIGTSTP and SIGCONT.
+constexpr std::array kJobSignals = {SIGTSTP, SIGCONT};
 std::terminate_handler g_old_terminate = nullptr;
 
 void Wake() {
@@ -73,6 +81,43 @@ void OnCrash(int sig) {
   ::raise(sig);
 }
 
+// Async-signal-safe calls only, as in OnCrash. The terminal is given back,
+// and the program stops as SIGTSTP stops it: with the default action, the
+// signal unblocked for the moment. It goes on here after SIGCONT.
+void OnStop(int sig) {
+  const int saved_errno = errno;
+  if (g_active) {
+    [[maybe_unused]] auto n = ::write(STDOUT_FILENO, g_restore.data(), g_restore_len);
+    if (g_have_modes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+  }
+  struct sigaction stop {};
+  struct sigaction mine {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(sig, &stop, &mine);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, sig);
+  ::raise(sig);  // held back: blocked while its handler runs
+  ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  ::sigprocmask(SIG_BLOCK, &just_this, nullptr);
+  ::sigaction(sig, &mine, nullptr);
+  errno = saved_errno;
+}
+
+// The shell that continued the program has set its own modes: the
+// program's are set again at once, and the key wait repaints.
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (g_active && g_have_program_modes) {
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_program_modes);
+    [[maybe_unused]] auto n = ::write(STDOUT_FILENO, g_enter.data(), g_enter_len);
+  }
+  g_continued = 1;
+  Wake();
+  errno = saved_errno;
+}
+
 void OnTerminate() {
   GiveBack();
   if (g_old_terminate != nullptr) g_old_terminate();
@@ -97,6 +142,13 @@ void TakeOver() {
   sigemptyset(&crash.sa_mask);
   crash.sa_flags = SA_RESETHAND;
   for (int sig : kCrashSignals) sigaction(sig, &crash, &g_old_actions[sig]);
+  struct sigaction job {};
+  sigemptyset(&job.sa_mask);
+  job.sa_flags = SA_RESTART;
+  job.sa_handler = OnStop;
+  sigaction(SIGTSTP, &job, &g_old_actions[SIGTSTP]);
+  job.sa_handler = OnContinue;
+  sigaction(SIGCONT, &job, &g_old_actions[SIGCONT]);
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     std::atexit(AtExit);
@@ -120,6 +172,18 @@ void WatchResize() {
   if (sigaction(SIGWINCH, &sa, &g_old_winch) == 0) g_winch_watched = true;
 }
 
+void KeepProgramModes(std::string_view enter) {
+  g_have_program_modes = ::tcgetattr(STDIN_FILENO, &g_program_modes) == 0;
+  g_enter_len = std::min(enter.size(), g_enter.size());
+  std::copy_n(enter.begin(), g_enter_len, g_enter.begin());
+}
+
+bool TakeContinued() {
+  if (!g_continued) return false;
+  g_continued = 0;
+  return true;
+}
+
 int PendingSignal() { return g_signal; }
 int WakeFd() { return g_wake[0]; }
 
@@ -140,6 +204,8 @@ void GiveBack() {
   }
   ForEachTermSignal([](int sig) { sigaction(sig, &g_old_actions[sig], nullptr); });
   for (int sig : kCrashSignals) sigaction(sig, &g_old_actions[sig], nullptr);
+  for (int sig : kJobSignals) sigaction(sig, &g_old_actions[sig], nullptr);
+  g_have_program_modes = false;
   std::set_terminate(g_old_terminate);
 }
 

@@ -4,6 +4,11 @@
 // a flag and wake the key wait: every signal whose default ends the process
 // without a core) and the crash signals (those whose default dumps core:
 // they write a prepared restore string, put the tty modes back and re-raise).
+// A stop from outside gives the terminal back the same way for as long as
+// the program is stopped (SIGTSTP; a SIGSTOP cannot be caught, and the shell
+// then puts its own modes back), and SIGCONT takes it over again: the
+// program's tty modes and the strings that set the terminal up, then a
+// repaint asked for through the wake pipe.
 #include <cstddef>
 #include <string_view>
 
@@ -21,6 +26,11 @@ inline constexpr size_t kRestoreCapacity = 1024;
 bool SetRestoreString(std::string_view restore);
 // A resize wakes the key wait.
 void WatchResize();
+// Keeps the tty modes the program has set now, and what sets the terminal
+// up (alternate screen, keypad, ...), for SIGCONT to set again.
+void KeepProgramModes(std::string_view enter);
+// True once after each SIGCONT: the screen must be painted anew.
+bool TakeContinued();
 
 // The termination signal that arrived, or 0.
 int PendingSignal();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,7 @@ constexpr CapabilityInfo kStrings[] = {
     {"kcub1", 79}, {"knp", 81},   {"kpp", 82},    {"kcuf1", 83},  {"kcuu1", 87}, {"rmkx", 88},  {"smkx", 89},
     {"cud", 107},  {"cub", 111},  {"cuf", 112},   {"cuu", 114},   {"ka1", 139},  {"ka3", 140},  {"kc1", 142},
     {"kc3", 143},  {"kcbt", 148}, {"smam", 151},  {"rmam", 152},  {"kend", 164}, {"kent", 165}, {"kfnd", 167},
-    {"kslt", 193}, {"op", 297},   {"setaf", 359}, {"setab", 360}, {"pad", 104},
+    {"kslt", 193}, {"op", 297},   {"setaf", 359}, {"setab", 360}, {"pad", 104}, {"BE", kUserDefined}, {"BD", kUserDefined},
 };
 static_assert(std::size(kFlags) == static_cast<size_t>(FlagCap::kCount));
 static_assert(std::size(kNumbers) == static_cast<size_t>(NumberCap::kCount));
@@ -53,10 +54,54 @@ CapabilityInfo Info(StringCap cap) { return kStrings[static_cast<size_t>(cap)]; 
 
 namespace {
 
+// The user-defined capabilities, from offset `at` on, after the standard
+// tables: a pad byte to an even offset, a header of five shorts (booleans,
+// numbers, strings, the table's items and its size), the booleans, a pad
+// byte, the numbers, the strings' offsets, the offsets of every name
+// (booleans', numbers', then strings'), and the table: the string values,
+// then the names. Only strings are taken, each found by its name. A section
+// that does not fit is ignored, as if the entry had none.
+void ReadUserDefined(const char* data, size_t size, size_t at, size_t number_size, const char** strings) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  at += at % 2;
+  if (at + 10 > size) return;
+  const int bools = Short(p + at), numbers = Short(p + at + 2), count = Short(p + at + 4),
+            table_size = Short(p + at + 8);
+  if (bools < 0 || numbers < 0 || count < 0 || table_size <= 0) return;
+  at += 10 + static_cast<size_t>(bools);
+  at += at % 2;
+  at += static_cast<size_t>(numbers) * number_size;
+  const size_t offsets_at = at;
+  at += static_cast<size_t>(count) * 2;
+  const size_t names_at = at + static_cast<size_t>(bools + numbers) * 2;
+  at += static_cast<size_t>(bools + numbers + count) * 2;
+  const size_t table_at = at;
+  const auto limit = static_cast<size_t>(table_size);
+  // The table's last byte ends a string: no string runs past it.
+  if (table_at + limit > size || p[table_at + limit - 1] != '\0') return;
+  const char* table = data + table_at;
+  auto offset = [&](size_t where) { return Short(p + where); };
+  // The names follow the last value.
+  size_t names_base = 0;
+  for (int i = 0; i < count; ++i) {
+    const int v = offset(offsets_at + static_cast<size_t>(i) * 2);
+    if (v < 0) continue;
+    if (static_cast<size_t>(v) >= limit) return;
+    names_base = std::max(names_base, static_cast<size_t>(v) + std::strlen(table + v) + 1);
+  }
+  for (int i = 0; i < count; ++i) {
+    const int v = offset(offsets_at + static_cast<size_t>(i) * 2), n = offset(names_at + static_cast<size_t>(i) * 2);
+    if (v < 0 || n < 0 || names_base + static_cast<size_t>(n) >= limit) continue;
+    const char* name = table + names_base + n;
+    for (size_t c = 0; c < std::size(kStrings); ++c)
+      if (kStrings[c].index == kUserDefined && std::strcmp(kStrings[c].name, name) == 0) strings[c] = table + v;
+  }
+}
+
 // The sections of a compiled entry, each checked against the size: header
 // (six shorts), names (NUL-terminated), booleans, a pad byte to an even
-// offset, numbers (16 or 32 bits), string offsets, string table. What
-// follows the string table (the user-defined capabilities) is not read.
+// offset, numbers (16 or 32 bits), string offsets, string table; then the
+// user-defined capabilities, where the entry has them.
 bool ParseInto(const char* data, size_t size, bool* flags, int* numbers, const char** strings) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   if (size < kHeaderSize) return false;
@@ -112,6 +157,7 @@ bool ParseInto(const char* data, size_t size, bool* flags, int* numbers, const c
     const int offset = index < string_count ? Short(p + strings_at + static_cast<size_t>(index) * 2) : -1;
     strings[i] = offset >= 0 ? data + table_at + offset : nullptr;
   }
+  ReadUserDefined(data, size, table_at + static_cast<size_t>(table_size), number_size, strings);
   return true;
 }
 

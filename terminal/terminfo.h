@@ -3,7 +3,8 @@
 // without the terminal library: one open and one read of the file, checked
 // to the last offset. Only the capabilities this program uses are kept,
 // each found by its standard position in the entry's tables (the order of
-// the capability tables every terminfo implementation shares).
+// the capability tables every terminfo implementation shares), or a
+// user-defined one by its name in the section that follows them.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -79,15 +80,20 @@ enum class StringCap : uint8_t {
   kSetAForeground,
   kSetABackground,
   kPadChar,
+  kBracketedPasteOn,   // BE, user-defined
+  kBracketedPasteOff,  // BD, user-defined
   kCount
 };
 
 // A capability's short name (the one tigetstr and the entry's source use)
-// and its position in the entry's table of its kind.
+// and its position in the entry's table of its kind, or kUserDefined for one
+// outside the standard tables, which an entry names among its user-defined
+// capabilities (as xterm's and tmux's entries name bracketed paste).
 struct CapabilityInfo {
   const char* name;
   uint16_t index;
 };
+inline constexpr uint16_t kUserDefined = 0xFFFF;
 CapabilityInfo Info(FlagCap cap);
 CapabilityInfo Info(NumberCap cap);
 CapabilityInfo Info(StringCap cap);

@@ -89,7 +89,10 @@ std::optional<TerminalDescription> FromLibrary(const char* term, int fd) {
 
 std::string Show(const char* s) { return s == nullptr ? "(absent)" : testing::PrintToString(std::string(s)); }
 
-::testing::AssertionResult SameDescription(const TerminalDescription& got, const TerminalDescription& want) {
+// With `user_defined` false the capabilities outside the standard tables
+// are left out.
+::testing::AssertionResult SameDescription(const TerminalDescription& got, const TerminalDescription& want,
+                                           bool user_defined = true) {
   for (size_t i = 0; i < kFlagCount; ++i) {
     const auto cap = static_cast<FlagCap>(i);
     if (got.Flag(cap) != want.Flag(cap)) return ::testing::AssertionFailure() << Info(cap).name << " differs";
@@ -103,6 +106,7 @@ std::string Show(const char* s) { return s == nullptr ? "(absent)" : testing::Pr
   }
   for (size_t i = 0; i < kStringCount; ++i) {
     const auto cap = static_cast<StringCap>(i);
+    if (!user_defined && Info(cap).index == kUserDefined) continue;
     const char *a = got.String(cap), *b = want.String(cap);
     if ((a == nullptr) != (b == nullptr) || (a != nullptr && std::strcmp(a, b) != 0)) {
       return ::testing::AssertionFailure() << Info(cap).name << ": " << Show(a) << " against " << Show(b);
@@ -196,7 +200,9 @@ TEST(Terminfo, CapabilityIndexesAreTheStandardOnes) {
   }
   for (size_t i = 0; i < kStringCount; ++i) {
     const CapabilityInfo c = Info(static_cast<StringCap>(i));
-    EXPECT_STREQ(strnames[c.index], c.name);
+    if (c.index != kUserDefined) {
+      EXPECT_STREQ(strnames[c.index], c.name);
+    }
   }
 }
 
@@ -577,7 +583,8 @@ std::string RealEntry(const char* name) {
 }
 
 // A file cut anywhere before the end of its standard part is no entry; cut
-// in the user-defined part that follows, it reads as the whole file does.
+// in the user-defined part that follows, it reads as the whole file does
+// without that part.
 TEST(TerminfoHostile, TruncatedAtEveryLength) {
   for (const char* name : {"xterm-256color", "vt100"}) {
     SCOPED_TRACE(name);
@@ -594,8 +601,10 @@ TEST(TerminfoHostile, TruncatedAtEveryLength) {
       if (n < end) {
         EXPECT_FALSE(d.has_value()) << n;
       } else {
+        // Cut in the user-defined capabilities: the entry without them.
         ASSERT_TRUE(d.has_value()) << n;
-        EXPECT_TRUE(SameDescription(*d, *full)) << n;
+        EXPECT_TRUE(SameDescription(*d, *full, false)) << n;
+        EXPECT_EQ(d->String(StringCap::kBracketedPasteOn), nullptr) << n;
       }
     }
   }
@@ -654,6 +663,41 @@ TEST(TerminfoHostile, SizesAndOffsetsOutOfRange) {
   EXPECT_FALSE(TerminalDescription::Parse(big_legacy).has_value());
   big_legacy.resize(kLegacyEntryLimit);
   EXPECT_TRUE(TerminalDescription::Parse(big_legacy).has_value());
+}
+
+// A user-defined section whose sizes or table do not fit is ignored: the
+// entry reads as one without it.
+TEST(TerminfoHostile, AUserDefinedSectionThatDoesNotFitIsIgnored) {
+  const std::string whole = RealEntry("xterm-256color");
+  ASSERT_FALSE(whole.empty());
+  const auto full = TerminalDescription::Parse(whole);
+  ASSERT_TRUE(full.has_value());
+  ASSERT_NE(full->String(StringCap::kBracketedPasteOn), nullptr);
+  const Layout l = LayoutOf(whole);
+  const size_t header = l.end + l.end % 2;
+  auto with16 = [&](size_t at, int v) {
+    std::string b = whole;
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    return b;
+  };
+  std::string unterminated = whole;
+  unterminated.back() = 'x';
+  const std::pair<const char*, std::string> cases[] = {
+      {"booleans past the end", with16(header, 0x7FFF)},
+      {"strings past the end", with16(header + 4, 0x7FFF)},
+      {"negative strings count", with16(header + 4, -1)},
+      {"table past the end", with16(header + 8, 0x7FFF)},
+      {"empty table", with16(header + 8, 0)},
+      {"table whose last string runs off", unterminated},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    const auto d = TerminalDescription::Parse(bytes);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_TRUE(SameDescription(*d, *full, false));
+    EXPECT_EQ(d->String(StringCap::kBracketedPasteOn), nullptr);
+  }
 }
 
 // Files in the folders that are no entry: found and refused (the library

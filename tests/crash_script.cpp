@@ -100,23 +100,30 @@ void RunScript(const std::string& folder_path, const Script& script,
   for (const ScriptSegment& seg : script.segments) {
     HeadlessConsole con;
     AddStartKeys(con);
-    std::map<size_t, int> starts;  // keys left at a command's first key -> its index
-    std::vector<Key> all;
+    std::map<size_t, int> starts;  // keys taken at a command's first key -> its index
+    size_t all = 0;
     for (size_t c = 0; c < seg.commands.size(); ++c) {
-      starts[all.size()] = base + static_cast<int>(c);
-      all.insert(all.end(), seg.commands[c].keys.begin(), seg.commands[c].keys.end());
+      starts[all] = base + static_cast<int>(c);
+      const ScriptCommand& cmd = seg.commands[c];
+      if (cmd.kind == 27 && script.exit_signal != 0) {
+        con.AddSignal(script.exit_signal);
+        ++all;
+        continue;
+      }
+      for (Key k : cmd.keys) con.AddKey(k);
+      all += cmd.keys.size();
     }
-    for (Key k : all) con.AddKey(k);
     Folder folder(folder_path);
     RecordingPrinter printer;
     FakeSerialPorts serial;
     Program p(con, folder, printer, serial);
     con.on_wait = [&] {
-      auto it = starts.find(all.size() - con.KeysLeft());
-      if (it != starts.end() && con.KeysLeft() <= all.size()) at_browse(it->second, p);
+      auto it = starts.find(all - con.KeysLeft());
+      if (it != starts.end() && con.KeysLeft() <= all) at_browse(it->second, p);
     };
-    int status = p.Run();
-    if (status != 0) throw std::runtime_error("a scripted run ended with status " + std::to_string(status));
+    const int status = p.Run();
+    if (status != (script.exit_signal != 0 ? 128 + script.exit_signal : 0))
+      throw std::runtime_error("a scripted run ended with status " + std::to_string(status));
     base += static_cast<int>(seg.commands.size());
   }
 }

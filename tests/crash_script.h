@@ -29,6 +29,9 @@ struct ScriptSegment {
 struct Script {
   std::vector<CardRecord> initial;  // the card file the script starts from
   std::vector<ScriptSegment> segments;
+  // Non-zero: each segment ends with this signal at the card screen in
+  // place of ESC (the save is the same; the status 128 + the signal).
+  int exit_signal = 0;
   // The command with global index k (counted over all segments).
   const ScriptCommand& Command(int k) const;
   int CommandCount() const;

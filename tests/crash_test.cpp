@@ -136,6 +136,89 @@ TEST(CrashTest, AKillAtAnyFileOperationLosesNoWrittenCard) {
   RecordProperty("kill_points_survived", survived);
 }
 
+// A hang-up at the card screen saves as ESC does: a kill at each file
+// operation from the signal on leaves the complete old or the complete new
+// card file, and the next start-up loads it.
+TEST(CrashTest, AKillInTheSaveAtAHangUpLeavesTheOldOrTheNewFile) {
+  const uint32_t seed = CrashSeed();
+  std::cout << "[crash] hang-up seed " << seed << " (ORVAN_CRASH_SEED=" << seed << " repeats it)\n";
+  Script script = MakeScript(seed, 2, 8);
+  script.exit_signal = SIGHUP;
+  const Reference ref = RunReference(script);
+  ASSERT_EQ(static_cast<int>(ref.states.size()), script.CommandCount());
+  int points = 0, survived = 0;
+  for (int k = 0; k < script.CommandCount(); ++k) {
+    if (script.Command(k).kind != 27) continue;
+    const size_t at = static_cast<size_t>(k);
+    // Unkilled, the next run starts from the cards saved at the hang-up.
+    if (at + 1 < ref.states.size()) {
+      EXPECT_EQ(ref.states[at + 1].disk, CardFileBytes(ref.states[at].cards)) << "not saved at the hang-up";
+    }
+    const long last = at + 1 < ref.ops_at.size() ? ref.ops_at[at + 1] : ref.ops;
+    for (long kill_at = ref.ops_at[at] + 1; kill_at <= last; ++kill_at) {
+      TempDir dir;
+      dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
+      const int reached = RunKilledAt(dir.path(), script, kill_at);
+      ASSERT_EQ(reached, k) << "the run was not killed after the hang-up, at operation " << kill_at << ", seed "
+                            << seed;
+      const std::string file = dir.Read("DBASE-01.REC");
+      const std::string verdict = JudgeKilledFile(script, ref.states, k, file);
+      EXPECT_EQ(verdict, "") << "killed at file operation " << kill_at << ", seed " << seed;
+      EXPECT_TRUE(NextStartUpLoads(file)) << "killed at file operation " << kill_at << ", seed " << seed;
+      ++points;
+      if (verdict.empty()) ++survived;
+    }
+  }
+  EXPECT_GT(points, 0);
+  std::cout << "[crash] hang-up: " << survived << " of " << points << " kill points survived with nothing lost\n";
+}
+
+// The real program on a terminal: a delete and a sort, the hang-up at the
+// card screen, and a SIGKILL a random moment later, in the save or around it.
+// The card file is the complete old or the complete new one.
+TEST(CrashTest, TheProgramKilledInTheSaveAtAHangUpLeavesTheOldOrTheNewFile) {
+  const uint32_t seed = CrashSeed();
+  const long points = EnvNumber("ORVAN_PTY_KILLS", 40) / 2;
+  std::cout << "[crash] terminal hang-up seed " << seed << " (ORVAN_CRASH_SEED=" << seed << " repeats it), " << points
+            << " kill points\n";
+  std::vector<CardRecord> cards;
+  for (const char* name : {"DELTA", "ALPHA", "ECHO", "BRAVO", "CHARLIE"})
+    cards.push_back(MakeCard({{kLastName, name}}));
+  const std::string old_file = CardFileBytes(cards);
+  std::mt19937 rng(seed ^ 0x9e3779b9u);
+  std::uniform_int_distribution<int> delay_us(0, 3000);
+  int old_kept = 0, new_kept = 0;
+  std::string new_file;
+  for (long i = -1; i < points; ++i) {
+    TempDir dir;
+    dir.Write("DBASE-01.REC", old_file);
+    PtyProcess run({ORVAN_BINARY}, QuietRunIn(dir.path()));
+    run.Send(" S ");
+    ASSERT_TRUE(run.WaitForOutput("SELECT A CARD", 10s)) << run.errors();
+    run.Send("DY");
+    run.Send("S\t\t\r");
+    ASSERT_TRUE(run.WaitUntilIdle(10s));
+    ::kill(run.pid(), SIGHUP);
+    if (i < 0) {
+      // Unkilled: the reference, saved as ESC saves.
+      ASSERT_EQ(run.Wait(10s), 128 + SIGHUP) << run.errors();
+      new_file = dir.Read("DBASE-01.REC");
+      ASSERT_NE(new_file, old_file) << "the hang-up saved nothing";
+      continue;
+    }
+    const auto delay = std::chrono::microseconds(delay_us(rng));
+    std::this_thread::sleep_for(delay);
+    run.Kill();
+    const std::string file = dir.Read("DBASE-01.REC");
+    EXPECT_TRUE(file == old_file || file == new_file)
+        << "killed " << delay.count() << " us after the hang-up, seed " << seed << ": " << file.size() << " bytes";
+    old_kept += file == old_file;
+    new_kept += file == new_file;
+  }
+  std::cout << "[crash] terminal hang-up: " << old_kept + new_kept << " of " << points << " kill points survived ("
+            << old_kept << " before the rename, " << new_kept << " after)\n";
+}
+
 // The real program on a terminal, killed after a random key and a random
 // delay: the card file must match one of the states the run went through.
 TEST(CrashTest, TheProgramKilledOnATerminalLosesNoWrittenCard) {

@@ -1,11 +1,16 @@
 // Calls placed through a phone handler in place of the modem: the whole
 // program with stand-in handler scripts that record what they were given.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "devices/dialer.h"
 #include "tests/dialer_scripts.h"
@@ -226,6 +231,82 @@ TEST(TelephoneDialer, OrvanDialerReachesTheProgramOnATerminal) {
   ASSERT_TRUE(run.WaitForOutput("T H E   E N D", 10s)) << run.errors();
   run.Send(" ");
   EXPECT_EQ(run.Wait(10s), 0) << run.errors();
+}
+
+// The program on a terminal, T H C with a handler script that writes its
+// process id first; the run stands at the confirmation line, the program
+// waiting for the handler. The handler is stopped by its id at the end.
+struct HandlerOnATerminal {
+  explicit HandlerOnATerminal(std::string_view body)
+      : handler(bin.Write("handler", "echo $$ > '" + bin.dir.File("pid") + "'\n" + std::string(body))) {
+    dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kHomePhone, "212-555-0100"}, {kLastName, "SMITH"}}),
+                                             MakeCard({{kLastName, "JONES"}})}));
+    PtyOptions opt = QuietRunIn(dir.path());
+    opt.env.push_back("ORVAN_DIALER=" + handler);
+    run = std::make_unique<PtyProcess>(std::vector<std::string>{ORVAN_BINARY}, opt);
+    run->Send(" S ");
+    EXPECT_TRUE(run->WaitForOutput("SELECT A CARD", 10s)) << run->errors();
+    run->Send("THC");
+    EXPECT_TRUE(run->WaitForOutput("THE CALL PLACED WAS A LONG DISTANCE CALL", 10s)) << run->errors();
+    EXPECT_TRUE(Eventually([&] { return bin.dir.Exists("pid"); })) << "the handler did not start";
+  }
+  ~HandlerOnATerminal() {
+    if (bin.dir.Exists("pid")) ::kill(std::stoi(bin.dir.Read("pid")), SIGKILL);
+  }
+  // Waits up to 10 s for the condition.
+  template <class F>
+  static bool Eventually(F&& holds) {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; !holds();) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
+  DialerScripts bin;
+  TempDir dir;
+  std::string handler;
+  std::unique_ptr<PtyProcess> run;
+};
+
+// The handler has no controlling terminal: it cannot write over the screen
+// through /dev/tty, and a read of /dev/tty fails at once instead of stopping
+// it until the wait is over.
+TEST(TelephoneDialer, TheHandlerCannotReachTheProgramsTerminal) {
+  const DialerScripts logs;
+  HandlerOnATerminal t("echo OVER-THE-SCREEN > /dev/tty\nread x < /dev/tty\necho went on > '" + logs.Log() + "'");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(t.run->WaitForOutput("MODEM DISCONNECT INSTRUCTIONS", 10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the handler was stopped until the wait ran out";
+  EXPECT_TRUE(t.Eventually([&] { return logs.Logged() == "went on\n"; })) << "the handler did not go on";
+  EXPECT_EQ(t.run->output().find("OVER-THE-SCREEN"), std::string::npos) << "the handler wrote to the terminal";
+}
+
+// Keys typed while the program waits for the handler are dropped: here they
+// would have closed the disconnect box and deleted a card unseen.
+TEST(TelephoneDialer, KeysTypedDuringTheHandlersWaitAreDropped) {
+  HandlerOnATerminal t("sleep 1");
+  t.run->Send(" DY");
+  ASSERT_TRUE(t.run->WaitForOutput("MODEM DISCONNECT INSTRUCTIONS", 10s)) << t.run->errors();
+  ASSERT_TRUE(t.run->WaitUntilIdle(10s));
+  const std::string after_box = t.run->output().substr(t.run->output().rfind("MODEM DISCONNECT INSTRUCTIONS"));
+  EXPECT_EQ(after_box.find("DELETE"), std::string::npos) << "a key typed during the wait acted";
+  t.run->Send(" ");     // ends the call
+  t.run->Send("\x1b");  // ESC: save and end
+  ASSERT_TRUE(t.run->WaitForOutput("T H E   E N D", 10s)) << t.run->errors();
+  t.run->Send(" ");
+  EXPECT_EQ(t.run->Wait(10s), 0) << t.run->errors();
+  EXPECT_EQ(RecordsOf(t.dir.Read("DBASE-01.REC")).size(), 2u) << "a card was deleted";
+}
+
+// SIGTERM while the program waits for the handler ends it at once, as at
+// any other wait.
+TEST(TelephoneDialer, ASignalDuringTheHandlersWaitEndsTheProgramAtOnce) {
+  HandlerOnATerminal t("exec sleep 30");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(t.run->pid(), SIGTERM), 0);
+  EXPECT_EQ(t.run->Wait(5s), 128 + SIGTERM) << t.run->errors();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
 
 }  // namespace

@@ -216,6 +216,135 @@ for sig in TERM HUP INT QUIT USR1 USR2 ALRM VTALRM PROF IO PWR STKFLT RTMIN RTMA
   check_restored $((128 + $(kill -l "$sig"))) "SIG$sig"
 done
 
+# --- Saved when the window closes -----------------------------------------
+# Four cards (CHARLIE, DELTA, ALPHA, BRAVO: last names only); the first is
+# deleted and the rest sorted by last name, then the signal comes at the card
+# screen. The save is the one ESC makes: ALPHA BRAVO DELTA on disk, no
+# temporary file left.
+card_record() {  # LAST-NAME: one record, dates 0
+  printf '\0\0%24s%-16s%15s\0\0\0\0\0\0%226s' '' "$1" '' ''
+}
+for name in CHARLIE DELTA ALPHA BRAVO; do card_record "$name"; done >"$WORK/four.rec"
+last_names() { LC_ALL=C grep -ao '[A-Z]\{4,\}' "$DIR/DBASE-01.REC" | tr '\n' ' '; }
+delete_and_sort() {  # WHAT
+  expect_screen "(SPACE BAR)" "$1: splash"
+  for key in Space S Space; do T send-keys -t orvan:0 "$key"; sleep 0.2; done
+  expect_screen "LAST: CHARLIE" "$1: card screen"
+  T send-keys -t orvan:0 D
+  expect_screen "DELETE" "$1: delete question"
+  T send-keys -t orvan:0 Y
+  expect_screen "LAST: DELTA" "$1: deleted"
+  T send-keys -t orvan:0 S
+  sleep 0.2
+  T send-keys -t orvan:0 Tab Tab Enter
+  sleep 0.2
+  T send-keys -t orvan:0 Home
+  expect_screen "LAST: ALPHA" "$1: sorted"
+  settled_screen >/dev/null
+}
+saved_as_esc() {  # WHAT
+  if [ "$(last_names)" = "ALPHA BRAVO DELTA " ] && [ ! -e "$DIR/R-Z-FILE.TMP" ] &&
+    printf ' 3 \r\n' | cmp -s - "$DIR/FILE-NUM.DAT"; then
+    pass "$1: the delete and the sort are on disk"
+  else
+    fail "$1: card file holds $(last_names); $(ls "$DIR" | tr "\n" " ")"
+  fi
+}
+for sig in HUP TERM; do
+  RUN_SETUP="cp '$WORK/four.rec' DBASE-01.REC"
+  start_run tmux-256color
+  RUN_SETUP=""
+  delete_and_sort "SIG$sig at the card screen"
+  kill -s "$sig" "$PID"
+  check_restored $((128 + $(kill -l "$sig"))) "SIG$sig at the card screen"
+  saved_as_esc "SIG$sig at the card screen"
+done
+# The window itself closes: tmux hangs up the terminal the program runs on.
+RUN_SETUP="cp '$WORK/four.rec' DBASE-01.REC"
+start_run tmux-256color
+RUN_SETUP=""
+delete_and_sort "window closed"
+T respawn-pane -k -t orvan:0 "sleep 100000"
+wait_until "! kill -0 $PID 2>/dev/null" || fail "window closed: the program still runs"
+saved_as_esc "window closed"
+
+# --- Stopped from outside, then fg -----------------------------------------
+# The program runs in an interactive shell with job control. SIGTSTP from
+# outside gives the terminal back while it is stopped; SIGSTOP cannot be
+# caught. After fg the program's modes are set again and the screen painted
+# anew: Down acts at once (in the shell's cooked mode it would echo ^[OB
+# and wait for Enter), and nothing the shell wrote stays on the screen.
+JOB="$WORK/job"
+mkdir -p "$JOB"
+cp "$WORK/four.rec" "$JOB/DBASE-01.REC"
+T respawn-pane -k -t orvan:0 "env -i PATH='$PATH' HOME='$JOB' TERM=tmux-256color bash --norc --noprofile -i"
+wait_until "screen_has 'bash'" || fail "job control: no shell prompt"
+T send-keys -t orvan:0 -l "cd '$JOB' && ORVAN_SOUND=off sh -c 'echo \$\$ >pid; exec \"\$0\"' '$ORVAN'"
+T send-keys -t orvan:0 Enter
+wait_until "[ -s '$JOB/pid' ]" || fail "job control: the program did not start"
+PID=$(cat "$JOB/pid")
+expect_screen "(SPACE BAR)" "job control: splash"
+for key in Space S Space; do T send-keys -t orvan:0 "$key"; sleep 0.2; done
+expect_screen "LAST: CHARLIE" "job control: card screen"
+card=$(settled_screen)
+for stop in TSTP STOP; do
+  kill -s "$stop" "$PID"
+  expect_screen "Stopped" "SIG$stop: the shell has the terminal"
+  if [ "$stop" = TSTP ]; then
+    [ "$(display '#{alternate_on} #{cursor_flag}')" = "0 1" ] && pass "SIGTSTP: the terminal given back while stopped" ||
+      fail "SIGTSTP: alternate_on cursor_flag = $(display '#{alternate_on} #{cursor_flag}') while stopped"
+  fi
+  T send-keys -t orvan:0 -l 'fg; echo fg-status=$?'
+  T send-keys -t orvan:0 Enter
+  if wait_until "[ \"\$(screen_text)\" = \"\$card\" ]"; then pass "SIG$stop, fg: the screen painted anew"; else
+    fail "SIG$stop, fg: the screen is not the card screen"
+    screen_text
+  fi
+  T send-keys -t orvan:0 Down
+  expect_screen "LAST: DELTA" "SIG$stop, fg: Down acts at once"
+  T send-keys -t orvan:0 Up
+  expect_screen "LAST: CHARLIE" "SIG$stop, fg: Up acts at once"
+done
+T send-keys -t orvan:0 Escape
+expect_screen "T H E   E N D" "job control: ESC ends"
+T send-keys -t orvan:0 Space
+expect_screen "fg-status=0" "job control: status 0 after fg"
+
+# --- Pastes ----------------------------------------------------------------
+# tmux brackets a paste (paste-buffer -p) for a program that turned
+# bracketed paste on. On the card screen a paste is no command keys ("Daily"
+# would delete a card, "please call back DELAY" print and add); in a field
+# it is typed.
+paste() {  # TEXT
+  T set-buffer -b orvan-test "$1"
+  T paste-buffer -p -d -b orvan-test -t orvan:0
+}
+RUN_SETUP="cp '$WORK/four.rec' DBASE-01.REC"
+start_run tmux-256color
+RUN_SETUP=""
+expect_screen "(SPACE BAR)" "paste: splash"
+for key in Space S Space; do T send-keys -t orvan:0 "$key"; sleep 0.2; done
+expect_screen "LAST: CHARLIE" "paste: card screen"
+card=$(settled_screen)
+paste "Daily"
+paste "please call back DELAY"
+sleep 0.3 # nothing to wait for: the pastes must simply have no effect
+[ "$(settled_screen)" = "$card" ] && pass "paste on the card screen: no command ran" ||
+  fail "paste on the card screen changed it: $(screen_text | head -3)"
+T send-keys -t orvan:0 E Tab Tab
+sleep 0.3
+paste "ZULU"
+T send-keys -t orvan:0 Enter
+expect_screen "LAST: ZULU" "paste into a field: typed"
+T send-keys -t orvan:0 Escape
+expect_screen "T H E   E N D" "paste: ESC ends"
+T send-keys -t orvan:0 Space
+check_restored 0 "paste run"
+[ "$(last_names)" = "ZULU DELTA ALPHA BRAVO " ] && pass "paste: no card deleted, the pasted name saved" ||
+  fail "paste: card file holds $(last_names)"
+grep -qF $'\e[?2004h' "$DIR/output" && grep -qF $'\e[?2004l' "$DIR/output" &&
+  pass "paste: bracketed paste turned on, and off at the end" || fail "paste: no ESC [ ? 2004 h/l"
+
 # A file-size limit (ulimit -f 2: 1024 bytes) below a card file of four
 # cards: the add's record and the exit rewrite's temporary file cross it.
 # Each write fails (EFBIG, not SIGXFSZ), the error box shows, the program

@@ -16,9 +16,11 @@ namespace {
 
 uint8_t WaitForChoice(Console& con, std::string_view choices, bool warble) {
   for (;;) {
-    const uint8_t c = UpperKey(con.WaitKey());
+    const Key k = con.WaitKey();
+    const uint8_t c = UpperKey(k);
     if (c != 0 && choices.find(static_cast<char>(c)) != std::string_view::npos) return c;
-    if (warble) Warble(con);
+    // A paste is refused aloud even where other keys pass unheard.
+    if (warble || k == kPasteKey) Warble(con);
   }
 }
 

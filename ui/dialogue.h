@@ -18,7 +18,8 @@ uint8_t UpperKey(Key k);
 // Waits until one of `choices` is typed (letters given upper-case match in
 // either case) and returns it upper-cased. Every other key warbles.
 uint8_t ChooseKey(Console& con, std::string_view choices);
-// The same, but every other key is passed over without a sound.
+// The same, but every other key is passed over without a sound (a paste
+// still warbles: the user hears that it did nothing).
 uint8_t AwaitKey(Console& con, std::string_view choices);
 
 // ChooseKey over a table whose entries have a `key` member: returns the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ui/paint.h"
 #include "ui/sounds.h"
@@ -140,7 +141,9 @@ char LiteralAt(const EditState& e, int pos) {
   return c == '_' || c == ' ' ? 0 : c;
 }
 
-bool Type(EditState& e, uint8_t code) {
+// Puts a typed character in (a digit in a phone number's hyphen cell after
+// the hyphen); false when the field has no room for it.
+bool Place(EditState& e, uint8_t code) {
   if (e.FirstKey) {
     // The first key of an edit, when it is a character, replaces the text.
     Screen& s = e.screen();
@@ -149,6 +152,7 @@ bool Type(EditState& e, uint8_t code) {
     s.Locate(e.FieldRow, e.FieldCol);
     e.WorkText.clear();
     e.CursorPos = 0;
+    e.FirstKey = false;
   }
   const char ch = static_cast<char>(code);
   std::string typed(1, ch);
@@ -163,10 +167,24 @@ bool Type(EditState& e, uint8_t code) {
   }
   if (!HasRoom(e, static_cast<int>(typed.size()))) {
     e.CursorPos = start;
-    return Refuse(e, code);
+    return false;
   }
   for (char c : typed) Put(e, c);
+  return true;
+}
+
+bool Type(EditState& e, uint8_t code) {
+  if (!Place(e, code)) Refuse(e, code);
   return false;
+}
+
+// A paste is typed as its characters are. What does not fit, and a
+// character the field cannot hold, is left out, with one beep for the whole
+// paste.
+void TypePaste(EditState& e, const std::vector<Key>& pasted) {
+  bool refused = false;
+  for (Key k : pasted) refused = (k.extended || !Place(e, k.code)) || refused;
+  if (refused) Beep(e.con);
 }
 
 // Extended keys become the control codes of their Ctrl equivalents; Home
@@ -254,6 +272,11 @@ FieldEdit FieldEditor::Edit(int FieldRow, int FieldCol, std::string_view Initial
 
   for (;;) {
     const Key k = con_.WaitKey();
+    if (k == kPasteKey) {
+      TypePaste(e, con_.TakePaste());  // a paste that types nothing keeps the first key's rule
+      Redraw(e);
+      continue;
+    }
     const uint8_t code = Translate(e, k);
     if (ActionFor(code)(e, code)) break;
     Redraw(e);

@@ -11,11 +11,22 @@ std::string ReadRawLine(Console& con) {
   const size_t room = static_cast<size_t>(kCols - start_col);  // keep the last column free
   std::string entry;
   s.ShowCursor(true);
+  // A character goes in while there is room; past that it is ignored.
+  auto type = [&](uint8_t c) {
+    if (entry.size() >= room) return;
+    s.Locate(row, start_col + static_cast<int>(entry.size()));
+    s.Print(std::string(1, static_cast<char>(c)));
+    entry.push_back(static_cast<char>(c));
+  };
   for (;;) {
     Key k = con.WaitKey();
-    if (k.extended) continue;
+    if (k.extended && k != kPasteKey) continue;
     if (k.code == keys::kEnter) break;
-    if (k.code == keys::kBackspace || k.code == 127) {
+    if (k == kPasteKey) {
+      // Typed as its characters are.
+      for (Key p : con.TakePaste())
+        if (!p.extended) type(p.code);
+    } else if (k.code == keys::kBackspace || k.code == 127) {
       if (!entry.empty()) {
         entry.pop_back();
         s.Locate(row, start_col + static_cast<int>(entry.size()));
@@ -26,11 +37,7 @@ std::string ReadRawLine(Console& con) {
       s.Print(std::string(entry.size(), ' '));
       entry.clear();
     } else if (k.code >= 32 && k.code != 127) {
-      if (entry.size() < room) {
-        s.Locate(row, start_col + static_cast<int>(entry.size()));
-        s.Print(std::string(1, static_cast<char>(k.code)));
-        entry.push_back(static_cast<char>(k.code));
-      }
+      type(k.code);
     }
     s.Locate(row, start_col + static_cast<int>(entry.size()));
   }

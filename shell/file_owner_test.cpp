@@ -1,0 +1,110 @@
+// A file that the program or orvan-cards replaces keeps its owner, group
+// and mode: run by root in another user's card folder, neither gives that
+// user's files to root (the user's own program would then be refused them).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/command.h"
+#include "tests/harness.h"
+
+namespace orvan::test {
+namespace {
+
+constexpr uid_t kOwner = 65534;
+constexpr gid_t kGroup = 65534;
+constexpr mode_t kMode = 0660;
+
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  friend bool operator==(const Owner&, const Owner&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Owner& o) {
+  return os << o.uid << ":" << o.gid << " " << std::oct << o.mode << std::dec;
+}
+
+Owner OwnerOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {0, 0, 0};
+  return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+// The card folder of another user: each file and the folder itself theirs.
+void GiveToOwner(const TempDir& dir) {
+  for (const char* name : {"DBASE-01.REC", "FILE-NUM.DAT", "L-MARGIN.DAT", "TEL-OPT.DAT"}) {
+    ASSERT_EQ(::chown(dir.File(name).c_str(), kOwner, kGroup), 0) << name;
+    ASSERT_EQ(::chmod(dir.File(name).c_str(), kMode), 0) << name;
+  }
+  ASSERT_EQ(::chown(dir.path().c_str(), kOwner, kGroup), 0);
+}
+
+TEST(FileOwner, EveryReplacedFileKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the files to another user";
+  struct Case {
+    const char* what;
+    std::function<void(Session&)> run;
+    std::vector<std::string> replaced;
+  };
+  const Case cases[] = {
+      {"the exit rewrite",
+       [](Session& s) {
+         AddStartKeys(s.con);
+         s.con.AddText("\x1b ");
+         EXPECT_EQ(s.Run(), 0);
+       },
+       {"DBASE-01.REC"}},
+      {"the counter after an add",
+       [](Session& s) {
+         AddStartKeys(s.con);
+         AddCardKeys(s.con, "JONES");
+         EXPECT_EQ(s.Run(), std::nullopt);
+       },
+       {"FILE-NUM.DAT"}},
+      {"the margin",
+       [](Session& s) {
+         AddStartKeys(s.con);
+         s.con.AddText("PR7\rE");
+         EXPECT_EQ(s.Run(), std::nullopt);
+       },
+       {"L-MARGIN.DAT"}},
+      {"the modem settings",
+       [](Session& s) {
+         AddStartKeys(s.con);
+         s.con.AddText("TS2  9600  \rp\x1b");
+         EXPECT_EQ(s.Run(), std::nullopt);
+       },
+       {"TEL-OPT.DAT"}},
+      {"an import",
+       [](Session& s) {
+         s.dir.Write("in.csv", "LastName,FirstName\nJONES,MARY\n");
+         std::ostringstream out, err;
+         EXPECT_EQ(exchange::RunCommand({"import", "--dir", s.dir.path(), s.dir.File("in.csv")}, out, err), 0)
+             << err.str();
+       },
+       {"DBASE-01.REC", "FILE-NUM.DAT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s({MakeCard({{kLastName, "SMITH"}})});
+    s.dir.Write("FILE-NUM.DAT", " 1 \r\n");
+    s.dir.Write("L-MARGIN.DAT", " 5 \r\n");
+    s.dir.Write("TEL-OPT.DAT", "\"1\",\"2400\",\"ATDT\"\r\n");
+    GiveToOwner(s.dir);
+    const std::string before = s.dir.Read(c.replaced.front());
+    c.run(s);
+    EXPECT_NE(s.dir.Read(c.replaced.front()), before) << "the file was not replaced";
+    for (const std::string& name : c.replaced)
+      EXPECT_EQ(OwnerOf(s.dir.File(name)), (Owner{kOwner, kGroup, kMode})) << name;
+  }
+}
+
+}  // namespace
+}  // namespace orvan::test
