@@ -14,6 +14,10 @@ namespace orvan {
 inline constexpr const char* kCardFileName = "DBASE-01.REC";
 inline constexpr const char* kCounterFileName = "FILE-NUM.DAT";
 inline constexpr const char* kTempFileName = "R-Z-FILE.TMP";
+// Why the card file cannot be opened while another program holds its lock,
+// with the likely cause.
+inline constexpr const char* kCardFileInUse =
+    "the card file is in use by another program (is orvan running in this folder?)";
 
 class CardFile {
  public:

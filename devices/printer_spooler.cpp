@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -41,7 +42,7 @@ int WriteBounded(int fd, const std::string& line, Clock::time_point deadline) {
 }  // namespace
 
 SpoolerPrinter::~SpoolerPrinter() {
-  Finish();
+  Finish(limit_);
   // What is still running at the end is killed and reaped; one stuck past
   // even that is left to init, which reaps it once the program has ended.
   for (pid_t pid : stopped_) ::kill(pid, SIGKILL);
@@ -49,9 +50,11 @@ SpoolerPrinter::~SpoolerPrinter() {
 }
 
 void SpoolerPrinter::BeginJob() {
-  Finish();  // a job left open is ended without a report
+  Finish(limit_);  // a job left open is ended without a report
   ReapStopped();
   lines_failed_ = false;
+  job_error_ = 0;
+  job_report_.clear();
 }
 
 void SpoolerPrinter::ReapStopped() {
@@ -59,6 +62,9 @@ void SpoolerPrinter::ReapStopped() {
 }
 
 void SpoolerPrinter::Start() {
+  // lp's words are kept for the report; without room for them it still
+  // prints, with them on /dev/null.
+  words_ = std::make_unique<MemoryFile>("lp-words");
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) ThrowPrinterError(PrinterOpenErrorNumber(errno), "cannot start lp", errno);
   int rc;
@@ -68,12 +74,14 @@ void SpoolerPrinter::Start() {
     char arg0[] = "lp";
     char arg1[] = "-s";
     char* argv[] = {arg0, arg1, nullptr};
-    rc = ChildSpawn(fds[0], false).Spawn(&pid, argv);
+    rc = ChildSpawn(fds[0], false, words_->fd()).Spawn(&pid, argv);
   }
   ::close(fds[0]);
   if (rc != 0) {
     ::close(fds[1]);
-    ThrowPrinterError(PrinterOpenErrorNumber(rc), "cannot start lp", rc);
+    std::string what = std::string("printer: cannot start lp: ") + std::strerror(rc);
+    if (rc == ENOENT) what += std::string("; ") + kLpPackageHint;
+    throw IoError(PrinterOpenErrorNumber(rc), what);
   }
   pid_ = pid;
   input_ = fds[1];
@@ -82,6 +90,10 @@ void SpoolerPrinter::Start() {
 }
 
 void SpoolerPrinter::PrintLine(std::string_view text) {
+  if (job_error_ != 0) {
+    lines_failed_ = true;
+    throw IoError(job_error_, job_report_);
+  }
   if (pid_ < 0) {
     try {
       Start();
@@ -90,39 +102,56 @@ void SpoolerPrinter::PrintLine(std::string_view text) {
       throw;
     }
   }
-  int e = input_ >= 0 ? WriteBounded(input_, std::string(text) + "\r\n", Clock::now() + limit_) : EPIPE;
-  if (e != 0) {
-    lines_failed_ = true;
-    // lp is gone or stopped reading: the rest of the job fails line by line.
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-    ThrowPrinterError(PrinterWriteErrorNumber(e), "write to lp", e);
-  }
+  const int e = WriteBounded(input_, std::string(text) + "\r\n", Clock::now() + limit_);
+  if (e == 0) return;
+  lines_failed_ = true;
+  // lp closed its input (it has ended or is ending: its end says why) or
+  // stopped reading (it is stopped at once). The rest of the job fails line
+  // by line with the same report.
+  const End end = Finish(e == ETIMEDOUT ? std::chrono::milliseconds(0) : limit_);
+  job_error_ = PrinterWriteErrorNumber(e);
+  if (e == ETIMEDOUT)
+    job_report_ = "printer: lp took no more lines within " + std::to_string(limit_.count()) + " ms";
+  else if (end == End::kFailed)
+    job_report_ = "printer: " + FailureReport();
+  else
+    job_report_ = std::string("printer: write to lp: ") + std::strerror(e);
+  throw IoError(job_error_, job_report_);
 }
 
 void SpoolerPrinter::EndJob() {
-  if (pid_ < 0) return;  // nothing was started: each line has reported
-  const End end = Finish();
+  if (pid_ < 0) return;  // nothing was started, or the job failed: each line has reported
+  const End end = Finish(limit_);
   if (end == End::kDone || lines_failed_) return;
   if (end == End::kTimedOut)
     ThrowPrinterError(err::kDeviceTimeout, "lp did not finish within " + std::to_string(limit_.count()) + " ms", 0);
-  ThrowPrinterError(err::kDeviceFault, "lp reported a failure", 0);
+  throw IoError(err::kDeviceFault, "printer: " + FailureReport());
 }
 
-SpoolerPrinter::End SpoolerPrinter::Finish() {
+std::string SpoolerPrinter::FailureReport() const {
+  const std::string words = OneLine(words_ ? words_->Read(4096) : std::string());
+  // lp names itself ("lp: No default destination"); a stand-in may not.
+  if (!words.empty()) return words.rfind("lp:", 0) == 0 ? words : "lp: " + words;
+  if (status_ != -1 && WIFEXITED(status_)) return "lp ended with status " + std::to_string(WEXITSTATUS(status_));
+  if (status_ != -1 && WIFSIGNALED(status_)) return "lp ended by signal " + std::to_string(WTERMSIG(status_));
+  return "lp could not be waited for";
+}
+
+SpoolerPrinter::End SpoolerPrinter::Finish(std::chrono::milliseconds wait) {
   if (input_ >= 0) ::close(input_);
   input_ = -1;
   if (pid_ < 0) return End::kDone;
   const pid_t pid = std::exchange(pid_, -1);
-  const std::optional<int> status = WaitForChild(pid, Clock::now() + limit_);
+  const std::optional<int> status = WaitForChild(pid, Clock::now() + wait);
   if (!status) {
     // The job is reported as failed, so it must not print later on.
     ::kill(pid, SIGTERM);
     stopped_.push_back(pid);
     return End::kTimedOut;
   }
+  status_ = *status;
   // A child gone without a status (-1) counts as a failure.
-  return WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? End::kDone : End::kFailed;
+  return status_ != -1 && WIFEXITED(status_) && WEXITSTATUS(status_) == 0 ? End::kDone : End::kFailed;
 }
 
 }  // namespace orvan

@@ -23,10 +23,12 @@ namespace orvan::test {
 namespace {
 
 // What one print job did: the error numbers raised by each line (0 for a
-// line that went through) and by the end of the job.
+// line that went through) and by the end of the job, and the report of
+// each failure in turn.
 struct JobResult {
   std::vector<int> lines;
   int end = 0;
+  std::vector<std::string> reports;
 };
 
 JobResult PrintJob(Printer& printer, const std::vector<std::string>& lines) {
@@ -38,12 +40,14 @@ JobResult PrintJob(Printer& printer, const std::vector<std::string>& lines) {
       r.lines.push_back(0);
     } catch (const IoError& e) {
       r.lines.push_back(e.number());
+      r.reports.push_back(e.what());
     }
   }
   try {
     printer.EndJob();
   } catch (const IoError& e) {
     r.end = e.number();
+    r.reports.push_back(e.what());
   }
   return r;
 }
@@ -136,6 +140,49 @@ TEST_F(SpoolerPrinterTest, NoSpoolerFailsEveryLine) {
   JobResult r = PrintJob(*printer, {"ONE", "TWO"});
   EXPECT_EQ(r.lines, (std::vector<int>{err::kDeviceUnavailable, err::kDeviceUnavailable}));
   EXPECT_EQ(r.end, 0);
+  const std::string why = "printer: cannot start lp: No such file or directory; lp comes with Debian's cups-client";
+  EXPECT_EQ(r.reports, (std::vector<std::string>{why, why}));
+}
+
+// A spooler that fails says why: its own words when it has any (on one
+// line, without control codes, cut when long), otherwise how it ended.
+// Whether lp that reads nothing is gone before the lines reach the pipe is
+// a race: the lines then fail, or the end does, each with the same report.
+TEST_F(SpoolerPrinterTest, AFailedJobIsReportedInLpsOwnWords) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string report;
+  } cases[] = {
+      {"no destination, nothing read", "echo 'lp: No default destination.' >&2\nexit 1",
+       "printer: lp: No default destination."},
+      {"all read, then refused", "cat > /dev/null\necho 'lp: Error - Scheduler Not Running' >&2\nexit 1",
+       "printer: lp: Error - Scheduler Not Running"},
+      {"silent failure", "cat > /dev/null\nexit 3", "printer: lp ended with status 3"},
+      {"killed", "cat > /dev/null\nkill -9 $$", "printer: lp ended by signal 9"},
+      {"words without lp's name, on two lines, with an escape",
+       "cat > /dev/null\nprintf 'unknown\\033[2J printer\\n\"office\"\\n' >&2\nexit 1",
+       "printer: lp: unknown[2J printer; \"office\""},
+      // More than a pipe holds: a spooler that floods its errors cannot hang
+      // the job, and the report keeps its start.
+      {"a flood of words", "cat > /dev/null\nhead -c 1000000 /dev/zero | tr '\\0' x >&2\nexit 1",
+       "printer: lp: " + std::string(197, 'x') + "..."},
+  };
+  for (const Case& c : cases) {
+    WriteLp(bin_, c.body);
+    auto printer = MakeSystemPrinter();
+    const auto start = std::chrono::steady_clock::now();
+    JobResult r = PrintJob(*printer, std::vector<std::string>(6, "A LINE"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    ASSERT_FALSE(r.reports.empty()) << c.what;
+    for (const std::string& report : r.reports) EXPECT_EQ(report, c.report) << c.what;
+    // A job that failed at a line does not report again at its end.
+    EXPECT_EQ(
+        r.reports.size(),
+        static_cast<size_t>(std::count_if(r.lines.begin(), r.lines.end(), [](int n) { return n != 0; })) + (r.end != 0))
+        << c.what;
+    EXPECT_TRUE(r.end == 0 || std::count(r.lines.begin(), r.lines.end(), 0) == 6) << c.what;
+  }
 }
 
 }  // namespace
@@ -175,11 +222,12 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatHangsIsATimeOutAndIsReapedLater) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, 5s) << c.what;
     if (c.line_errors.empty()) {
-      // The first line that cannot be written is the report; the rest of
-      // the job fails line by line, and its end is quiet.
+      // The first line that cannot be written stops lp; the rest of the job
+      // fails line by line with the same time-out, and its end is quiet.
       ASSERT_FALSE(r.lines.empty());
-      EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), err::kDeviceTimeout), 1) << c.what;
-      EXPECT_EQ(r.lines.back(), err::kDeviceFault) << c.what;
+      const auto first_failed = std::find(r.lines.begin(), r.lines.end(), err::kDeviceTimeout);
+      ASSERT_NE(first_failed, r.lines.end()) << c.what;
+      EXPECT_TRUE(std::all_of(first_failed, r.lines.end(), [](int n) { return n == err::kDeviceTimeout; })) << c.what;
     } else {
       EXPECT_EQ(r.lines, c.line_errors) << c.what;
     }

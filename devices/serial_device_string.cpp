@@ -1,6 +1,8 @@
 #include "devices/serial_device_string.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "files/io_error.h"
 
@@ -10,6 +12,16 @@ namespace {
 
 [[noreturn]] void Malformed(std::string_view device_string, const char* why) {
   throw IoError(err::kBadFileName, "serial device string \"" + std::string(device_string) + "\": " + why);
+}
+
+[[noreturn]] void SpeedRefused(std::string_view device_string, std::string_view speed) {
+  std::string speeds;
+  for (int v : kSerialSpeeds)
+    speeds += (speeds.empty()                                     ? ""
+               : v == kSerialSpeeds[std::size(kSerialSpeeds) - 1] ? " or "
+                                                                  : ", ") +
+              std::to_string(v);
+  Malformed(device_string, ("speed " + std::string(speed) + " is not one a port takes (" + speeds + ")").c_str());
 }
 
 }  // namespace
@@ -32,11 +44,11 @@ SerialConfig ParseDeviceString(std::string_view ds) {
   if (rest.substr(comma) != kTail) Malformed(ds, "line settings are not N,8,1");
   if (speed.empty()) return c;  // 300
   if (speed.size() > 5 || !std::all_of(speed.begin(), speed.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-    Malformed(ds, "speed is not a number from the list");
+    SpeedRefused(ds, speed);
   int value = 0;
   for (char ch : speed) value = value * 10 + (ch - '0');
   if (std::find(std::begin(kSerialSpeeds), std::end(kSerialSpeeds), value) == std::end(kSerialSpeeds))
-    Malformed(ds, "speed is not in the list");
+    SpeedRefused(ds, speed);
   c.baud = value;
   return c;
 }

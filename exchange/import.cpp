@@ -169,10 +169,8 @@ bool OpenCardFile(ImportJob& job) {
       count = card_file.OpenCardFile();
     } catch (const IoError& e) {
       // The lock of a running orvan, or a folder that allows no change.
-      if (std::string(e.what()).find("in use by another program") != std::string::npos)
-        job.report.Error(CardFilePath(o) +
-                         ": the card file is in use by another program (is orvan running in this "
-                         "folder?); nothing imported");
+      if (std::string(e.what()).find(kCardFileInUse) != std::string::npos)
+        job.report.Error(CardFilePath(o) + ": " + kCardFileInUse + "; nothing imported");
       else
         job.report.Error(std::string(e.what()) + "; nothing imported");
       job.status = 1;

@@ -1,7 +1,6 @@
 #include "paper/print_system.h"
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,57 +8,29 @@
 #include <cstring>
 
 #include "devices/child_process.h"
+#include "devices/memory_file.h"
+#include "devices/printer_spooler.h"
 #include "paper/paper_error.h"
 
 namespace orvan::paper {
 namespace {
 
-// A file in memory, closed at the end of the scope.
-class MemoryFile {
+// A memory file for lp's input or its words; a failure to make or fill one
+// is a failed print job.
+class JobFile : public MemoryFile {
  public:
-  MemoryFile() : fd_(::memfd_create("orvan-cards", MFD_CLOEXEC)) {
-    if (fd_ < 0) throw PaperError(std::string("no room for the print job: ") + std::strerror(errno));
+  JobFile() : MemoryFile("orvan-cards") {
+    if (fd() < 0) Fail(error());
   }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  int fd() const { return fd_; }
-
-  void Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw PaperError(std::string("no room for the print job: ") + std::strerror(errno));
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    ::lseek(fd_, 0, SEEK_SET);
-  }
-  // What was written to it, at most `limit` bytes.
-  std::string Read(size_t limit) const {
-    std::string out(limit, '\0');
-    const ssize_t n = ::pread(fd_, out.data(), limit, 0);
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
+  void Fill(std::string_view bytes) {
+    if (const int e = Write(bytes)) Fail(e);
   }
 
  private:
-  int fd_;
-};
-
-// lp's own words on one line: line breaks as "; ", other control codes
-// left out.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') {
-      if (!out.empty() && out.back() != ' ') out += "; ";
-    } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
-      out += c;
-    }
+  [[noreturn]] static void Fail(int e) {
+    throw PaperError(std::string("no room for the print job: ") + std::strerror(e));
   }
-  while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
-  return out;
-}
+};
 
 }  // namespace
 
@@ -71,8 +42,8 @@ bool IsPrinterName(std::string_view name) {
 }
 
 void SendToPrintSystem(std::string_view document, const PrintJob& job, std::chrono::milliseconds limit) {
-  MemoryFile input, output;
-  input.Write(document);
+  JobFile input, output;
+  input.Fill(document);
 
   std::vector<std::string> args = {"lp", "-s", "-t", job.title};
   if (!job.destination.empty()) args.insert(args.end(), {"-d", job.destination});
@@ -85,7 +56,7 @@ void SendToPrintSystem(std::string_view document, const PrintJob& job, std::chro
   const int rc = ChildSpawn(input.fd(), false, output.fd()).Spawn(&pid, argv.data());
   if (rc != 0)
     throw PaperError(std::string("lp could not be started: ") + std::strerror(rc) +
-                     (rc == ENOENT ? " (lp comes with Debian's cups-client)" : ""));
+                     (rc == ENOENT ? std::string(" (") + kLpPackageHint + ")" : std::string()));
   const std::optional<int> status = WaitForChild(pid, Clock::now() + limit);
   if (!status) {
     ::kill(pid, SIGTERM);
@@ -97,7 +68,7 @@ void SendToPrintSystem(std::string_view document, const PrintJob& job, std::chro
                      " ms and was stopped; the job may not print");
   }
   if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return;
-  const std::string said = OneLine(output.Read(4096));
+  const std::string said = OneLine(output.Read(4096), 4096);
   const std::string how = WIFEXITED(*status)     ? "status " + std::to_string(WEXITSTATUS(*status))
                           : WIFSIGNALED(*status) ? "signal " + std::to_string(WTERMSIG(*status))
                                                  : "an unknown end";

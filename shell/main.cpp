@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "devices/system_devices.h"
 #include "files/files.h"
@@ -85,18 +86,22 @@ int main(int argc, char** argv) {
     const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
     int status;
     std::string end_report;
+    std::vector<std::string> device_report;
     {
       auto console = orvan::TerminalConsole::Open();
       orvan::Program program(*console, folder, *printer, *serial);
       program.dialer = dialer.get();
       try {
         status = key_echo ? orvan::RunKeyEcho(*console) : program.Run();
-        end_report = program.EndReport();
       } catch (const orvan::TerminationRequest& t) {
         status = 128 + t.signal;
       }
+      end_report = program.EndReport();
+      device_report = program.trap.device_failures().Lines();
     }  // the terminal is given back here, before any report
-    // An end without the save says what failed.
+    // Whatever the end: the causes of the device boxes of the run, one line
+    // each, and last, for an end without the save, what failed.
+    for (const std::string& line : device_report) std::fprintf(stderr, "orvan: %s\n", line.c_str());
     if (!end_report.empty()) std::fprintf(stderr, "orvan: %s\n", end_report.c_str());
     return status;
   } catch (const orvan::IoError& e) {

@@ -62,7 +62,9 @@ TEST(RewriteLock, ASecondProgramIsRefusedAtTheRenameAndAtTheFoldersSync) {
   for (const Stop* stop : {&at_rename, &at_sync}) {
     ASSERT_TRUE(stop->reached) << stop->where;
     EXPECT_EQ(stop->status, 1) << stop->where;
-    EXPECT_NE(stop->errors.find("in use by another program"), std::string::npos) << stop->where << ": " << stop->errors;
+    EXPECT_EQ(stop->errors,
+              "orvan: DBASE-01.REC: the card file is in use by another program (is orvan running in this folder?)\n")
+        << stop->where;
   }
   // The second program wrote nothing: not the counter, not the seed record.
   EXPECT_EQ(NamesIn(at_rename.card_file), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK"}));

@@ -58,5 +58,8 @@ std::string_view TrimShownBlanks(std::string_view text);
 // as \xNN, so that nothing in it acts on the terminal. At most `most` bytes
 // of it are shown; "..." follows a cut.
 std::string VisibleText(std::string_view text, size_t most);
+// The same for a line of a report: only the control codes (below 0x20, and
+// 0x7F) as \xNN, a backslash doubled, UTF-8 and the rest as they are.
+std::string WithoutControls(std::string_view text);
 
 }  // namespace orvan

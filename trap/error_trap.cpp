@@ -33,6 +33,7 @@ void ErrorTrap::Handle(int number) {
   con_.WaitKey();
   if (device) {
     s.ShowCursor(true);
+    device_failures_.Record(failure_.empty() ? ErrorNumberText(number) : failure_);
     failure_.clear();
     return;
   }

@@ -1,12 +1,14 @@
 #pragma once
 // The program-wide error trap. A failure while it is armed paints one of two
-// boxes: the device group (24, 25, 57, 64, 68) resumes after a key; every
-// other number shows the farewell screen and ends the program unsaved.
+// boxes: the device group (24, 25, 57, 64, 68) resumes after a key and keeps
+// the failure's cause for the end; every other number shows the farewell
+// screen and ends the program unsaved.
 #include <functional>
 #include <string>
 
 #include "files/io_error.h"
 #include "terminal/console.h"
+#include "trap/device_failures.h"
 #include "trap/program_end.h"
 
 namespace orvan {
@@ -40,6 +42,8 @@ class ErrorTrap {
   // and the system's reason), for a line on standard error once the
   // terminal is given back; empty when the program did not end that way.
   const std::string& fatal_report() const { return fatal_report_; }
+  // The causes of the device failures the trap resumed from.
+  const DeviceFailures& device_failures() const { return device_failures_; }
 
   // Paints the box for `number` and waits for a key; the fatal branch then
   // shows the farewell screen and throws ProgramEnd{1}.
@@ -50,6 +54,7 @@ class ErrorTrap {
   bool armed_ = false;
   std::string failure_;  // the failure being handled
   std::string fatal_report_;
+  DeviceFailures device_failures_;
 };
 
 }  // namespace orvan
