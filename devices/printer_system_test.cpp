@@ -169,7 +169,7 @@ TEST_F(SpoolerPrinterTest, AFailedJobIsReportedInLpsOwnWords) {
        "printer: lp: " + std::string(197, 'x') + "..."},
   };
   for (const Case& c : cases) {
-    WriteLp(bin_, c.body);
+    bin_.WriteScript("lp", c.body);
     auto printer = MakeSystemPrinter();
     const auto start = std::chrono::steady_clock::now();
     JobResult r = PrintJob(*printer, std::vector<std::string>(6, "A LINE"));
