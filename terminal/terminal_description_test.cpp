@@ -1,4 +1,4 @@
-#include "terminal/terminfo.h"
+#include "terminal/terminal_description.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "terminal/describe_terminal.h"
 #include "terminal/padding.h"
 #include "terminal/param_string.h"
 #include "terminal/screen.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_console.h"
-#include "terminal/terminal_description.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
@@ -33,7 +33,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace orvan::terminal {
+namespace orvan {
 namespace {
 
 namespace fs = std::filesystem;
@@ -740,4 +740,4 @@ TEST_F(TerminfoFolders, HostileFilesAreNoEntry) {
 }
 
 }  // namespace
-}  // namespace orvan::terminal
+}  // namespace orvan
