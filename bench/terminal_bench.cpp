@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/vt_screen.h"
+#include "bench/minimum_bytes.h"
 #include "cards/card_file.h"
 #include "cards/card_record.h"
 #include "files/files.h"
@@ -117,7 +117,7 @@ class Pty {
 
   pid_t pid() const { return pid_; }
   Clock::time_point started() const { return started_; }
-  const bench::VtScreen& screen() const { return screen_; }
+  const orvan::test::VtScreen& screen() const { return screen_; }
 
   // Reads until the output has been quiet for `quiet` (or `limit` passed);
   // returns the bytes and the time of the last one.
@@ -161,7 +161,7 @@ class Pty {
   int master_ = -1;
   pid_t pid_ = -1;
   Clock::time_point started_;
-  bench::VtScreen screen_;
+  orvan::test::VtScreen screen_;
 };
 
 // --- The 126 contacts, in each program's format ---------------------------
@@ -333,7 +333,7 @@ struct KeyFigures {
 };
 
 // The bytes a terminal sends for a key, as the program asked for them.
-std::string KeyBytes(const std::string& key, const bench::VtScreen& s) {
+std::string KeyBytes(const std::string& key, const orvan::test::VtScreen& s) {
   const bool app = s.AppCursorKeys();
   if (key == "Up") return app ? "\033OA" : "\033[A";
   if (key == "Down") return app ? "\033OB" : "\033[B";
@@ -351,7 +351,7 @@ std::string KeyBytes(const std::string& key, const bench::VtScreen& s) {
 
 KeyFigures PressKey(Pty& pty, const std::string& key, std::map<std::string, KeyFigures>* by_key = nullptr) {
   KeyFigures f;
-  const bench::VtScreen before = pty.screen();
+  const orvan::test::VtScreen before = pty.screen();
   Clock::time_point sent{}, last{};
   pty.Send(KeyBytes(key, before), sent);
   const std::string out = pty.ReadUntilQuiet(kKeyQuiet, last, milliseconds(500));

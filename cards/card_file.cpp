@@ -65,6 +65,7 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
 void CheckCardFiles(const Folder& folder) {
   RefuseLink(folder, kCardFileName);
   RefuseLink(folder, kCounterFileName);
+  RefuseStrayTemporary(folder, kCounterFileName);
   RefuseStrayTemporary(folder, kTempFileName);
   RefuseStrayTemporary(folder, std::string(kCounterFileName) + "~");
 }

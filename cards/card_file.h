@@ -45,9 +45,9 @@ class CardFile {
 };
 
 // Refuses (IoError 75 naming the file) a folder where DBASE-01.REC or
-// FILE-NUM.DAT is a symbolic link, or where R-Z-FILE.TMP or FILE-NUM.DAT~ is
-// there but is not a regular file: every save through it would fail, the
-// exit rewrite among them.
+// FILE-NUM.DAT is a symbolic link, or where FILE-NUM.DAT, R-Z-FILE.TMP or
+// FILE-NUM.DAT~ is there but is not a regular file: every save through it
+// would fail, the exit rewrite among them.
 void CheckCardFiles(const Folder& folder);
 
 // FILE-NUM.DAT holds one number line, " 7 " CR LF for 7 cards.

@@ -23,7 +23,7 @@ std::string Shown(std::string_view utf8) {
       out += U"...";
       break;
     }
-    out.push_back(c < 0x20 || c == 0x7F ? U' ' : c);
+    out.push_back(c);
   }
   return "\"" + EncodeUtf8(out) + "\"";
 }

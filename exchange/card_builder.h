@@ -16,7 +16,8 @@ struct ImportedCard {
   std::vector<std::string> notes;  // "PROPERTY: what happened; kept ..."
 };
 
-// A value as a report line shows it: quoted, one line, at most 60 characters.
+// A value as a report line shows it: quoted, at most 60 characters (the
+// report shows the control characters in it).
 std::string Shown(std::string_view utf8);
 
 // Parses the date fields' integers as CSV and X-ORVAN-DOB hold them.

@@ -57,20 +57,52 @@ std::vector<std::string> Words(std::string_view s) {
   return out;
 }
 
-// The name from FN where N gives none; a word where FN says more than N.
-void NameFromFn(VcardIn& in) {
+bool IsBlank(const CardRecord& card, int field) { return TrimRight(card.Text(field)).empty(); }
+
+// The name where N gives none: no N, or an empty one, as vCard 3.0
+// exporters write for a firm. It comes from FN: a firm's name (FN says what
+// ORG says) whole as the last name, else the last word of FN as the last
+// name and the words before it as the first; with no FN, from ORG. Where N
+// gives the name, a word is said when FN says more. An ORG that does not
+// name the card has no place on it.
+void NameFromFnOrOrg(VcardIn& in) {
   std::string_view f = TrimSpace(in.fn);
-  if (!in.have_n && !f.empty()) {
-    // No structured name: the last word of FN is the last name.
+  // N names the card with a last or a first name, or with all that FN says
+  // (an initial alone, as an export writes it, with FN the initial).
+  const bool n_names = in.have_n && (!(IsBlank(in.out.card, kLastName) && IsBlank(in.out.card, kFirstName)) ||
+                                     (!f.empty() && Words(in.fn) == Words(in.n_words)));
+  const std::string no_n = in.have_n ? "N gives no name" : "no N";
+  std::vector<std::string> org;
+  if (in.org)
+    for (const std::string& part : SplitComponents(in.org->value)) org.push_back(DecodeText(*in.org, part).utf8);
+  const std::string org_name = org.empty() ? std::string() : std::string(TrimSpace(org[0]));
+  bool names_firm = false;
+  if (!n_names && !f.empty() && !org_name.empty() && Words(f) == Words(org_name)) {
+    in.Put(kLastName, f, "FN");
+    in.Note("FN", no_n + "; the name is taken from FN " + Shown(in.fn) + ", the name of the firm (ORG), whole");
+    names_firm = true;
+  } else if (!n_names && !f.empty()) {
     size_t sp = f.find_last_of(' ');
     std::string_view last = sp == std::string_view::npos ? f : f.substr(sp + 1);
     std::string_view first = sp == std::string_view::npos ? std::string_view() : TrimSpace(f.substr(0, sp));
     in.Put(kLastName, last, "FN last word");
     in.Put(kFirstName, first, "FN first words");
-    in.Note("FN", "no N; the name is taken from FN " + Shown(in.fn));
-  } else if (in.have_n && in.have_fn && Words(in.fn) != Words(in.n_words)) {
+    in.Note("FN", no_n + "; the name is taken from FN " + Shown(in.fn));
+  } else if (!n_names && !org_name.empty()) {
+    in.Put(kLastName, org_name, in.org->Label());
+    in.Note(in.org->Label(), no_n + " and no FN; the name is taken from ORG " + Shown(org_name));
+    names_firm = true;
+  } else if (in.have_fn && Words(in.fn) != Words(in.n_words)) {
     in.Note("FN", "not kept (the card keeps the name from N): " + Shown(in.fn));
   }
+  if (!in.org) return;
+  if (!names_firm) {
+    in.NotKept(*in.org, "no place on the card");
+    return;
+  }
+  for (size_t i = 1; i < org.size(); ++i)
+    if (!TrimSpace(org[i]).empty())
+      in.Note(in.org->Label(), "the unit has no place on the card, not kept: " + Shown(org[i]));
 }
 
 }  // namespace
@@ -83,7 +115,7 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
     if (p.name == kDobProperty && !in.dob) in.dob = &p;
   ReadProperties(in, entry.properties);
   PlaceTheOthers(in);
-  NameFromFn(in);
+  NameFromFnOrOrg(in);
   std::string name(TrimSpace(in.fn));
   in.out.name = name.empty() ? CardName(in.out.card) : name;
   return in.out;

@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
     "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
     "orvan-cards VERB --help tells more of a verb. Exit status: 0 done, 1 refused\n"
-    "or failed, 2 a usage error.\n";
+    "or failed (the card file as it was), 2 a usage error, 3 the cards imported\n"
+    "but a later step failed.\n";
 
 constexpr const char* kExportUsage =
     "Usage: orvan-cards [--dir DIR] export [--format vcard|csv] [-o FILE]\n"
@@ -44,19 +45,20 @@ constexpr const char* kImportUsage =
     "Usage: orvan-cards [--dir DIR] import [--format vcard|csv] [--keep-duplicates]\n"
     "                   [--dry-run] FILE\n"
     "Adds the cards of FILE (vCard 2.1, 3.0 or 4.0, or CSV with a header row;\n"
-    "- for standard input) after the cards of DBASE-01.REC. Every value that\n"
-    "does not fit the card is reported on standard error, card by card. A card\n"
-    "equal in last name, first name and home phone to one already in the file\n"
-    "is skipped unless --keep-duplicates. An import that would take the file\n"
-    "past the cards the program can load is refused whole. --dry-run reports\n"
-    "without writing. Refused while orvan runs in the folder.\n";
+    "UTF-8 or UTF-16 with its byte order mark; - for standard input) after the\n"
+    "cards of DBASE-01.REC. Every value that does not fit the card is reported\n"
+    "on standard error, card by card. A card equal in last name, first name and\n"
+    "home phone to one already in the file (a card with no name: equal in every\n"
+    "field) is skipped unless --keep-duplicates. An import that would take the\n"
+    "file past the cards the program can load is refused whole. --dry-run\n"
+    "reports without writing. Refused while orvan runs in the folder.\n";
 
 constexpr const char* kListUsage =
     "Usage: orvan-cards [--dir DIR] list\n"
     "Prints one line per card of DBASE-01.REC: slot, last name, first name,\n"
     "middle initial, home phone and work phone, UTF-8.\n";
 
-int Export(const Options& o, std::ostream& out, Report& report) {
+int Export(const Options& o, Report& report) {
   std::vector<CardRecord> cards = CardsToExport(o, report);
   Format f = o.format != Format::Unset ? o.format : FormatOfName(o.output);
   if (f == Format::Unset) f = Format::Vcard;
@@ -69,9 +71,8 @@ int Export(const Options& o, std::ostream& out, Report& report) {
     for (const std::string& note : notes) report.Note(CardLabel(n, CardName(c)) + ": " + note);
   }
   if (o.output.empty() || o.output == "-") {
-    out << text;
-    out.flush();
-    if (!out) throw IoError(err::kDiskFull, "standard output: write failed");
+    report.Output(text);
+    report.FinishOutput();
   } else {
     // Never over the card file itself.
     struct stat a, b;
@@ -88,11 +89,13 @@ int Export(const Options& o, std::ostream& out, Report& report) {
   return 0;
 }
 
-int List(const Options& o, std::ostream& out, Report& report) {
+int List(const Options& o, Report& report) {
   std::vector<CardRecord> cards = CardsToExport(o, report);
+  std::string text;
   int slot = 0;
-  for (const CardRecord& c : cards) out << ListLine(++slot, c) << "\n";
-  out.flush();
+  for (const CardRecord& c : cards) text += ListLine(++slot, c) + "\n";
+  report.Output(text);
+  report.FinishOutput();
   return 0;
 }
 
@@ -104,31 +107,29 @@ int Paper(const Options& o, std::ostream& out, std::ostream& err, Report& report
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Report report(out, err);
   Options o;
   try {
     o = ParseOptions(args);
   } catch (const UsageError& e) {
-    err << "orvan-cards: " << e.text << " (see orvan-cards --help)\n";
+    report.Error(e.text + " (see orvan-cards --help)");
     return 2;
   }
-  Report report(out, err);
-  if (o.version) {
-    out << "orvan-cards " << ORVAN_VERSION << "\n";
-    return 0;
-  }
-  if (o.help) {
-    out << (o.verb == "export"           ? kExportUsage
-            : o.verb == "import"         ? kImportUsage
-            : o.verb == "list"           ? kListUsage
-            : paper::IsPaperVerb(o.verb) ? paper::PaperUsage(o.verb)
-                                         : kUsage);
-    return 0;
-  }
   try {
-    if (o.verb == "export") return Export(o, out, report);
+    if (o.version || o.help) {
+      report.Output(o.version                    ? std::string("orvan-cards ") + ORVAN_VERSION + "\n"
+                    : o.verb == "export"         ? kExportUsage
+                    : o.verb == "import"         ? kImportUsage
+                    : o.verb == "list"           ? kListUsage
+                    : paper::IsPaperVerb(o.verb) ? paper::PaperUsage(o.verb)
+                                                 : kUsage);
+      report.FinishOutput();
+      return 0;
+    }
+    if (o.verb == "export") return Export(o, report);
     if (o.verb == "import") return Import(o, report);
     if (paper::IsPaperVerb(o.verb)) return Paper(o, out, err, report);
-    return List(o, out, report);
+    return List(o, report);
   } catch (const IoError& e) {
     report.Error(e.what());
     return 1;

@@ -9,7 +9,8 @@ namespace orvan::exchange {
 
 // Runs the command with its arguments (without the program name). Reports
 // go to `err`, results to `out`. Returns the exit status: 0 done, 1 refused
-// or failed, 2 a usage error.
+// or failed with the card file as it was, 2 a usage error, 3 an import whose
+// cards are in the card file but a later step failed.
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace orvan::exchange

@@ -9,6 +9,24 @@
 namespace orvan::exchange {
 namespace {
 
+// A spreadsheet takes a cell that begins with = + - @, a tab or a carriage
+// return for a formula and runs it. Such a cell goes out behind a ', the
+// usual guard, which spreadsheets keep as text and do not show, and comes
+// in without it. A value whose leading 's are followed by one of these
+// characters gets one ' more, so that every value comes back as it was.
+bool WouldRun(std::string_view cell) {
+  const size_t i = cell.find_first_not_of('\'');
+  return i != std::string_view::npos && std::string_view("=+-@\t\r").find(cell[i]) != std::string_view::npos;
+}
+
+std::string GuardCell(std::string_view value) {
+  return WouldRun(value) ? "'" + std::string(value) : std::string(value);
+}
+
+std::string_view UnguardCell(std::string_view cell) {
+  return !cell.empty() && cell.front() == '\'' && WouldRun(cell) ? cell.substr(1) : cell;
+}
+
 void ReadText(CardBuilder& in, const CsvColumn& column, std::string_view cell) {
   in.Put(column.field, cell, column.name);
 }
@@ -21,7 +39,7 @@ void ReadNumber(CardBuilder& in, const CsvColumn& column, std::string_view cell)
 
 std::string WriteText(const CardRecord& card, const CsvColumn& column, std::vector<std::string>& notes) {
   NoteField(card, column.field, notes);
-  return FieldUtf8(card, column.field);
+  return GuardCell(FieldUtf8(card, column.field));
 }
 
 std::string WriteNumber(const CardRecord& card, const CsvColumn& column, std::vector<std::string>&) {
@@ -77,7 +95,7 @@ ImportedCard CsvLayout::RowToCard(const std::vector<std::string>& row) const {
   for (size_t i = 0; i < row.size(); ++i) {
     const CsvColumn* c = i < column_.size() ? column_[i] : nullptr;
     if (c) {
-      c->read(b, *c, row[i]);
+      c->read(b, *c, UnguardCell(row[i]));
     } else if (!TrimSpace(row[i]).empty()) {
       const std::string col = i < header_.size() ? "column " + Shown(header_[i]) : "column " + std::to_string(i + 1);
       b.Note(col, "no place on the card, not kept: " + Shown(row[i]));

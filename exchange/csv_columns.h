@@ -15,8 +15,9 @@ struct CsvColumn {
   const char* name;
   int field;  // FieldIndex
   void (*read)(CardBuilder& in, const CsvColumn& column, std::string_view cell);
-  // The cell of a card, UTF-8 and not yet quoted; `notes` receives what
-  // does not come back exactly.
+  // The cell of a card, UTF-8 and not yet quoted (a text a spreadsheet
+  // would run as a formula behind a '); `notes` receives what does not
+  // come back exactly.
   std::string (*write)(const CardRecord& card, const CsvColumn& column, std::vector<std::string>& notes);
 };
 
@@ -27,6 +28,8 @@ std::span<const CsvColumn> OwnCsvColumns();
 class CsvLayout {
  public:
   explicit CsvLayout(const std::vector<std::string>& header, std::span<const CsvColumn> columns = OwnCsvColumns());
+  // The cells of a row into a card, each without the ' that guards a
+  // formula.
   ImportedCard RowToCard(const std::vector<std::string>& row) const;
   // Header problems: unknown and repeated column names.
   const std::vector<std::string>& notes() const { return notes_; }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,11 +18,15 @@
 #include "cards/testing/card_fixtures.h"
 #include "exchange/card_export.h"
 #include "exchange/command.h"
+#include "exchange/csv_columns.h"
 #include "exchange/csv_reader.h"
 #include "exchange/import.h"
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
+#include "files/files.h"
 #include "tests/temp_dir.h"
+#include "text/testing/utf16_bytes.h"
+#include "text/utf8.h"
 
 namespace orvan::exchange {
 namespace {
@@ -80,6 +89,7 @@ std::vector<CardRecord> RoundTripCards() {
                            7, 4, 76));
   cards.push_back(MakeCard({{kLastName, "  Lead"}, {kCode, " x,y"}, {kWorkPhone, "555-0100"}}, -5, -9, -1));
   cards.push_back(MakeCard({{kFirstName, "OnlyFirst"}}, 0, 0, 0));
+  cards.push_back(MakeCard({{kMiddleInitial, "Q"}}, 0, 0, 0));  // FN and N the initial alone
   cards.push_back(MakeCard({{kLastName, "Month"}}, 3, 0, 0));
   cards.push_back(MakeCard({{kLastName, "Wild"}}, 300, -32768, 32767));
   cards.push_back(MakeCard({{kLastName, "Y2K"}}, 2, 29, 0));
@@ -102,7 +112,7 @@ TEST(ExchangeRoundTrip, ExportThenImportGivesBackEveryFieldsBytes) {
     std::vector<CardRecord> back = RecordsOf(to.Read(kCardFileName));
     EXPECT_EQ(Contents(back), Contents(cards));
     for (size_t n = 0; n < back.size(); ++n) EXPECT_EQ(back[n].RecNo(), static_cast<int>(n + 1));
-    EXPECT_EQ(to.Read(kCounterFileName), " 9 \r\n");
+    EXPECT_EQ(to.Read(kCounterFileName), " 10 \r\n");
   }
 }
 
@@ -196,6 +206,55 @@ TEST(ExchangeExport, CsvHasAHeaderOfEveryFieldAndQuotesWhatNeedsIt) {
             "HomeAddress,HomeCity,HomeState,HomeZip,WorkAddress,WorkCity,WorkState,WorkZip,Code,"
             "Information\r\n"
             ",,\"Smith, Jr.\",\"\"\"Jack\"\"\",,7,4,76,,,,,,,,,,Caf\xc3\xa9\r\n");
+}
+
+// A cell a spreadsheet would run goes out behind a '; the import takes it
+// off, so that the cards come back as they were, a ' of their own included.
+TEST(ExchangeExport, CsvCellsASpreadsheetWouldRunAreGuardedAndComeBackAsTheyWere) {
+  struct Case {
+    const char* value;
+    const char* cell;
+  } cases[] = {
+      {"=1+2", "'=1+2"},
+      {"@SUM(1+1)", "'@SUM(1+1)"},
+      {"=HYPERLINK(\"http://x.example/\")", "\"'=HYPERLINK(\"\"http://x.example/\"\")\""},
+      {"-", "'-"},
+      {"+1 555 0100", "'+1 555 0100"},
+      {"-2+3+cmd", "'-2+3+cmd"},
+      {"'=x", "''=x"},
+      {"''+1", "'''+1"},
+      {"'abc", "'abc"},
+      {"''", "''"},
+      {"'s-Hertogenbosch", "'s-Hertogenbosch"},
+      {"555-0100", "555-0100"},
+      {"a=b", "a=b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TempDir from, to;
+    const std::string phone = std::string(c.value).substr(0, 12);
+    const CardRecord card = MakeCard({{kHomePhone, phone}, {kLastName, "Guard"}, {kInformation, c.value}}, -5, 1, 2);
+    from.Write(kCardFileName, CardFileBytes({card}));
+    Result e = Cards({"--dir", from.path(), "export", "--format", "csv", "-o", from.File("c.csv")});
+    ASSERT_EQ(e.status, 0) << e.err;
+    const std::string row = from.Read("c.csv").substr(CsvHeader().size());
+    EXPECT_EQ(row.substr(row.rfind(',') + 1), std::string(c.cell) + "\r\n");
+    EXPECT_NE(row.find(",Guard,,,-5,1,2,"), std::string::npos) << "numbers go out as they are: " << row;
+    Result i = Cards({"--dir", to.path(), "import", from.File("c.csv")});
+    ASSERT_EQ(i.status, 0) << i.err;
+    EXPECT_EQ(i.err, "");
+    EXPECT_EQ(Contents(RecordsOf(to.Read(kCardFileName))), Contents({card}));
+  }
+  // Another program's guards come off too, from numbers as well.
+  TempDir dir, src;
+  src.Write("sheet.csv", "HomePhone,LastName,BirthMonth,Information\r\n'+1 555 0100,'=Firm,'-5,'plain\r\n");
+  ASSERT_EQ(Cards({"--dir", dir.path(), "import", src.File("sheet.csv")}).status, 0);
+  std::vector<CardRecord> back = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(Field(back[0], kHomePhone), "+1 555 0100");
+  EXPECT_EQ(Field(back[0], kLastName), "=Firm");
+  EXPECT_EQ(back[0].Date(kBirthMonth), -5);
+  EXPECT_EQ(Field(back[0], kInformation), "'plain");
 }
 
 TEST(ExchangeImport, Vcard21QuotedPrintableInUtf8AndLatin1) {
@@ -388,6 +447,95 @@ TEST(ExchangeImport, DuplicatesAreSkippedUnlessKept) {
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 4u);
 }
 
+// vCard 3.0 requires N, so exporters write it empty for a firm: the name
+// comes from FN (whole when it is the firm's, as ORG says), or from ORG.
+// A card with no name is a duplicate only of a card equal in every field.
+TEST(ExchangeImport, FirmsWithAnEmptyNAreNamedAndNotTakenForDuplicates) {
+  TempDir dir, src;
+  std::string firms;
+  for (const char* firm : {"Acme Plumbing", "Bolt & Nut Hardware", "City Taxi"})
+    firms += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:") + firm + "\r\nORG:" + firm +
+             ";Sales\r\nTEL;TYPE=WORK:555-0100\r\nEND:VCARD\r\n";
+  firms +=
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nORG:Dell Vans\r\nTEL;TYPE=WORK:555-0104\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Eve Lee\r\nORG:Far Fields\r\nEND:VCARD\r\n";
+  src.Write("firms.vcf", firms);
+  Result r = Cards({"--dir", dir.path(), "import", src.File("firms.vcf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, src.File("firms.vcf") + ": 5 cards read, 5 added; DBASE-01.REC holds 5 cards\n");
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 5u);
+  const char* last[] = {"Acme Plumbing", "Bolt & Nut Hardw", "City Taxi", "Dell Vans", "Lee"};
+  const char* first[] = {"", "", "", "", "Eve"};
+  for (size_t n = 0; n < 5; ++n) {
+    EXPECT_EQ(Field(cards[n], kLastName), last[n]);
+    EXPECT_EQ(Field(cards[n], kFirstName), first[n]);
+  }
+  EXPECT_EQ(Field(cards[2], kWorkPhone), "555-0100");
+  const std::string at = src.File("firms.vcf") + ": card ";
+  for (const std::string& note :
+       {at + "1 (Acme Plumbing): ORG: the unit has no place on the card, not kept: \"Sales\"",
+        at + "1 (Acme Plumbing): FN: N gives no name; the name is taken from FN \"Acme Plumbing\", the name of the "
+             "firm (ORG), whole",
+        at + "4 (Dell Vans): ORG: N gives no name and no FN; the name is taken from ORG \"Dell Vans\"",
+        at + "5 (Eve Lee): FN: N gives no name; the name is taken from FN \"Eve Lee\"",
+        at + "5 (Eve Lee): ORG: no place on the card, not kept: \"Far Fields\""})
+    EXPECT_NE(r.err.find(note + "\n"), std::string::npos) << note << "\nin:\n" << r.err;
+
+  // Rows of a work phone alone: the same only when equal everywhere.
+  TempDir rows;
+  rows.Write(kCardFileName, CardFileBytes({MakeCard({{kWorkPhone, "555-0200"}})}));
+  src.Write("phones.csv", "WorkPhone,Code\r\n555-0200,\r\n555-0201,\r\n555-0202,\r\n555-0201,\r\n555-0200,TAXI\r\n");
+  Result p = Cards({"--dir", rows.path(), "import", src.File("phones.csv")});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out,
+            src.File("phones.csv") + ": 5 cards read, 3 added, 2 skipped as duplicates; DBASE-01.REC holds 4 cards\n");
+  const std::string csv = src.File("phones.csv") + ": card ";
+  EXPECT_EQ(p.err, csv + "1 ((no name)): equal in every field (it has no name) to card 1 of DBASE-01.REC, skipped\n" +
+                       csv + "4 ((no name)): equal in every field (it has no name) to card 2 of " +
+                       src.File("phones.csv") + ", skipped\n");
+}
+
+// UTF-16 with a byte order mark reads as its UTF-8 would, vCard and CSV,
+// the format found from the first line; UTF-32 is refused in words.
+TEST(ExchangeImport, Utf16WithAByteOrderMarkIsReadAndUtf32Refused) {
+  const std::string vcard =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Caf\xc3\xa9;Zo\xc3\xab;;;\r\nTEL;TYPE=home:555-0100\r\n"
+      "NOTE:smile \xf0\x9f\x98\x80\r\nEND:VCARD\r\n";
+  const std::string csv = "LastName,FirstName,HomePhone\r\nCaf\xc3\xa9,Zo\xc3\xab,555-0100\r\n";
+  for (const auto& [name, text] : {std::pair{"le.txt", vcard}, std::pair{"be.txt", vcard}, std::pair{"le.csv", csv}}) {
+    SCOPED_TRACE(name);
+    TempDir dir, src;
+    src.Write(name, test::Utf16Bytes(text, name[0] == 'b'));
+    Result r = Cards({"--dir", dir.path(), "import", src.File(name)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, src.File(name) + ": 1 card read, 1 added; DBASE-01.REC holds 1 card\n");
+    std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(Field(cards[0], kLastName), "Caf\x82");
+    EXPECT_EQ(Field(cards[0], kFirstName), "Zo\x89");
+    EXPECT_EQ(Field(cards[0], kHomePhone), "555-0100");
+    if (text == vcard) {
+      EXPECT_EQ(Field(cards[0], kInformation), "smile ?");
+      EXPECT_EQ(r.err, src.File(name) +
+                           ": card 1 (Caf\xc3\xa9, Zo\xc3\xab): NOTE: no code page 437 form: \xf0\x9f\x98\x80 as ?; "
+                           "kept \"smile ?\"\n");
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  TempDir dir, src;
+  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Caf\x82"}})}));
+  const std::string before = dir.Read(kCardFileName);
+  src.Write("wide.vcf", std::string("\xFF\xFE\0\0B\0\0\0", 8));
+  Result r = Cards({"--dir", dir.path(), "import", src.File("wide.vcf")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orvan-cards: " + src.File("wide.vcf") +
+                       ": UTF-32LE text (by its byte order mark), which is not read; save it as UTF-8 or UTF-16; "
+                       "nothing imported\n");
+  EXPECT_EQ(dir.Read(kCardFileName), before);
+}
+
 TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {
   EXPECT_EQ(CardLoadLimit(), 126);
   TempDir dir, src;
@@ -520,6 +668,53 @@ TEST(ExchangeHostileInput, NeverTouchesTheCardFile) {
   }
 }
 
+// A control character a terminal would act on, other than the line ends of
+// the report itself; "" when there is none.
+std::string ControlIn(const std::string& text) {
+  bool invalid = false;
+  for (char32_t ch : DecodeUtf8(text, &invalid))
+    if ((ch < 0x20 && ch != '\n') || (ch >= 0x7F && ch <= 0x9F)) return "U+" + std::to_string(ch);
+  return invalid ? "invalid UTF-8" : "";
+}
+
+// What a file names reaches the terminal only with its control characters
+// shown: a card's name, a property's group and types, a value, a column.
+TEST(ExchangeHostileInput, ControlCharactersOfTheInputAreShownNotSent) {
+  TempDir dir, src;
+  src.Write("esc.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\n"
+            "FN:Eve\x1b]0;owned\x07\r\n"
+            "N:Eve;;;;\r\n"
+            "\x1b[41mX.EMAIL;TYPE=\x1b[2J:e@example.com\r\n"
+            "NOTE:\xc2\x9b"
+            "2J\x1b]52;c;aGk=\x07\x9b\r\n"
+            "END:VCARD\r\n");
+  src.Write("esc.csv", "LastName,\x1b[31mColumn\r\n\x1b[5mSmith,\x1b]0;t\x07\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"import", src.File("esc.vcf")},
+       {"card 1 (Eve^[]0;owned^G): ^[[41mX.EMAIL;TYPE=^[[2j: no place on the card", "U+001B as ?"}},
+      {{"import", "--dry-run", src.File("esc.vcf")}, {"card 1 (Eve^[]0;owned^G): ^[[41mX.EMAIL"}},
+      {{"import", src.File("esc.csv")},
+       {"column \"^[[31mColumn\" has no place",
+        "card 1 (?[5mSmith): column \"^[[31mColumn\": no place on the "
+        "card, not kept: \"^[]0;t^G\""}},
+      {{"\x1b[2Jfrobnicate"}, {"unknown verb ^[[2Jfrobnicate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = {"--dir", dir.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Cards(args);
+    EXPECT_EQ(ControlIn(r.err), "") << r.err;
+    EXPECT_EQ(ControlIn(r.out), "") << r.out;
+    for (const std::string& text : c.shown)
+      EXPECT_NE(r.err.find(text), std::string::npos) << text << "\nin:\n" << r.err;
+  }
+}
+
 TEST(ExchangeHostileInput, ReaderBoundsWhatItKeeps) {
   std::string deep = "BEGIN:VCARD\r\nNOTE:x\r\n";
   for (int i = 0; i < 200000; ++i) deep += " y\r\n";
@@ -587,6 +782,201 @@ TEST(ExchangeVcardReader, UnfoldsAndKeepsParametersOfEveryVersion) {
   EXPECT_EQ(DecodeText(e.properties[2], e.properties[2].value).utf8, "a, b; c\n\\");
   EXPECT_TRUE(e.notes.empty());
   EXPECT_FALSE(reader.Next(e));
+}
+
+// A quoted-printable soft break with nothing after it in the value: the
+// '=' is dropped, and END:VCARD or BEGIN:VCARD after it stays a line of its own.
+TEST(ExchangeVcardReader, ASoftBreakAtTheEndOfAValueBreaksNothing) {
+  const std::string note = "NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\ndef=";
+  struct Case {
+    const char* name;
+    std::string file;
+    size_t cards;
+  } cases[] = {
+      {"at the end of the file", "BEGIN:VCARD\r\n" + note, 1},
+      {"at the end of the file after a line end", "BEGIN:VCARD\r\n" + note + "\r\n", 1},
+      {"before END:VCARD", "BEGIN:VCARD\r\n" + note + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Next;;;;\r\nEND:VCARD\r\n", 2},
+      {"before end:vcard in LF lines", "BEGIN:VCARD\n" + note + "\nend:vcard\nBEGIN:VCARD\nN:Next;;;;\nEND:VCARD\n", 2},
+      {"before the next BEGIN:VCARD", "BEGIN:VCARD\r\n" + note + "\r\nBEGIN:VCARD\r\nN:Next;;;;\r\nEND:VCARD\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.file);
+    VcardReader reader(in);
+    VcardEntry e;
+    ASSERT_TRUE(reader.Next(e));
+    ASSERT_EQ(e.properties.size(), 1u);
+    EXPECT_EQ(DecodeText(e.properties[0], e.properties[0].value).utf8, "abcdef");
+    size_t cards = 1;
+    while (reader.Next(e)) {
+      ++cards;
+      ASSERT_EQ(e.properties.size(), 1u);
+      EXPECT_EQ(e.properties[0].value, "Next;;;;");
+    }
+    EXPECT_EQ(cards, c.cards);
+    EXPECT_TRUE(reader.OutsideNotes().empty());
+  }
+}
+
+// A stream whose every write fails as on a full disk.
+class FullDisk : public std::streambuf {
+ protected:
+  int overflow(int) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    errno = ENOSPC;
+    return 0;
+  }
+};
+
+// What list and export write to standard output is checked like a file:
+// a full disk or a closed descriptor fails the command, with its reason.
+TEST(ExchangeCommand, AWriteErrorOnStandardOutputFails) {
+  TempDir dir;
+  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Smith"}})}));
+  for (std::vector<std::string> verb :
+       {std::vector<std::string>{"list"}, {"export"}, {"export", "--format", "csv"}, {"export", "-o", "-"}}) {
+    SCOPED_TRACE(verb.front() + " " + std::to_string(verb.size()));
+    std::vector<std::string> args = {"--dir", dir.path()};
+    args.insert(args.end(), verb.begin(), verb.end());
+    FullDisk full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommand(args, out, err), 1);
+    EXPECT_EQ(err.str(), "orvan-cards: standard output: write: No space left on device\n");
+  }
+  EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 1u);
+}
+
+struct FaultGuard {
+  ~FaultGuard() { SetFaultHook(nullptr); }
+};
+
+std::string CsvOf(int cards) {
+  std::string csv = "LastName\r\n";
+  for (int n = 0; n < cards; ++n) csv += "New" + std::to_string(n) + "\r\n";
+  return csv;
+}
+
+// A file that would make a save of the card file or of its counter fail is
+// refused before the card file is touched, in a dry run too.
+TEST(ExchangeImport, WhatWouldFailASaveIsRefusedBeforeTheCardFileIsTouched) {
+  namespace fs = std::filesystem;
+  enum Kind { kFolder, kLink };
+  struct Case {
+    const char* name;
+    Kind kind;
+  } cases[] = {
+      {"FILE-NUM.DAT", kFolder}, {"FILE-NUM.DAT", kLink}, {"FILE-NUM.DAT~", kFolder}, {"R-Z-FILE.TMP", kFolder}};
+  TempDir src;
+  src.Write("ten.csv", CsvOf(10));
+  for (const Case& c : cases) {
+    for (bool dry : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (c.kind == kFolder ? " folder" : " link") + (dry ? " dry" : ""));
+      TempDir dir;
+      std::vector<CardRecord> five(5, MakeCard({{kLastName, "Have"}}));
+      dir.Write(kCardFileName, CardFileBytes(five));
+      dir.Write(kCounterFileName, " 5 \r\n");
+      dir.Write("elsewhere", " 5 \r\n");
+      fs::remove(dir.File(c.name));
+      if (c.kind == kFolder)
+        fs::create_directory(dir.File(c.name));
+      else
+        fs::create_symlink(dir.File("elsewhere"), dir.File(c.name));
+      const std::string before = dir.Read(kCardFileName);
+      std::vector<std::string> args = {"--dir", dir.path(), "import"};
+      if (dry) args.push_back("--dry-run");
+      args.push_back(src.File("ten.csv"));
+      Result r = Cards(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.rfind(std::string("orvan-cards: ") + c.name + ": ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_NE(r.err.find("; nothing imported\n"), std::string::npos) << r.err;
+      EXPECT_EQ(dir.Read(kCardFileName), before);
+      EXPECT_EQ(dir.Read("elsewhere"), " 5 \r\n");
+    }
+  }
+}
+
+// The exit status says what became of the card file: 1 as it was (and the
+// counter put back), 3 with the cards in when a step after the replacement
+// failed.
+TEST(ExchangeImport, TheExitStatusSaysWhatBecameOfTheCardFile) {
+  struct Case {
+    const char* name;
+    SysOp op;
+    const char* file;  // "" for the folder
+    bool after_card_rename;
+    bool new_folder;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"the counter's write", SysOp::Write, "FILE-NUM.DAT~", false, false, 1,
+       "FILE-NUM.DAT~: write: No space left on device; nothing imported"},
+      {"the counter's write in a new folder", SysOp::Write, "FILE-NUM.DAT~", false, true, 1,
+       "FILE-NUM.DAT~: write: No space left on device; nothing imported"},
+      {"the card file's rename", SysOp::Rename, "DBASE-01.REC", false, false, 1,
+       "R-Z-FILE.TMP: rename: No space left on device; nothing imported"},
+      {"the card file's rename in a new folder", SysOp::Rename, "DBASE-01.REC", false, true, 1,
+       "R-Z-FILE.TMP: rename: No space left on device; nothing imported"},
+      {"the folder's flush after the card file's rename", SysOp::Fsync, "", true, false, 3,
+       ": fsync: No space left on device; the cards are in "},
+  };
+  TempDir src;
+  src.Write("three.csv", CsvOf(3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.new_folder) {
+      dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Have"}}), MakeCard({{kLastName, "Also"}})}));
+      dir.Write(kCounterFileName, " 7 \r\n");  // out of step, as a hand-made folder may be
+    }
+    const std::string cards_before = c.new_folder ? "" : dir.Read(kCardFileName);
+    const std::string file = *c.file ? c.file : dir.path();
+    FaultGuard guard;
+    bool renamed = false;
+    SetFaultHook([&](SysOp op, const std::string& name) {
+      InjectedFault f;
+      if (op == c.op && name == file && renamed == c.after_card_rename) f.errnum = ENOSPC;
+      if (op == SysOp::Rename && name == kCardFileName) renamed = true;
+      return f;
+    });
+    Result r = Cards({"--dir", dir.path(), "import", src.File("three.csv")});
+    SetFaultHook(nullptr);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.Exists(kTempFileName));
+    if (c.status == 3) {
+      EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 5u);
+      EXPECT_EQ(dir.Read(kCounterFileName), " 5 \r\n");
+      EXPECT_NE(r.out.find("3 added; DBASE-01.REC holds 5 cards"), std::string::npos) << r.out;
+    } else if (c.new_folder) {
+      EXPECT_FALSE(dir.Exists(kCardFileName));
+      EXPECT_FALSE(dir.Exists(kCounterFileName));
+    } else {
+      EXPECT_EQ(dir.Read(kCardFileName), cards_before);
+      EXPECT_EQ(dir.Read(kCounterFileName), " 7 \r\n");
+    }
+  }
+  // The result line lost: the cards are in (3), or the dry run told nothing (1).
+  for (bool dry : {false, true}) {
+    SCOPED_TRACE(dry ? "dry run, result lost" : "result lost");
+    TempDir dir;
+    std::vector<std::string> args = {"--dir", dir.path(), "import"};
+    if (dry) args.push_back("--dry-run");
+    args.push_back(src.File("three.csv"));
+    FullDisk full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommand(args, out, err), dry ? 1 : 3);
+    EXPECT_NE(err.str().find(std::string("orvan-cards: standard output: write: No space left on device") +
+                             (dry ? "\n" : "; the cards are in")),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(dir.Exists(kCardFileName), !dry);
+  }
 }
 
 TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {

@@ -1,5 +1,6 @@
 #include "exchange/import.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "exchange/card_source.h"
 #include "exchange/csv_columns.h"
 #include "exchange/csv_reader.h"
+#include "exchange/input_text.h"
 #include "exchange/vcard_reader.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
@@ -36,10 +38,15 @@ struct ImportJob {
   Report& report;
   const std::string input_name;
 
-  // Read and mapped: the cards of the input, each with its notes.
+  // The input: the file or standard input, its text as the readers take it.
   std::ifstream file;
-  std::istream* in = &std::cin;
+  std::istream* source = &std::cin;
+  std::optional<InputText> text;
+  std::optional<std::istream> text_in;
+  std::istream* in = nullptr;
   Format format = Format::Unset;
+
+  // Read and mapped: the cards of the input, each with its notes.
   std::vector<ImportedCard> cards;
   std::string error;  // the input could not be read to its end
   bool too_many = false;
@@ -50,23 +57,21 @@ struct ImportJob {
   std::optional<CardTable> table;
   std::vector<CardRecord> existing;
   bool created = false;  // the card file was made by this import
+  ino_t card_inode = 0;  // the card file's, until the import replaces it
 
   // Merged: the cards to add, after those in the file.
   std::vector<CardRecord> added;
   long skipped = 0;
+  bool written = false;  // the card file holds the added cards
 
-  int status = 0;
+  int status = 0;  // 0 done, 1 the card file as it was, 3 the cards in and a later step failed
 
   long Have() const { return static_cast<long>(existing.size()); }
   long Total() const { return Have() + static_cast<long>(added.size()); }
 };
 
-Format SniffFormat(std::istream& in) {
-  char buf[256];
-  in.read(buf, sizeof buf);
-  std::string head(buf, static_cast<size_t>(in.gcount()));
-  in.clear();
-  in.seekg(0);
+// BEGIN:VCARD first (after blanks) makes a vCard file, anything else CSV.
+Format SniffFormat(std::string_view head) {
   size_t i = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
   return UpperAZ(head.substr(i, 11)) == "BEGIN:VCARD" ? Format::Vcard : Format::Csv;
@@ -114,16 +119,38 @@ void ReadCsv(ImportJob& job, std::vector<std::string>& file_notes) {
 
 bool OpenInput(ImportJob& job) {
   const Options& o = job.o;
-  job.format = o.format != Format::Unset ? o.format : FormatOfName(o.input);
   if (o.input != "-") {
     struct stat st;
     if (::stat(o.input.c_str(), &st) != 0) ThrowErrno("open", o.input);
     if (!S_ISREG(st.st_mode)) throw IoError(err::kPathFileAccess, o.input + ": not a regular file");
     job.file.open(o.input, std::ios::binary);
     if (!job.file) ThrowErrno("open", o.input);
-    job.in = &job.file;
-    if (job.format == Format::Unset) job.format = SniffFormat(job.file);
+    job.source = &job.file;
   }
+  return true;
+}
+
+// UTF-16 with a byte order mark is read as UTF-8; UTF-32 is refused.
+bool DecodeInput(ImportJob& job) {
+  InputText& text = job.text.emplace(*job.source->rdbuf());
+  const InputText::Encoding e = text.encoding();
+  if (e == InputText::Encoding::kUtf32Le || e == InputText::Encoding::kUtf32Be) {
+    job.report.Error(job.input_name + ": " + InputText::Name(e) +
+                     " text (by its byte order mark), which is not read; save it as UTF-8 or UTF-16; nothing "
+                     "imported");
+    job.status = 1;
+    return false;
+  }
+  job.in = &job.text_in.emplace(&text);
+  return true;
+}
+
+// --format, else the file's name, else its first line; standard input is
+// read as vCard.
+bool ChooseFormat(ImportJob& job) {
+  const Options& o = job.o;
+  job.format = o.format != Format::Unset ? o.format : FormatOfName(o.input);
+  if (job.format == Format::Unset && o.input != "-") job.format = SniffFormat(job.text->Head(256));
   if (job.format == Format::Unset) job.format = Format::Vcard;
   return true;
 }
@@ -160,24 +187,32 @@ bool OpenCardFile(ImportJob& job) {
   Folder& folder = job.folder.emplace(o.dir);
   CardFile& card_file = job.card_file.emplace(folder);
   size_t partial = 0;
+  int count = 0;
+  try {
+    // Everything that would make a save of the card file or of its counter
+    // fail, before anything is written (a dry run tells the same).
+    CheckCardFiles(folder);
+    if (!o.dry_run) {
+      job.created = !folder.Exists(kCardFileName);
+      count = card_file.OpenCardFile();
+    }
+  } catch (const IoError& e) {
+    // The lock of a running orvan, or a folder that allows no change.
+    if (std::string(e.what()).find(kCardFileInUse) != std::string::npos)
+      job.report.Error(CardFilePath(o) + ": " + kCardFileInUse + "; nothing imported");
+    else
+      job.report.Error(std::string(e.what()) + "; nothing imported");
+    job.status = 1;
+    return false;
+  }
   if (o.dry_run) {
     if (folder.Exists(kCardFileName)) job.existing = ReadCardFile(o, partial);
   } else {
-    job.created = !folder.Exists(kCardFileName);
-    int count = 0;
-    try {
-      count = card_file.OpenCardFile();
-    } catch (const IoError& e) {
-      // The lock of a running orvan, or a folder that allows no change.
-      if (std::string(e.what()).find(kCardFileInUse) != std::string::npos)
-        job.report.Error(CardFilePath(o) + ": " + kCardFileInUse + "; nothing imported");
-      else
-        job.report.Error(std::string(e.what()) + "; nothing imported");
-      job.status = 1;
-      return false;
-    }
     struct stat st;
-    if (::fstatat(folder.fd(), kCardFileName, &st, 0) == 0) partial = static_cast<size_t>(st.st_size) % kRecordSize;
+    if (::fstatat(folder.fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      partial = static_cast<size_t>(st.st_size) % kRecordSize;
+      job.card_inode = st.st_ino;
+    }
     if (count <= CardLoadLimit()) {
       job.table = AllocateCards(CardLoadLimit());
       card_file.LoadCards(*job.table, count);
@@ -194,41 +229,68 @@ bool OpenCardFile(ImportJob& job) {
   return true;
 }
 
-std::string DuplicateKey(const CardRecord& c) {
-  std::string k;
-  for (int f : {kLastName, kFirstName, kHomePhone}) {
+// What makes two cards the same card: a name and home phone, or for a card
+// with no name (a firm's number, a row of only a phone) every field.
+struct Sameness {
+  std::string key;
+  const char* what;
+};
+
+Sameness SamenessOf(const CardRecord& c) {
+  auto text = [&](int f) {
     std::string v(c.Text(f));
     std::replace(v.begin(), v.end(), '\0', ' ');
-    k += v;
-    k.push_back('\x1f');
+    return v;
+  };
+  const bool named = !TrimRight(text(kLastName)).empty() || !TrimRight(text(kFirstName)).empty();
+  Sameness s{named ? "" : "\x1e", named ? "last name, first name and home phone" : "every field (it has no name)"};
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (named && f != kLastName && f != kFirstName && f != kHomePhone) continue;
+    s.key += LayoutOf(f).is_integer ? std::to_string(c.Date(f)) : text(f);
+    s.key.push_back('\x1f');
   }
-  return k;
+  return s;
 }
 
-// Duplicates: equal last name, first name and home phone, against the cards
-// in the file and the cards taken before from this input. Every card's
-// notes are told here, in the order of the input.
+// Duplicates (see Sameness), against the cards in the file and the cards
+// taken before from this input. Every card's notes are told here, in the
+// order of the input.
 bool Merge(ImportJob& job) {
   std::vector<std::pair<std::string, std::string>> keys;  // key, where
   for (long n = 0; n < job.Have() && job.Have() <= CardLoadLimit(); ++n)
-    keys.emplace_back(DuplicateKey(job.existing[static_cast<size_t>(n)]),
+    keys.emplace_back(SamenessOf(job.existing[static_cast<size_t>(n)]).key,
                       "card " + std::to_string(n + 1) + " of " + std::string(kCardFileName));
   long n = 0;
   for (const ImportedCard& c : job.cards) {
     ++n;
     const std::string label = job.input_name + ": " + CardLabel(n, c.name);
     for (const std::string& note : c.notes) job.report.Note(label + ": " + note);
-    std::string key = DuplicateKey(c.card);
-    auto same = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
-    if (same != keys.end() && !job.o.keep_duplicates) {
-      job.report.Note(label + ": equal in last name, first name and home phone to " + same->second + ", skipped");
+    const Sameness same = SamenessOf(c.card);
+    auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == same.key; });
+    if (found != keys.end() && !job.o.keep_duplicates) {
+      job.report.Note(label + ": equal in " + same.what + " to " + found->second + ", skipped");
       ++job.skipped;
       continue;
     }
-    keys.emplace_back(key, "card " + std::to_string(n) + " of " + job.input_name);
+    keys.emplace_back(same.key, "card " + std::to_string(n) + " of " + job.input_name);
     job.added.push_back(c.card);
   }
   return true;
+}
+
+// Whether DBASE-01.REC is another file than the one the import opened.
+bool CardFileReplaced(const ImportJob& job) {
+  struct stat st;
+  return ::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino != job.card_inode;
+}
+
+// A card file this import made is taken away again while it is empty: a
+// refused or failed import leaves the folder as it found it.
+void RemoveMadeCardFile(const ImportJob& job) {
+  struct stat st;
+  if (job.created && ::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      st.st_ino == job.card_inode && st.st_size == 0)
+    job.folder->Remove(kCardFileName);
 }
 
 bool CheckFit(ImportJob& job) {
@@ -238,12 +300,17 @@ bool CheckFit(ImportJob& job) {
                    std::to_string(job.Have()) + " in " + kCardFileName + " make " + std::to_string(job.Total()) +
                    ", more than the " + std::to_string(CardLoadLimit()) + " the program can load; " +
                    std::to_string(fit) + (fit == 1 ? " card" : " cards") + " would fit; nothing written");
-  if (job.created && job.card_file->RecordCount() == 0) job.folder->Remove(kCardFileName);
+  RemoveMadeCardFile(job);
   job.status = 1;
   return false;
 }
 
-// Slots after the cards in use; the whole file replaced in one step.
+// Slots after the cards in use. The counter first, then the whole card file
+// replaced in one step, both under the lock the card file was opened with:
+// an orvan started meanwhile is refused, and never finds its counter undone
+// by this import. A failure before the replacement puts the counter back and
+// leaves the folder as it was (status 1); one after it, the folder's flush,
+// leaves the cards in (status 3).
 bool Write(ImportJob& job) {
   if (job.added.empty() || job.o.dry_run) return true;
   int slot = static_cast<int>(job.Have());
@@ -252,8 +319,40 @@ bool Write(ImportJob& job) {
     (*job.table)(slot) = c;
     (*job.table)(slot).SetRecNo(static_cast<int16_t>(slot));
   }
-  job.card_file->SaveAllCards(*job.table, slot);
-  WriteCardCounter(*job.folder, slot);
+  const Folder& folder = *job.folder;
+  std::optional<std::string> counter;  // FILE-NUM.DAT as it was, when it was there
+  bool counter_written = false;
+  try {
+    if (folder.KindOf(kCounterFileName) != Folder::Kind::kMissing) counter = folder.ReadText(kCounterFileName);
+    WriteCardCounter(folder, slot, counter.value_or(""));
+    counter_written = true;
+    job.card_file->SaveAllCards(*job.table, slot);
+  } catch (const IoError& e) {
+    if (CardFileReplaced(job)) {
+      job.report.Error(std::string(e.what()) + "; the cards are in " + CardFilePath(job.o) +
+                       ", but they may not survive a power cut");
+      job.written = true;
+      job.status = 3;
+      return true;
+    }
+    try {
+      if (counter_written && !counter)
+        folder.Remove(kCounterFileName);
+      else if (counter_written && *counter != NumberLine(slot))
+        folder.WriteText(kCounterFileName, *counter);
+    } catch (const IoError&) {
+      // Left as it is: orvan sets the counter from the card file when it starts.
+    }
+    try {
+      RemoveMadeCardFile(job);
+    } catch (const IoError&) {
+      // An empty card file, which orvan takes for a new one.
+    }
+    job.report.Error(std::string(e.what()) + "; nothing imported");
+    job.status = 1;
+    return false;
+  }
+  job.written = true;
   return true;
 }
 
@@ -272,8 +371,21 @@ bool Summarize(ImportJob& job) {
   return true;
 }
 
+// The result line reached standard output, or the status says what became
+// of the card file: 1 as it was, 3 with the cards in.
+bool FinishResult(ImportJob& job) {
+  try {
+    job.report.FinishOutput();
+  } catch (const IoError& e) {
+    job.report.Error(std::string(e.what()) + (job.written ? "; the cards are in " + CardFilePath(job.o) : ""));
+    job.status = job.written ? 3 : 1;
+  }
+  return true;
+}
+
 using Step = bool (*)(ImportJob& job);  // false: the import ends here
-constexpr Step kSteps[] = {OpenInput, ReadAndMap, CheckInput, OpenCardFile, Merge, CheckFit, Write, Summarize};
+constexpr Step kSteps[] = {OpenInput, DecodeInput, ChooseFormat, ReadAndMap, CheckInput,  OpenCardFile,
+                           Merge,     CheckFit,    Write,        Summarize,  FinishResult};
 
 }  // namespace
 

@@ -10,7 +10,9 @@ namespace orvan::exchange {
 int CardLoadLimit();
 
 // Returns the exit status: 0 done (also when nothing was to be added), 1
-// refused or failed. Throws IoError where a file cannot be read or written.
+// refused or failed with the card file as it was, 3 the cards in the card
+// file and a later step failed. Throws IoError where the input cannot be
+// read (nothing written then).
 int Import(const Options& o, Report& report);
 
 }  // namespace orvan::exchange

@@ -1,6 +1,8 @@
 #pragma once
 // What orvan-cards tells: results on standard output, notes and errors on
-// standard error, a line at a time. Every line passes here.
+// standard error, a line at a time. Every line passes here, and every
+// control character in it (from a file's values, names and parameters) is
+// shown as plain characters, never sent to the terminal as it is.
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -12,17 +14,25 @@ class Report {
   Report(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
   // A line of the result ("3 cards read, 3 added; ...").
-  void Result(const std::string& line) { Line(out_, line); }
+  void Result(const std::string& line);
+  // Text for standard output as it is: an export, the list.
+  void Output(const std::string& text);
+  // Flushes standard output; throws IoError with the reason when anything
+  // written to it was lost (a full disk, a closed descriptor).
+  void FinishOutput();
+
   // A note on the input or on a card.
-  void Note(const std::string& line) { Line(err_, line); }
+  void Note(const std::string& line);
   // Why the command failed or refused: "orvan-cards: ...".
-  void Error(const std::string& line) { Line(err_, "orvan-cards: " + line); }
+  void Error(const std::string& line) { Note("orvan-cards: " + line); }
 
  private:
-  static void Line(std::ostream& to, const std::string& line) { to << line << "\n"; }
+  // Writes to standard output and keeps the reason of its first failure.
+  void Out(const std::string& text);
 
   std::ostream& out_;
   std::ostream& err_;
+  int out_errno_ = 0;
 };
 
 // "1 card", "3 cards".

@@ -291,6 +291,13 @@ bool ReadNote(VcardIn& in, const VcardProperty& p) {
   return true;
 }
 
+// A firm's name, where N and FN give none or FN is the firm's; it is told
+// of when the name is settled.
+bool ReadOrg(VcardIn& in, const VcardProperty& p) {
+  in.org = &p;
+  return true;
+}
+
 // Names the program that wrote the file, not the person.
 bool Ignore(VcardIn&, const VcardProperty&) { return false; }
 
@@ -371,6 +378,7 @@ constexpr VcardPropertyRow kProperties[] = {
     {kDobProperty, true, ReadDob, WriteDob},
     {"CATEGORIES", true, ReadCategories, WriteCategories},
     {"NOTE", true, ReadNote, WriteNote},
+    {"ORG", true, ReadOrg, nullptr},
     {"PRODID", false, Ignore, nullptr},
 };
 

@@ -27,8 +27,9 @@ class VcardIn : public CardBuilder {
   const VcardProperty* dob = nullptr;  // the card's own date triple, when there is one
   bool have_n = false;
   bool have_fn = false;
-  std::string fn;       // the first FN, decoded
-  std::string n_words;  // the components of N, for telling whether FN says more
+  std::string fn;                      // the first FN, decoded
+  std::string n_words;                 // the components of N, for telling whether FN says more
+  const VcardProperty* org = nullptr;  // the first ORG, which may name a firm
   HomeAndWork tel, adr;
 
   // A property that does not go into the card, with why and its value.

@@ -27,6 +27,12 @@ bool IsCardLine(const VcardProperty& p, std::string_view begin_or_end) {
   return p.name == begin_or_end && EqualNoCase(Trim(p.value), "VCARD");
 }
 
+// A physical line that is BEGIN:VCARD or END:VCARD.
+bool IsCardBoundary(std::string_view line) {
+  VcardProperty p;
+  return ParseContentLine(line, p) && (IsCardLine(p, "BEGIN") || IsCardLine(p, "END"));
+}
+
 }  // namespace
 
 const VcardParam* VcardProperty::Param(std::string_view want) const {
@@ -102,7 +108,8 @@ bool VcardReader::ReadLogical(std::string& line, bool& too_long, long& line_no) 
   std::string next;
   bool next_long = false;
   while (ReadPhysical(next, next_long)) {
-    bool soft_break = qp && !line.empty() && line.back() == '=';
+    // A soft break never takes in the line that ends a card or begins one.
+    bool soft_break = qp && !line.empty() && line.back() == '=' && !IsCardBoundary(next);
     bool folded = !next.empty() && (next[0] == ' ' || next[0] == '\t');
     if (!soft_break && !folded) {
       pending_.swap(next);
@@ -124,6 +131,9 @@ bool VcardReader::ReadLogical(std::string& line, bool& too_long, long& line_no) 
     }
     line.append(add);
   }
+  // A soft break with nothing after it (at the end of the file, or before
+  // END:VCARD) breaks nothing.
+  if (qp && !line.empty() && line.back() == '=') line.pop_back();
   return true;
 }
 

@@ -10,8 +10,9 @@ namespace orvan {
 
 // Refuses (IoError 75 naming the file) a `name` that is a symbolic link.
 void RefuseLink(const Folder& folder, const std::string& name);
-// Refuses (IoError 75 naming the file) a temporary `name` that is there but
-// is not a regular file: every save through it would fail.
+// Refuses (IoError 75 naming the file) a `name` that a save creates or
+// replaces (a temporary, a counter) when it is there but is not a regular
+// file: every save through it would fail.
 void RefuseStrayTemporary(const Folder& folder, const std::string& name);
 // Both, for a file that Folder::WriteText replaces: NAME, and its NAME~.
 void CheckReplacedFile(const Folder& folder, const std::string& name);

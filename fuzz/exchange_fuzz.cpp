@@ -1,7 +1,9 @@
 // The vCard and CSV readers of orvan-cards: the first byte picks the reader,
-// the rest is the file. Every card read must hold only what the card form
-// can show, and must come back byte for byte through an export and a
-// second import, with nothing to report.
+// the rest is the file (UTF-16 too, behind its byte order mark). Every card
+// read must hold only what the card form can show, and must come back byte
+// for byte through an export and a second import, with nothing to report.
+// Every report line made of the input, and the input itself through the
+// report's filter, must hold no control character but the line ends.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -12,8 +14,12 @@
 #include "exchange/card_import.h"
 #include "exchange/csv_columns.h"
 #include "exchange/csv_reader.h"
+#include "exchange/input_text.h"
+#include "exchange/report.h"
 #include "exchange/vcard_reader.h"
 #include "fuzz/fuzz_check.h"
+#include "text/show_controls.h"
+#include "text/utf8.h"
 
 using namespace orvan;
 using namespace orvan::exchange;
@@ -21,6 +27,26 @@ using namespace orvan::exchange;
 namespace {
 
 using fuzz::Fail;
+
+// What a terminal would act on: a control character other than a line
+// end, or bytes that are not UTF-8.
+void CheckShown(const std::string& text) {
+  bool invalid = false;
+  for (char32_t ch : DecodeUtf8(text, &invalid))
+    if ((ch < 0x20 && ch != '\n') || (ch >= 0x7F && ch <= 0x9F)) Fail("a control character reaches the terminal");
+  if (invalid) Fail("bytes that are not UTF-8 reach the terminal");
+}
+
+// The lines an import reports of a card and of the file, as they are shown.
+void CheckReport(const std::string& name, const std::vector<std::string>& notes) {
+  std::ostringstream out, err;
+  Report report(out, err);
+  report.Result(CardLabel(1, name));
+  for (const std::string& note : notes) report.Note(note);
+  report.Error(name);
+  CheckShown(out.str());
+  CheckShown(err.str());
+}
 
 void CheckCard(const CardRecord& c) {
   for (int f = 0; f < kFieldCount; ++f) {
@@ -60,21 +86,32 @@ void CheckCard(const CardRecord& c) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::istringstream in(file);
+  std::istringstream raw(file);
+  InputText text(*raw.rdbuf());  // UTF-16 behind its byte order mark read as UTF-8
+  std::istream in(&text);
+  CheckShown(ShowControls(file));
   int cards = 0;
   if (data[0] & 1) {
     CsvReader reader(in);
     std::vector<std::string> row;
     if (!reader.Next(row)) return 0;
     CsvLayout layout(row);
-    while (reader.Next(row) && ++cards < 200) CheckCard(layout.RowToCard(row).card);
+    CheckReport("", layout.notes());
+    while (reader.Next(row) && ++cards < 200) {
+      ImportedCard card = layout.RowToCard(row);
+      CheckReport(card.name, card.notes);
+      CheckCard(card.card);
+    }
   } else {
     VcardReader reader(in);
     VcardEntry e;
     while (reader.Next(e) && ++cards < 200) {
       if (e.properties.size() > VcardReader::kMaxProperties) Fail("a card past its bound");
-      CheckCard(VcardToCard(e).card);
+      ImportedCard card = VcardToCard(e);
+      CheckReport(card.name, card.notes);
+      CheckCard(card.card);
     }
+    CheckReport("", reader.OutsideNotes());
   }
   return 0;
 }

@@ -13,7 +13,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 mkdir -p build/fuzz/crashes
 status=0
-for target in card_file key_stream settings exchange key_bytes terminfo; do
+for target in card_file key_stream settings exchange key_bytes terminfo picture; do
   if [ ! -x "./build/fuzz/fuzz/${target}_fuzz" ]; then
     echo "== ${target}_fuzz: not built (a library it needs is missing), skipped"
     continue

@@ -1,14 +1,17 @@
-# The fuzz targets, each as name:links. "program" runs the whole program on
-# the headless console (fuzz_support); any other is the one layer the target
-# feeds. The libFuzzer build (fuzz/CMakeLists.txt) and the replay of the
-# corpora with the test suite both read this table.
+# The fuzz targets, each as name:library. The library is the one layer the
+# target feeds, or fuzz_program for the targets that run the whole program on
+# the headless console (fuzz_support), or fuzz_pictures for the one that
+# checks the terminal's picture through the emulator of the tests. The
+# libFuzzer build (fuzz/CMakeLists.txt) and the replay of the corpora with
+# the test suite both read this table.
 set(ORVAN_FUZZ_TARGETS
-    card_file:program
-    key_stream:program
-    settings:program
+    card_file:fuzz_program
+    key_stream:fuzz_program
+    settings:fuzz_program
     key_bytes:terminal
     terminfo:terminal
-    exchange:exchange)
+    exchange:exchange
+    picture:fuzz_pictures)
 
 # What the targets link besides their layer; made once, though this file may
 # be read twice (a build with both the fuzz targets and the tests).
@@ -18,6 +21,9 @@ if(NOT TARGET orvan_fuzz_check)
   add_library(orvan_fuzz_program STATIC ${PROJECT_SOURCE_DIR}/fuzz/fuzz_support.cpp
                                         ${PROJECT_SOURCE_DIR}/devices/testing/recording_printer.cpp)
   target_link_libraries(orvan_fuzz_program PUBLIC orvan_shell orvan_fuzz_check)
+  add_library(orvan_fuzz_pictures STATIC ${PROJECT_SOURCE_DIR}/terminal/testing/vt_screen.cpp
+                                         ${PROJECT_SOURCE_DIR}/terminal/testing/terminal_picture.cpp)
+  target_link_libraries(orvan_fuzz_pictures PUBLIC orvan_terminal)
 endif()
 
 # The executable `name` of the target in `entry` (a row of the table), from
@@ -25,11 +31,7 @@ endif()
 function(orvan_fuzz_executable name entry)
   string(REPLACE ":" ";" row ${entry})
   list(GET row 0 target)
-  list(GET row 1 links)
+  list(GET row 1 library)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/fuzz/${target}_fuzz.cpp ${ARGN})
-  if(links STREQUAL "program")
-    target_link_libraries(${name} PRIVATE orvan_fuzz_program)
-  else()
-    target_link_libraries(${name} PRIVATE orvan_${links} orvan_fuzz_check)
-  endif()
+  target_link_libraries(${name} PRIVATE orvan_${library} orvan_fuzz_check)
 endfunction()

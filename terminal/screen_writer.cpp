@@ -28,7 +28,7 @@ ScreenWriter::ScreenWriter(TerminalCaps caps) : caps_(std::move(caps)) {
   std::array<uint16_t, 17 * 17 * 8> number_of;
   number_of.fill(kUnknownPen);
   uint16_t distinct = 0;
-  pens_[distinct] = Pen{};  // number 0: the terminal's own colours, as after a clear
+  pens_[distinct] = Pen{};  // number 0: the terminal's own colours, as after a plain clear
   number_of[key(Pen{})] = distinct++;
   for (int fg = 0; fg < 32; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
@@ -53,13 +53,11 @@ ScreenWriter::Pen ScreenWriter::PenFor(Colour colour) const {
   const int fg = colour.fg & 15, bg = colour.bg & 7;
   pen.blink = colour.fg >= 16;
   if (caps_.use_pairs) {
-    // Black on black is the terminal's own colours, as colour pair 0 is.
-    const bool pair0 = (caps_.colours16 ? fg : fg & 7) == 0 && bg == 0;
-    if (fg >= 8 && !caps_.colours16) pen.bold = true;
-    if (!pair0) {
-      pen.fg = kTerminalColour[static_cast<size_t>(fg & 7)] + (fg >= 8 && caps_.colours16 ? 8 : 0);
-      pen.bg = kTerminalColour[static_cast<size_t>(bg)];
-    }
+    // Every colour is set, black too: the terminal's own colours are rarely
+    // black on black. Without bright colours a bright foreground is bold.
+    pen.bold = fg >= 8 && !caps_.colours16;
+    pen.fg = kTerminalColour[static_cast<size_t>(fg & 7)] + (fg >= 8 && caps_.colours16 ? 8 : 0);
+    pen.bg = kTerminalColour[static_cast<size_t>(bg)];
   } else {
     pen.bold = fg >= 8;
     pen.reverse = bg != 0;
@@ -89,12 +87,39 @@ void ScreenWriter::SetPen(const Pen& to, std::string& out) {
   pen_ = to;
 }
 
-void ScreenWriter::Clear(std::string& out) {
+bool ScreenWriter::ClearsTo(uint16_t pen) const {
+  const Pen& p = pens_[pen];
+  return !p.bold && !p.blink && !p.reverse && (caps_.back_colour_erase || (p.fg < 0 && p.bg < 0));
+}
+
+uint16_t ScreenWriter::ClearPenFor(const Screen& screen) const {
+  std::array<int, kMostPens> blanks{};
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const Shown s = ShownFor(screen.At(r, c));
+      if (s.ch == ' ') ++blanks[s.pen];
+    }
+  }
+  // Of the pens on black: a window larger than the screen stays black
+  // past it, whatever the screen shows.
+  const uint16_t normal = PenNumber(Colour{7, 0});
+  uint16_t best = ClearsTo(normal) ? normal : 0;
+  for (uint16_t pen = 0; pen < blanks.size(); ++pen) {
+    if (blanks[pen] > blanks[best] && ClearsTo(pen) && pens_[pen].bg <= 0) best = pen;
+  }
+  return best;
+}
+
+void ScreenWriter::Clear(uint16_t pen, std::string& out) {
   pen_known_ = false;
-  SetPen(Pen{}, out);
+  // Where the terminal says it clears to its own colours, the normal text
+  // pen (plain on every terminal) is set all the same: one that fills with
+  // the background after all (tmux does, whatever its entry says) is then
+  // black past the screen too.
+  SetPen(pens_[caps_.back_colour_erase ? pen : PenNumber(Colour{7, 0})], out);
   if (!caps_.clear.empty()) {
     out += caps_.clear;
-    for (auto& row : shown_) row.fill(Shown{});
+    for (auto& row : shown_) row.fill(Shown{' ', pen});
   } else {
     // No clear: every cell is written, as nothing is known of any.
     for (auto& row : shown_) row.fill(Shown{' ', kUnknownPen});
@@ -193,7 +218,7 @@ void ScreenWriter::ShowCursor(const CursorState& c, std::string& out) {
 
 void ScreenWriter::Render(const Screen& screen, std::string& out) {
   if (!valid_) {
-    Clear(out);
+    Clear(ClearPenFor(screen), out);
     out.reserve(out.size() + 8 * kRows * kCols);
   }
   const bool same_screen = rows_known_ && seen_identity_ == screen.Identity();
@@ -221,11 +246,20 @@ void ScreenWriter::Render(const Screen& screen, std::string& out) {
   ShowCursor(screen.Cursor(), out);
 }
 
-void ScreenWriter::ShowNotice(std::initializer_list<std::string_view> lines, std::string& out) {
-  Clear(out);
-  int r = 0;
-  for (std::string_view line : lines) {
-    MoveTo(r++, 0, out);
+void ScreenWriter::ShowNotice(std::span<const std::string_view> lines, int rows, int cols, std::string& out) {
+  // In the program's normal text colours: after a clear that fills the
+  // window with them, or written over every cell of it.
+  const uint16_t normal = PenNumber(Colour{7, 0});
+  const bool filled = ClearsTo(normal);
+  Clear(filled ? normal : 0, out);
+  SetPen(pens_[normal], out);
+  const size_t width = static_cast<size_t>(std::max(cols, 0));
+  const int shown_rows = filled ? std::min(rows, static_cast<int>(lines.size())) : rows;
+  for (int r = 0; r < shown_rows; ++r) {
+    // Cut to the window, as a longer line would wrap onto the next.
+    std::string line(r < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(r)].substr(0, width) : "");
+    if (!filled) line.resize(r == rows - 1 && caps_.last_cell_scrolls && width > 0 ? width - 1 : width, ' ');
+    MoveTo(r, 0, out);
     out += line;
     col_ = -1;
   }

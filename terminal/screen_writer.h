@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ struct TerminalCaps {
   std::string hide_cursor, show_cursor, block_cursor;  // civis, cnorm, cvvis
   bool colours16 = false;                              // bright foregrounds as colours of their own, not bold
   bool use_pairs = false;                              // colours at all
+  // A clear fills the screen with the current background (terminfo bce);
+  // otherwise it leaves the terminal's own colours.
+  bool back_colour_erase = false;
   // The Linux console: cursor shapes through cnorm and cvvis, no ESC [ n SP q.
   bool linux_console = false;
   // Writing the bottom-right cell would scroll (auto margins without the
@@ -44,9 +48,10 @@ class ScreenWriter {
   // The terminal's contents are unknown (first frame, resize): the next
   // Render clears it and paints every cell.
   void Invalidate() { valid_ = false; }
-  // Clears the terminal and shows these lines from the top, cursor hidden;
-  // the next Render paints the whole screen again.
-  void ShowNotice(std::initializer_list<std::string_view> lines, std::string& out);
+  // Clears the terminal, a window of `rows` x `cols`, and shows these lines
+  // from the top, cursor hidden; the next Render paints the whole screen
+  // again.
+  void ShowNotice(std::span<const std::string_view> lines, int rows, int cols, std::string& out);
 
  private:
   struct Pen {
@@ -62,11 +67,20 @@ class ScreenWriter {
     friend bool operator==(const Shown&, const Shown&) = default;
   };
   static constexpr uint16_t kUnknownPen = 0xFFFF;
-  Shown ShownFor(const Cell& cell) const {
-    return Shown{same_look_[cell.ch], pen_of_[static_cast<size_t>((cell.colour.fg & 31) * 8 + (cell.colour.bg & 7))]};
-  }
+  uint16_t PenNumber(Colour c) const { return pen_of_[static_cast<size_t>((c.fg & 31) * 8 + (c.bg & 7))]; }
+  Shown ShownFor(const Cell& cell) const { return Shown{same_look_[cell.ch], PenNumber(cell.colour)}; }
   Pen PenFor(Colour colour) const;
-  void Clear(std::string& out);
+  // Whether a clear can leave the cells in this pen: one without
+  // attributes, in the terminal's own colours or where a clear takes the
+  // current background.
+  bool ClearsTo(uint16_t pen) const;
+  // The pen the most blank cells of `screen` have, of those on black (or
+  // in the terminal's own colours) that a clear can leave; else the normal
+  // text pen where a clear can leave it, else 0 (the terminal's own
+  // colours).
+  uint16_t ClearPenFor(const Screen& screen) const;
+  // Clears the terminal in `pen`, which ClearsTo allows.
+  void Clear(uint16_t pen, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
   void MoveTo(int r, int c, std::string& out);
   void Put(int r, int c, const Shown& s, std::string& out);
@@ -76,8 +90,10 @@ class ScreenWriter {
   TerminalCaps caps_;
   // Worked out once: the distinct pens, each colour's pen (by foreground *
   // 8 + background), and each character's look-alike.
-  std::array<Pen, 256> pens_{};
-  std::array<uint16_t, 256> pen_of_{};
+  // At most the terminal's own colours and one pen for each colour pair.
+  static constexpr size_t kMostPens = 1 + 32 * 8;
+  std::array<Pen, kMostPens> pens_{};
+  std::array<uint16_t, 32 * 8> pen_of_{};
   std::array<uint8_t, 256> same_look_{};
   bool valid_ = false;
   std::array<std::array<Shown, kCols>, kRows> shown_{};

@@ -121,6 +121,7 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d, int line_speed) {
     caps.fg = cached(setaf);
     caps.bg = cached(setab);
   }
+  caps.back_colour_erase = d.Flag(FlagCap::kBackColorErase);
   caps.last_cell_scrolls = d.Flag(FlagCap::kAutoRightMargin) && !d.Flag(FlagCap::kEatNewlineGlitch);
   return caps;
 }
@@ -161,7 +162,7 @@ void EnterRawMode() {
 
 TerminalConsole::TerminalConsole(TerminalCaps caps, std::vector<KeySequence> sequences)
     : decoder_(std::move(sequences)),
-      writer_(std::move(caps)),
+      display_(std::move(caps)),
       speaker_(SpeakerKindFor(std::getenv("ORVAN_SOUND"), std::getenv("TERM")), WriteOut,
                [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }) {}
 
@@ -187,14 +188,14 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   con->ReadSize();
   EnterRawMode();
   WatchResize();
-  const TerminalModes modes = ModesFromTerminfo(*entry, line_speed, con->rows_);
+  const TerminalModes modes = ModesFromTerminfo(*entry, line_speed, con->display_.Rows());
   con->out_ = modes.enter;
   // Set again when the program goes on after a stop.
   KeepProgramModes(con->out_);
   // Written on every way out, the crash signals included; without its
   // delays where their padding makes it too long to keep.
   if (!SetRestoreString(modes.leave + con->speaker_.RestoreSequence())) {
-    SetRestoreString(ModesFromTerminfo(*entry, 0, con->rows_).leave + con->speaker_.RestoreSequence());
+    SetRestoreString(ModesFromTerminfo(*entry, 0, con->display_.Rows()).leave + con->speaker_.RestoreSequence());
   }
   return con;
 }
@@ -215,13 +216,7 @@ void TerminalConsole::ReadSize() {
     if (entry_rows_ > 0) rows = entry_rows_;
     if (entry_cols_ > 0) cols = entry_cols_;
   }
-  if (rows != rows_ || cols != cols_) {
-    rows_ = rows;
-    cols_ = cols;
-    // The terminal may have redrawn, cut or moved what it showed.
-    writer_.Invalidate();
-    notice_shown_ = false;
-  }
+  display_.Resize(rows, cols);
 }
 
 TerminalConsole::Woken TerminalConsole::WaitInput(int timeout_ms, int other_fd) {
@@ -232,10 +227,7 @@ TerminalConsole::Woken TerminalConsole::WaitInput(int timeout_ms, int other_fd) 
   if (fds[0].revents & POLLIN) {
     ClearWake();
     // Back from a stop: the shell may have drawn on the screen meanwhile.
-    if (TakeContinued()) {
-      writer_.Invalidate();
-      notice_shown_ = false;
-    }
+    if (TakeContinued()) display_.Invalidate();
     ReadSize();
   }
   if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
@@ -255,7 +247,7 @@ TerminalConsole::Woken TerminalConsole::WaitInput(int timeout_ms, int other_fd) 
 Key TerminalConsole::WaitKey() {
   for (;;) {
     // Keys typed under the size notice are dropped: nothing acts unseen.
-    if (TooSmall()) {
+    if (display_.TooSmall()) {
       decoder_.DropReady();
     } else if (auto k = decoder_.Next()) {
       paste_ = decoder_.TakePaste();
@@ -303,16 +295,7 @@ void TerminalConsole::Flush() {
 }
 
 void TerminalConsole::Present() {
-  if (TooSmall()) {
-    if (!notice_shown_) {
-      const std::string size = "This one is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ".";
-      writer_.ShowNotice({"ORVAN needs a terminal of 80 x 25 or more.", size}, out_);
-      notice_shown_ = true;
-    }
-  } else {
-    notice_shown_ = false;
-    writer_.Render(screen_, out_);
-  }
+  display_.Present(screen_, out_);
   Flush();
 }
 

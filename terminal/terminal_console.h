@@ -10,6 +10,7 @@
 #include <string>
 
 #include "terminal/console.h"
+#include "terminal/display.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_writer.h"
 #include "terminal/speaker.h"
@@ -57,21 +58,18 @@ class TerminalConsole : public Console {
   // read and fed to the decoder.
   Woken WaitInput(int timeout_ms, int other_fd = -1);
   void ReadSize();
-  bool TooSmall() const { return rows_ < kRows || cols_ < kCols; }
   void ThrowIfSignalled();
   // Shows the screen value where it changed (or the size notice).
   void Present();
   void Flush();
 
   KeyDecoder decoder_;
-  ScreenWriter writer_;
+  Display display_;
   Speaker speaker_;
   std::string out_;
   int esc_delay_ms_ = 25;
-  int rows_ = kRows, cols_ = kCols;
   // The size the terminal library gives when the terminal tells none.
   int entry_rows_ = 0, entry_cols_ = 0;
-  bool notice_shown_ = false;
 };
 
 }  // namespace orvan

@@ -16,7 +16,8 @@ namespace {
 
 // Positions in the standard tables of booleans, numbers and strings, in the
 // order of the enums.
-constexpr CapabilityInfo kFlags[] = {{"am", 1}, {"xenl", 4}, {"gn", 6}, {"hc", 7}, {"xon", 20}, {"npc", 25}};
+constexpr CapabilityInfo kFlags[] = {{"am", 1},   {"xenl", 4}, {"gn", 6},  {"hc", 7},
+                                     {"xon", 20}, {"npc", 25}, {"bce", 28}};
 constexpr CapabilityInfo kNumbers[] = {{"cols", 0}, {"lines", 2}, {"colors", 13}, {"pairs", 14}, {"pb", 5}};
 constexpr CapabilityInfo kStrings[] = {
     {"cr", 2},      {"clear", 5},  {"cup", 10},          {"civis", 13},

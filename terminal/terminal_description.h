@@ -22,6 +22,7 @@ enum class FlagCap : uint8_t {
   kHardCopy,
   kXonXoff,
   kNoPadChar,
+  kBackColorErase,
   kCount
 };
 enum class NumberCap : uint8_t { kColumns, kLines, kMaxColors, kMaxPairs, kPaddingBaudRate, kCount };

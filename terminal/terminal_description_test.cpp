@@ -352,7 +352,8 @@ std::string Frames(const TerminalCaps& caps) {
   writer.Render(screen, out);
   screen.ShowCursor(false);
   writer.Render(screen, out);
-  writer.ShowNotice({"notice"}, out);
+  const std::string_view notice[] = {"notice"};
+  writer.ShowNotice(notice, 20, 60, out);
   writer.Render(screen, out);
   return out;
 }

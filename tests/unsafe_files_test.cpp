@@ -50,7 +50,7 @@ constexpr Refusal kRefusals[] = {
     {"FILE-NUM.DAT", Refusal::kLinkToOutside}, {"L-MARGIN.DAT", Refusal::kLinkToOutside},
     {"TEL-OPT.DAT", Refusal::kDanglingLink},   {"R-Z-FILE.TMP", Refusal::kFolder},
     {"R-Z-FILE.TMP", Refusal::kFifo},          {"FILE-NUM.DAT~", Refusal::kFolder},
-    {"TEL-OPT.DAT~", Refusal::kFolder},
+    {"TEL-OPT.DAT~", Refusal::kFolder},        {"FILE-NUM.DAT", Refusal::kFolder},
 };
 
 TEST(UnsafeFiles, ALinkedCardOrSettingsFileOrAStrayTemporaryFolderIsRefusedAndNothingWritten) {

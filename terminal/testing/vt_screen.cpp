@@ -1,63 +1,33 @@
-#include "bench/vt_screen.h"
+#include "terminal/testing/vt_screen.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "text/utf8.h"
 
-namespace bench {
+namespace orvan::test {
 
-using orvan::AppendUtf8;
-using orvan::Utf8Length;
+VtScreen::VtScreen(int rows, int cols, bool back_colour_erase)
+    : rows_(rows),
+      cols_(cols),
+      back_colour_erase_(back_colour_erase),
+      cells_(static_cast<size_t>(rows * cols)),
+      bottom_(rows - 1) {}
 
-namespace {
-
-size_t Digits(int n) { return std::to_string(n).size(); }
-
-// "ESC [ row ; col H".
-size_t CupLength(int r, int c) { return 4 + Digits(r + 1) + Digits(c + 1); }
-
-// The shortest move from one cell to another: a cursor address, or a
-// relative move (backspaces, ESC [ n C/D/A/B, CR LF) where that is shorter.
-size_t MoveLength(int r0, int c0, int r1, int c1) {
-  if (r0 == r1 && c0 == c1) return 0;
-  size_t best = CupLength(r1, c1);
-  auto rel = [](int n) { return n == 1 ? size_t{3} : 3 + Digits(n); };
-  if (r0 == r1) best = std::min(best, c1 > c0 ? rel(c1 - c0) : std::min(rel(c0 - c1), static_cast<size_t>(c0 - c1)));
-  if (c0 == c1) best = std::min(best, rel(std::abs(r1 - r0)));
-  if (c1 == 0 && r1 == r0 + 1) best = std::min(best, size_t{2});
-  if (c1 == 0 && r1 == r0) best = std::min(best, size_t{1});
-  return best;
+void VtScreen::Resize(int rows, int cols) {
+  std::vector<VtCell> cells(static_cast<size_t>(rows * cols));
+  for (int r = 0; r < std::min(rows, rows_); ++r)
+    for (int c = 0; c < std::min(cols, cols_); ++c) cells[static_cast<size_t>(r * cols + c)] = At(r, c);
+  cells_ = std::move(cells);
+  rows_ = rows;
+  cols_ = cols;
+  top_ = 0;
+  bottom_ = rows - 1;
+  row_ = std::min(row_, rows - 1);
+  col_ = std::min(col_, cols - 1);
+  wrap_pending_ = false;
 }
 
-// One SGR parameter list entry for a colour: 3n / 9n / 38;5;n / 39.
-size_t ColourParamLength(int colour, bool bg) {
-  if (colour == kDefault) return 2;
-  if (colour < 8) return 2;
-  if (colour < 16) return bg ? 3 : 2;
-  return 5 + Digits(colour);
-}
-
-// The shortest single SGR that turns pen `from` into pen `to`.
-size_t SgrLength(const Pen& from, const Pen& to) {
-  std::vector<size_t> params;
-  const bool drops = (from.attrs & ~to.attrs) != 0;
-  const Pen base = drops ? Pen{} : from;
-  if (drops) params.push_back(0);  // "0" or empty, counted as one byte
-  for (uint8_t a = 1; a != 0 && a <= kItalic; a = static_cast<uint8_t>(a << 1))
-    if ((to.attrs & a) && !(base.attrs & a)) params.push_back(1);
-  if (to.fg != base.fg) params.push_back(ColourParamLength(to.fg, false));
-  if (to.bg != base.bg) params.push_back(ColourParamLength(to.bg, true));
-  if (params.empty()) return 0;
-  size_t n = 3 + params.size() - 1;  // ESC [ ... m and the separators
-  for (size_t p : params) n += p;
-  return n;
-}
-
-}  // namespace
-
-VtScreen::VtScreen(int rows, int cols)
-    : rows_(rows), cols_(cols), cells_(static_cast<size_t>(rows * cols)), bottom_(rows - 1) {}
+VtCell VtScreen::Erased() const { return VtCell{U' ', Pen{kDefault, back_colour_erase_ ? pen_.bg : kDefault, 0}}; }
 
 std::string VtScreen::RowText(int r) const {
   std::string out;
@@ -71,11 +41,7 @@ int VtScreen::Param(size_t i, int fallback) const {
 }
 
 void VtScreen::EraseCells(int r, int c0, int c1) {
-  for (int c = std::max(c0, 0); c <= std::min(c1, cols_ - 1); ++c) {
-    VtCell& cell = CellAt(r, c);
-    cell.ch = U' ';
-    cell.pen = Pen{kDefault, pen_.bg, 0};
-  }
+  for (int c = std::max(c0, 0); c <= std::min(c1, cols_ - 1); ++c) CellAt(r, c) = Erased();
 }
 
 void VtScreen::ScrollUp(int top, int bottom, int n) {
@@ -226,7 +192,7 @@ void VtScreen::Esc(char c) {
         --row_;
       break;
     case 'c':
-      *this = VtScreen(rows_, cols_);
+      *this = VtScreen(rows_, cols_, back_colour_erase_);
       break;
     default:
       break;  // ESC = and ESC > (keypad modes) and the rest
@@ -257,6 +223,7 @@ void VtScreen::Csi(char f) {
     wrap_pending_ = false;
   };
   if (priv) {
+    if (params_[0] == '?' && f == 'c') cursor_size_ = std::max(0, args_[0]);
     if (f != 'h' && f != 'l') return;
     const bool on = f == 'h';
     for (int mode : args_) {
@@ -347,8 +314,7 @@ void VtScreen::Csi(char f) {
     }
     case 'P': {
       const int n = Param(0, 1);
-      for (int c = col_; c < cols_; ++c)
-        CellAt(row_, c) = c + n < cols_ ? CellAt(row_, c + n) : VtCell{U' ', Pen{kDefault, pen_.bg, 0}};
+      for (int c = col_; c < cols_; ++c) CellAt(row_, c) = c + n < cols_ ? CellAt(row_, c + n) : Erased();
       break;
     }
     case 'L':
@@ -447,40 +413,4 @@ void VtScreen::Sgr() {
   }
 }
 
-size_t ChangedCells(const VtScreen& before, const VtScreen& after) {
-  size_t n = 0;
-  for (int r = 0; r < after.rows(); ++r)
-    for (int c = 0; c < after.cols(); ++c) n += before.At(r, c) == after.At(r, c) ? 0 : 1;
-  return n;
-}
-
-size_t MinimumBytes(const VtScreen& before, const VtScreen& after) {
-  size_t bytes = 0;
-  Pen pen = before.pen();
-  int at_r = before.CursorRow(), at_c = before.CursorCol();
-  for (int r = 0; r < after.rows(); ++r) {
-    bool in_run = false;
-    for (int c = 0; c < after.cols(); ++c) {
-      const VtCell& cell = after.At(r, c);
-      if (before.At(r, c) == cell) {
-        in_run = false;
-        continue;
-      }
-      if (!in_run) bytes += MoveLength(at_r, at_c, r, c);
-      in_run = true;
-      at_r = r;
-      at_c = std::min(c + 1, after.cols() - 1);
-      if (!(cell.pen == pen)) {
-        bytes += SgrLength(pen, cell.pen);
-        pen = cell.pen;
-      }
-      bytes += Utf8Length(cell.ch);
-    }
-  }
-  if (after.CursorVisible() != before.CursorVisible()) bytes += 6;  // ESC [ ? 2 5 h/l
-  if (after.CursorStyle() != before.CursorStyle()) bytes += 5;      // ESC [ n SP q
-  if (after.CursorVisible()) bytes += MoveLength(at_r, at_c, after.CursorRow(), after.CursorCol());
-  return bytes;
-}
-
-}  // namespace bench
+}  // namespace orvan::test

@@ -1,17 +1,17 @@
 #pragma once
-// A small terminal emulator for the benchmark: it follows what a program
-// writes to an xterm-like terminal (cursor moves, erases, scrolling, colours
-// and attributes, UTF-8) closely enough to tell which cells a key changed,
-// and prices the least output that would have made that change.
-#include <array>
+// A small terminal emulator for the tests and the benchmark: it follows what
+// a program writes to an xterm-like terminal (cursor moves, erases,
+// scrolling, colours and attributes, UTF-8, the cursor's visibility and
+// shape) closely enough to compare every cell with what the program meant
+// to show.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace bench {
+namespace orvan::test {
 
-// Colours: 0-255, or kDefault.
+// Colours: 0-255, or kDefault (the terminal's own).
 constexpr int kDefault = -1;
 enum Attr : uint8_t { kBold = 1, kBlink = 2, kReverse = 4, kUnderline = 8, kDim = 16, kItalic = 32 };
 
@@ -30,8 +30,13 @@ struct VtCell {
 
 class VtScreen {
  public:
-  VtScreen(int rows, int cols);
+  // `back_colour_erase`: erased cells take the current background (terminfo
+  // bce), as in xterm and tmux; otherwise the terminal's own colours.
+  VtScreen(int rows, int cols, bool back_colour_erase = true);
   void Feed(std::string_view bytes);
+  // The window changes size: what fits stays, new cells are blank in the
+  // terminal's own colours, the cursor stays on screen.
+  void Resize(int rows, int cols);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -44,6 +49,9 @@ class VtScreen {
   // Cursor keys in application mode (DECCKM): they send ESC O x, not ESC [ x.
   bool AppCursorKeys() const { return app_cursor_; }
   int CursorStyle() const { return cursor_style_; }  // the last ESC [ n SP q
+  // The Linux console's cursor size, the last ESC [ ? n c: 0 the default
+  // underline, 1 none, 2 underline, up to 6 and beyond (8) a full block.
+  int CursorSize() const { return cursor_size_; }
 
  private:
   void Print(char32_t ch);
@@ -54,10 +62,12 @@ class VtScreen {
   void ScrollUp(int top, int bottom, int n);
   void ScrollDown(int top, int bottom, int n);
   void EraseCells(int r, int c0, int c1);
+  VtCell Erased() const;
   int Param(size_t i, int fallback) const;
   VtCell& CellAt(int r, int c) { return cells_[static_cast<size_t>(r * cols_ + c)]; }
 
   int rows_, cols_;
+  bool back_colour_erase_;
   std::vector<VtCell> cells_;
   int row_ = 0, col_ = 0;
   bool wrap_pending_ = false;
@@ -67,6 +77,7 @@ class VtScreen {
   bool cursor_visible_ = true;
   bool app_cursor_ = false;
   int cursor_style_ = 0;
+  int cursor_size_ = 0;
   int saved_row_ = 0, saved_col_ = 0;
   Pen saved_pen_;
 
@@ -78,13 +89,4 @@ class VtScreen {
   int utf8_left_ = 0;
 };
 
-// The least bytes that take the terminal from `before` to `after`: one
-// cursor move per run of changed cells (the shorter of a cursor address and
-// a relative move from where the cursor was), the characters' UTF-8 bytes,
-// one SGR wherever the pen changes along the changed cells (starting from
-// the pen `before` was left with), and the visible cursor's move and a
-// change of its visibility or shape.
-size_t MinimumBytes(const VtScreen& before, const VtScreen& after);
-size_t ChangedCells(const VtScreen& before, const VtScreen& after);
-
-}  // namespace bench
+}  // namespace orvan::test
