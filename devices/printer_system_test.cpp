@@ -40,14 +40,14 @@ JobResult PrintJob(Printer& printer, const std::vector<std::string>& lines) {
       r.lines.push_back(0);
     } catch (const IoError& e) {
       r.lines.push_back(e.number());
-      r.reports.push_back(e.what());
+      r.reports.emplace_back(e.what());
     }
   }
   try {
     printer.EndJob();
   } catch (const IoError& e) {
     r.end = e.number();
-    r.reports.push_back(e.what());
+    r.reports.emplace_back(e.what());
   }
   return r;
 }

@@ -12,7 +12,7 @@ namespace {
 
 void NoteVersion(VcardIn& in, const std::string& version) {
   if (version.empty())
-    in.out.notes.push_back("VERSION: missing, read as 3.0");
+    in.out.notes.emplace_back("VERSION: missing, read as 3.0");
   else if (version != "2.1" && version != "3.0" && version != "4.0")
     in.out.notes.push_back("VERSION: " + Shown(version) + " unknown, read as 4.0");
 }

@@ -41,7 +41,7 @@ struct Result {
   std::string out, err;
 };
 
-Result Cards(std::vector<std::string> args) {
+Result Cards(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   int status = RunCommand(args, out, err);
   return {status, out.str(), err.str()};
@@ -351,6 +351,8 @@ TEST(ExchangeImport, Vcard40WithSeveralAddressesAndABirthdayWithoutYear) {
   EXPECT_EQ(c.Date(kBirthYear), 0);
   for (const char* note :
        {"BDAY: no year given; the year is kept as 0",
+        // One note, cut where its hex escape ends.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "NOTE: no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?; kept \"L\xc3\xb3"
         "dz office ? weekdays\"",
         "ADR;TYPE=other: home and work address are taken, not kept",
@@ -887,7 +889,7 @@ TEST(ExchangeImport, WhatWouldFailASaveIsRefusedBeforeTheCardFileIsTouched) {
         fs::create_symlink(dir.File("elsewhere"), dir.File(c.name));
       const std::string before = dir.Read(kCardFileName);
       std::vector<std::string> args = {"--dir", dir.path(), "import"};
-      if (dry) args.push_back("--dry-run");
+      if (dry) args.emplace_back("--dry-run");
       args.push_back(src.File("ten.csv"));
       Result r = Cards(args);
       EXPECT_EQ(r.status, 1);
@@ -965,7 +967,7 @@ TEST(ExchangeImport, TheExitStatusSaysWhatBecameOfTheCardFile) {
     SCOPED_TRACE(dry ? "dry run, result lost" : "result lost");
     TempDir dir;
     std::vector<std::string> args = {"--dir", dir.path(), "import"};
-    if (dry) args.push_back("--dry-run");
+    if (dry) args.emplace_back("--dry-run");
     args.push_back(src.File("three.csv"));
     FullDisk full;
     std::ostream out(&full);
@@ -980,13 +982,13 @@ TEST(ExchangeImport, TheExitStatusSaysWhatBecameOfTheCardFile) {
 }
 
 TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
-  for (std::vector<std::string> args : {std::vector<std::string>{},
-                                        {"frobnicate"},
-                                        {"import"},
-                                        {"export", "--format", "xml"},
-                                        {"list", "-o", "x"},
-                                        {"import", "a", "b"},
-                                        {"--dir"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"frobnicate"},
+                                               {"import"},
+                                               {"export", "--format", "xml"},
+                                               {"list", "-o", "x"},
+                                               {"import", "a", "b"},
+                                               {"--dir"}}) {
     Result r = Cards(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -47,7 +47,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.dir = a.substr(6);
     } else if (o.verb.empty()) {
       if (a != "export" && a != "import" && a != "list" && !paper::IsPaperVerb(a))
-        throw UsageError{a.rfind("-", 0) == 0 ? "unknown option " + a : "unknown verb " + a};
+        throw UsageError{a.rfind('-', 0) == 0 ? "unknown option " + a : "unknown verb " + a};
       o.verb = a;
     } else if (paper::IsPaperVerb(o.verb)) {
       paper_args.push_back(a);
@@ -59,10 +59,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.keep_duplicates = true;
     } else if (a == "--dry-run" && o.verb == "import") {
       o.dry_run = true;
-    } else if (o.verb == "import" && o.input.empty() && (a == "-" || a.rfind("-", 0) != 0)) {
+    } else if (o.verb == "import" && o.input.empty() && (a == "-" || a.rfind('-', 0) != 0)) {
       o.input = a;
     } else {
-      throw UsageError{(a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + a + " for " + o.verb};
+      throw UsageError{(a.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + a + " for " + o.verb};
     }
   }
   if (o.help || o.version) return o;

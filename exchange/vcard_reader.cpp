@@ -180,7 +180,7 @@ bool VcardReader::Next(VcardEntry& entry) {
   bool full = false;
   for (;;) {
     if (!ReadLogical(line, too_long, line_no)) {
-      entry.notes.push_back("no END:VCARD before the end of the file");
+      entry.notes.emplace_back("no END:VCARD before the end of the file");
       return true;
     }
     if (Trim(line).empty()) continue;

@@ -32,7 +32,7 @@ const char* ErrorNumberText(int number);
 
 class IoError : public std::runtime_error {
  public:
-  IoError(int number, std::string what) : std::runtime_error(std::move(what)), number_(number) {}
+  IoError(int number, const std::string& what) : std::runtime_error(what), number_(number) {}
   int number() const { return number_; }
 
  private:

@@ -4,8 +4,12 @@
 // fonts-dejavu-core, is the one asked for first).
 #include <string>
 
+// The libraries' own names for their types, so that only paper/'s sources
+// include cairo.h and fontconfig.h.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 typedef struct _cairo_font_face cairo_font_face_t;
 typedef struct _FcConfig FcConfig;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace orvan::paper {
 

@@ -228,7 +228,7 @@ PaperOptions ParsePaperOptions(std::string_view verb, const std::vector<std::str
     } else if (!labels && a == "--paper") {
       paper = value("a paper size");
     } else {
-      throw PaperUsageError((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + a + " for " +
+      throw PaperUsageError((a.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + a + " for " +
                             std::string(verb));
     }
   }

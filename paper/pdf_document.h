@@ -9,8 +9,11 @@
 #include "paper/card_fonts.h"
 #include "paper/sheets.h"
 
+// cairo's own names for its types, so that only paper/'s sources include cairo.h.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace orvan::paper {
 

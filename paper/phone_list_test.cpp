@@ -120,7 +120,7 @@ TEST(PhoneList, SortedByLastAndFirstNameWithAccentsAmongPlainLetters) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> expected;
   for (const Person& p : sorted) expected.push_back(*p.last ? std::string(p.last) + ", " + p.first : p.first);
-  expected.push_back("(NO NAME)");
+  expected.emplace_back("(NO NAME)");
   EXPECT_EQ(ListedNames(r.pages), expected);
   EXPECT_NE(r.err.find("card 16: no name and no number; left out"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("15 cards on 1 page"), std::string::npos) << r.err;

@@ -3,7 +3,7 @@
 # installed yet; as root directly, as any other user through sudo.
 #   scripts/install-packages.sh          the program alone
 #   scripts/install-packages.sh --tests  also everything the test suite uses
-#   scripts/install-packages.sh --ci     also valgrind and clang for .ci/run
+#   scripts/install-packages.sh --ci     also valgrind, clang, clang-tidy and gcovr for .ci/run
 #   scripts/install-packages.sh --bench  the program and the benchmark with its peers
 set -eu
 
@@ -25,7 +25,9 @@ build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev libcairo2-dev 
 # C.UTF-8 locale), bash, dash, grep, sed.
 tests="libgtest-dev tmux mawk groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject
   poppler-utils qpdf locales ncurses-term ncurses-base ncurses-bin coreutils diffutils libc-bin bash dash grep sed"
-ci="valgrind clang"
+# clang-tidy: scripts/tidy.sh; gcovr: the coverage figure of scripts/coverage.sh;
+# findutils (essential): their find and xargs.
+ci="valgrind clang clang-tidy gcovr findutils"
 # The benchmark: Google Benchmark for the engine figures, abook and rolo as
 # the peers it measures the program against.
 bench="libbenchmark-dev libgtest-dev abook rolo"

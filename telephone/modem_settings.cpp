@@ -13,12 +13,10 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 // Moves past one separator at `i`: a comma, or a line end (CR LF as one).
 void SkipSeparator(std::string_view t, size_t& i) {
   if (i >= t.size()) return;
-  if (t[i] == ',') {
-    ++i;
-  } else if (t[i] == '\r') {
+  if (t[i] == '\r') {
     ++i;
     if (i < t.size() && t[i] == '\n') ++i;
-  } else if (t[i] == '\n') {
+  } else if (t[i] == ',' || t[i] == '\n') {
     ++i;
   }
 }

@@ -104,6 +104,7 @@ uint16_t ScreenWriter::ClearPenFor(const Screen& screen) const {
   // past it, whatever the screen shows.
   const uint16_t normal = PenNumber(Colour{7, 0});
   uint16_t best = ClearsTo(normal) ? normal : 0;
+  // NOLINTNEXTLINE(bugprone-too-small-loop-variable): kMostPens (257) fits a pen number
   for (uint16_t pen = 0; pen < blanks.size(); ++pen) {
     if (blanks[pen] > blanks[best] && ClearsTo(pen) && pens_[pen].bg <= 0) best = pen;
   }

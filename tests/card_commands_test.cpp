@@ -39,7 +39,7 @@ void TypeLastName(HeadlessConsole& con, std::string_view name) {
 }
 
 // Runs `check` at the wait that comes when `keys_left` keys remain.
-void AtKeysLeft(HeadlessConsole& con, size_t keys_left, std::function<void()> check) {
+void AtKeysLeft(HeadlessConsole& con, size_t keys_left, const std::function<void()>& check) {
   auto previous = con.on_wait;
   con.on_wait = [&con, keys_left, check, previous] {
     if (previous) previous();

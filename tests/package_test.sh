@@ -66,8 +66,9 @@ pass "cpack made $(basename "$DEB")"
 
 [ "$(dpkg-deb -f "$DEB" Package)" = orvan ] && pass "package name orvan" || fail "package name"
 depends=$(dpkg-deb -f "$DEB" Depends)
-# dpkg-shlibdeps names the packages of the libraries the programs link
-# (cairo and fontconfig for orvan-cards); the font is named by hand.
+# dpkg-shlibdeps names the packages of the libraries the programs use (cairo
+# and fontconfig for orvan-cards; the terminal's description comes from
+# libtinfo alone); the font is named by hand.
 for lib in libc6 libtinfo6 libstdc++6 libcairo2 libfontconfig1 fonts-dejavu-core; do
   case ", $depends" in
     *", $lib "* | *", $lib,"* | *", $lib") pass "depends on $lib" ;;

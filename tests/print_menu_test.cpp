@@ -25,7 +25,7 @@ bool ShowsFatalBox(const Screen& s) { return s.Text(10, 31, 19) == " NOT ENOUGH 
 
 // Runs `f` once, at the wait where exactly `left` keys remain (each Run
 // starts the program afresh, so a test looks inside one run this way).
-void AtKeysLeft(Session& s, size_t left, std::function<void()> f) {
+void AtKeysLeft(Session& s, size_t left, const std::function<void()>& f) {
   s.con.on_wait = [&s, left, f, done = false]() mutable {
     if (!done && s.con.KeysLeft() == left) {
       done = true;

@@ -194,7 +194,7 @@ TEST(TelephoneScreen, DialsWithTheFileSettings) {
 // A failure that is not a modem error ends the program; this records
 // whether the fatal box was shown on the way.
 struct BoxWatch {
-  explicit BoxWatch(HeadlessConsole& con, std::function<void()> also = {}) : con_(con) {
+  explicit BoxWatch(HeadlessConsole& con, const std::function<void()>& also = {}) : con_(con) {
     con.on_wait = [this, also] {
       if (also) also();
       const Screen& s = con_.screen();

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
   opt.cwd = dir.path();
   opt.env = std::move(env);
   opt.env.push_back("TERM=" + term);
-  opt.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  opt.env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   PtyProcess run({ORVAN_BINARY}, opt);
   const std::optional<int> status = run.Wait(10s);
   const std::string errors = run.errors();
@@ -82,7 +82,7 @@ TEST(TerminalRefusal, ACursorAddressThatDoesNotMoveTheCursor) {
   TempDir dir;
   PtyOptions opt = QuietRunIn(dir.path());
   opt.env.push_back(env[0]);
-  opt.env.push_back("TERM=orvgoodcup");
+  opt.env.emplace_back("TERM=orvgoodcup");
   PtyProcess run({ORVAN_BINARY}, opt);
   EXPECT_TRUE(run.WaitForOutput("(SPACE BAR)", 10s)) << ::testing::PrintToString(run.output());
   run.Kill();

@@ -90,13 +90,11 @@ std::array<Weight, 256> MakeWeights() {
     const char c = static_cast<char>(b);
     if (b == 0 || b == ' ' || b == 0xFF) {
       x.primary[0] = kBlank;
-    } else if (b >= 'a' && b <= 'z') {
+    } else if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) {
       x.primary[0] = PlainWeight(c);
     } else if (b >= 'A' && b <= 'Z') {
       x.primary[0] = PlainWeight(static_cast<char>(b - 'A' + 'a'));
       x.capital = true;
-    } else if (b >= '0' && b <= '9') {
-      x.primary[0] = PlainWeight(c);
     } else if (b > ' ' && b < 0x7F) {
       x.primary[0] = 0;  // ASCII punctuation
     } else {

@@ -138,7 +138,7 @@ void Put(EditState& e, char ch) {
 char LiteralAt(const EditState& e, int pos) {
   if (pos >= static_cast<int>(e.Picture.size())) return 0;
   const char c = e.Picture[static_cast<size_t>(pos)];
-  return c == '_' || c == ' ' ? 0 : c;
+  return c == '_' || c == ' ' ? '\0' : c;
 }
 
 // Puts a typed character in (a digit in a phone number's hyphen cell after
