@@ -43,7 +43,7 @@ bool TempDir::Exists(std::string_view name) const {
 
 std::string TempDir::WriteScript(std::string_view name, std::string_view body) const {
   Write(name, "#!/bin/sh\n" + std::string(body) + "\n");
-  const std::string path = File(name);
+  std::string path = File(name);
   if (::chmod(path.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + path + " executable");
   return path;
 }
