@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/identity_file.h"
 #include "files/folder_check.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
@@ -33,6 +34,72 @@ void CardFile::LoadCards(CardTable& cards, int card_count) {
   cards(card_count);  // throws unless the table has those slots
   file_.ReadRecords(1, card_count, cards(1).bytes.data());
   for (int n = 1; n <= card_count; ++n) cards(n).SetRecNo(static_cast<int16_t>(n));
+
+  std::vector<CardRecord> records;
+  for (int n = 1; n <= card_count; ++n) records.push_back(cards(n));
+  RecordIdentities found = IdentifyRecords(folder_, records);
+  notes_.insert(notes_.end(), found.notes.begin(), found.notes.end());
+  ids_.clear();
+  std::vector<IdentityEntry> entries;
+  for (int n = 1; n <= card_count; ++n) {
+    ids_[n] = found.ids[static_cast<size_t>(n - 1)];
+    entries.push_back({n, ids_[n], std::nullopt});
+  }
+  // Written at once when anything was new or out of place: a UID given here
+  // must be the card's for good, whatever happens next.
+  if (found.exact) {
+    side_text_ = found.side_text;
+  } else {
+    WriteIdentities(entries);
+  }
+}
+
+const CardIdentity* CardFile::IdentityOf(int recno) const {
+  auto it = ids_.find(recno);
+  return it == ids_.end() ? nullptr : &it->second;
+}
+
+void CardFile::SetIdentity(int recno, const std::string& uid) { ids_[recno] = CardIdentity{uid, RevNow(), 0}; }
+
+void CardFile::AdoptIdentity(int recno, const std::string& uid) {
+  ids_.at(recno).uid = uid;
+  std::vector<IdentityEntry> entries;
+  for (const auto& [r, id] : ids_) entries.push_back({r, id, std::nullopt});
+  WriteIdentities(entries);
+}
+
+std::vector<std::string> CardFile::TakeIdentityNotes() { return std::exchange(notes_, {}); }
+
+IdentityEntry CardFile::EntryForWrite(const CardRecord& card, int64_t record) {
+  IdentityEntry e;
+  e.record = record;
+  const uint64_t hash = ContentHash(card);
+  auto it = ids_.find(card.RecNo());
+  if (it == ids_.end()) {
+    // A card added in this run.
+    it = ids_.emplace(card.RecNo(), CardIdentity{NewUid(), RevNow(), 0}).first;
+  }
+  CardIdentity& id = it->second;
+  if (id.hash != hash) {
+    if (id.hash != 0) e.prev = id.hash;
+    id.hash = hash;
+    id.rev = RevNow();
+  }
+  e.identity = id;
+  return e;
+}
+
+void CardFile::WriteIdentities(const std::vector<IdentityEntry>& entries) {
+  std::string text = FormatIdentityFile(entries);
+  if (text == side_text_) return;
+  try {
+    folder_.WriteText(kIdentityFileName, text);
+    side_text_ = std::move(text);
+  } catch (const IoError& e) {
+    side_text_.clear();
+    if (strict_) throw;
+    notes_.push_back(std::string(e.what()) + "; the card identities were not saved");
+  }
 }
 
 void CardFile::SeedEmptyCardFile(CardTable& cards) {
@@ -45,6 +112,16 @@ void CardFile::SeedEmptyCardFile(CardTable& cards) {
 void CardFile::WriteCard(const CardTable& cards, int slot) {
   const CardRecord& card = cards(slot);
   if (card.RecNo() < 1) throw IoError(err::kBadFileName, std::string(kCardFileName) + ": bad record number");
+  // The side file first, naming the card's contents before and after: the
+  // card keeps its identity whichever of the two a kill leaves on disk.
+  const bool changed = IdentityOf(card.RecNo()) == nullptr || IdentityOf(card.RecNo())->hash != ContentHash(card);
+  if (changed) {
+    const IdentityEntry written = EntryForWrite(card, card.RecNo());
+    std::vector<IdentityEntry> entries;
+    for (const auto& [recno, id] : ids_)
+      entries.push_back(recno == card.RecNo() ? written : IdentityEntry{recno, id, std::nullopt});
+    WriteIdentities(entries);
+  }
   file_.Write(card.RecNo(), card.bytes.data());
 }
 
@@ -52,6 +129,19 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(std::max(card_count, 0)) * kRecordSize);
   for (int n = 1; n <= card_count; ++n) bytes.append(reinterpret_cast<const char*>(cards(n).bytes.data()), kRecordSize);
+  // The side file goes first, in one step: it names every card of the new
+  // file at its new place, with the contents it has in the old one where
+  // they differ, and keeps the cards left out (still in the old file). The
+  // old card file and the new one alike find every identity in it, so a
+  // kill before or after the rename loses none.
+  std::vector<IdentityEntry> entries;
+  for (int n = 1; n <= card_count; ++n) entries.push_back(EntryForWrite(cards(n), n));
+  for (const auto& [recno, id] : ids_) {
+    bool used = false;
+    for (int n = 0; n < card_count && !used; ++n) used = entries[static_cast<size_t>(n)].identity.uid == id.uid;
+    if (!used) entries.push_back({recno, id, std::nullopt});
+  }
+  WriteIdentities(entries);
   unsigned mode = file_.is_open() ? file_.Mode() : 0644u;
   // The card file's own descriptor closes before the rename (a record
   // written through it afterwards would land in the replaced file), but its

@@ -3,9 +3,12 @@
 // FILE-NUM.DAT (the counter shown in the menu bar) and R-Z-FILE.TMP (the
 // temporary file of the exit rewrite).
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cards/card_identity.h"
 #include "cards/card_table.h"
 #include "files/files.h"
 
@@ -21,7 +24,15 @@ inline constexpr const char* kCardFileInUse =
 
 class CardFile {
  public:
-  explicit CardFile(const Folder& folder) : folder_(folder) {}
+  // The card file keeps each card's identity (card_identity.h) true in its
+  // side file DBASE-01.UID: LoadCards finds the identities of the records
+  // (cards it cannot find get new UIDs), WriteCard and SaveAllCards write
+  // the side file before the card file, with the card's old hash beside the
+  // new one, so that a kill between the two leaves every card findable.
+  // A failure of the side file is a note in the program (the card is still
+  // written) and an IoError with `strict_identities`.
+  explicit CardFile(const Folder& folder, bool strict_identities = false)
+      : folder_(folder), strict_(strict_identities) {}
 
   // Opens DBASE-01.REC (created empty when missing) for the whole run and
   // locks it; returns the number of whole records. Throws IoError 70 when
@@ -39,9 +50,31 @@ class CardFile {
   int64_t RecordCount() const;
   bool is_open() const { return file_.is_open(); }
 
+  // The identity of the card whose RecNo is `recno`; nullptr when it has
+  // none yet (a card added in this run before it is written).
+  const CardIdentity* IdentityOf(int recno) const;
+  // Gives the card with RecNo `recno` an identity of its own (an imported
+  // card's UID); its REV is set when the card is next written.
+  void SetIdentity(int recno, const std::string& uid);
+  // Gives the card with RecNo `recno` the UID it has elsewhere (a sync that
+  // finds the card there) and writes the side file at once.
+  void AdoptIdentity(int recno, const std::string& uid);
+  // What the side file needed since the last call: new UIDs, lines left
+  // out, a failed write. One line each, UTF-8.
+  std::vector<std::string> TakeIdentityNotes();
+
  private:
+  // The identity of Cards(slot) for a write of it: its entry, with the hash
+  // and REV of the contents now and `prev` set when they changed.
+  IdentityEntry EntryForWrite(const CardRecord& card, int64_t record);
+  void WriteIdentities(const std::vector<IdentityEntry>& entries);
+
   const Folder& folder_;
+  bool strict_ = false;
   RecordFile file_;
+  std::map<int, CardIdentity> ids_;  // by RecNo
+  std::vector<std::string> notes_;
+  std::string side_text_;  // what DBASE-01.UID holds as far as this program knows
 };
 
 // Refuses (IoError 75 naming the file) a folder where DBASE-01.REC or

@@ -14,6 +14,7 @@ struct ImportedCard {
   CardRecord card;
   std::string name;                // as the input names the card, UTF-8
   std::vector<std::string> notes;  // "PROPERTY: what happened; kept ..."
+  std::string uid;                 // a vCard's UID as written, "" without one
 };
 
 // A value as a report line shows it: quoted, at most 60 characters (the

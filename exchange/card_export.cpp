@@ -7,6 +7,10 @@
 #include "exchange/vcard_properties.h"
 #include "text/cp437.h"
 
+#ifndef ORVAN_VERSION
+#define ORVAN_VERSION "unknown"
+#endif
+
 namespace orvan::exchange {
 namespace {
 
@@ -80,10 +84,12 @@ std::string FoldLine(std::string_view line) {
   return out;
 }
 
-std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes) {
+std::string ProdId() { return std::string("-//orvan//orvan-cards ") + ORVAN_VERSION + "//EN"; }
+
+std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes, const CardIdentity* id) {
   for (int f = 0; f < kFieldCount; ++f)
     if (!LayoutOf(f).is_integer) NoteField(card, f, notes);
-  VcardOut out{card, {}};
+  VcardOut out{card, {}, id};
   out.Put("BEGIN:VCARD");
   out.Put("VERSION:4.0");
   for (const VcardPropertyRow& row : VcardProperties())

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_identity.h"
 #include "cards/card_record.h"
 
 namespace orvan::exchange {
@@ -21,9 +22,13 @@ const char* FieldName(int field);
 // Notes on the bytes of a text field that an export cannot give back.
 void NoteField(const CardRecord& card, int field, std::vector<std::string>& notes);
 
-// One card as a vCard 4.0 (CRLF line ends, lines folded at 75 octets).
-// `notes` receives what the card holds that does not come back exactly.
-std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes);
+// "-//orvan//orvan-cards 1.0.0//EN", the PRODID of every vCard written.
+std::string ProdId();
+
+// One card as a vCard 4.0 (CRLF line ends, lines folded at 75 octets), with
+// its PRODID, UID and REV when `id` is given. `notes` receives what the card
+// holds that does not come back exactly.
+std::string CardToVcard(const CardRecord& card, std::vector<std::string>& notes, const CardIdentity* id = nullptr);
 // Lines of at most 75 octets: continuation lines start with a blank; a
 // UTF-8 character is never split.
 std::string FoldLine(std::string_view line);

@@ -153,10 +153,10 @@ TEST(ExchangeExport, VcardLinesAreFoldedCrlfAndFieldsMapAsDocumented) {
   Result e = Cards({"--dir", dir.path(), "export"});
   ASSERT_EQ(e.status, 0);
   const std::string& v = e.out;
-  for (const char* line :
-       {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Q Smith\r\n", "N:Smith;John;Q;;\r\n", "TEL;TYPE=home:555-123-4567\r\n",
-        "TEL;TYPE=work:555-987-6543\r\n", "ADR;TYPE=home:;;12 Elm St;Springfield;IL;62701;\r\n", "BDAY:19760704\r\n",
-        "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n"})
+  for (const char* line : {"BEGIN:VCARD\r\nVERSION:4.0\r\nPRODID:-//orvan//orvan-cards ", "\r\nFN:John Q Smith\r\n",
+                           "N:Smith;John;Q;;\r\n", "TEL;TYPE=home:555-123-4567\r\n", "TEL;TYPE=work:555-987-6543\r\n",
+                           "ADR;TYPE=home:;;12 Elm St;Springfield;IL;62701;\r\n", "BDAY:19760704\r\n",
+                           "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n"})
     EXPECT_NE(v.find(line), std::string::npos) << line;
   EXPECT_EQ(v.find("ADR;TYPE=work"), std::string::npos) << "empty fields write nothing";
   // 53 two-octet letters: folded, no line over 75 octets, no letter split.
@@ -356,7 +356,7 @@ TEST(ExchangeImport, Vcard40WithSeveralAddressesAndABirthdayWithoutYear) {
         "NOTE: no code page 437 form: \xc5\x81 as L, \xc5\xba as z, \xe2\x98\x8e as ?; kept \"L\xc3\xb3"
         "dz office ? weekdays\"",
         "ADR;TYPE=other: home and work address are taken, not kept",
-        "TEL;TYPE=work: URI parameters not kept: \"ext=42\"", "UID: no place on the card"})
+        "TEL;TYPE=work: URI parameters not kept: \"ext=42\""})
     EXPECT_NE(r.err.find(note), std::string::npos) << note << "\nin:\n" << r.err;
 }
 

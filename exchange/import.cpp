@@ -7,19 +7,23 @@
 #include <cctype>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "cards/card_file.h"
 #include "cards/card_table.h"
+#include "cards/identity_file.h"
 #include "exchange/card_export.h"
 #include "exchange/card_import.h"
 #include "exchange/card_source.h"
 #include "exchange/csv_columns.h"
 #include "exchange/csv_reader.h"
+#include "exchange/field_changes.h"
 #include "exchange/input_text.h"
 #include "exchange/vcard_reader.h"
+#include "exchange/vdir.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
 
@@ -31,12 +35,13 @@ constexpr long kMaxInputCards = 10000;
 // An import, from step to step. Each step reads what those before it left
 // and may end the import with `status`.
 struct ImportJob {
-  ImportJob(const Options& options, Report& r)
-      : o(options), report(r), input_name(o.input == "-" ? "standard input" : o.input) {}
+  ImportJob(const Options& options, Report& r, const char* what = "imported")
+      : o(options), report(r), input_name(o.input == "-" ? "standard input" : o.input), verb(what) {}
 
   const Options& o;
   Report& report;
   const std::string input_name;
+  const char* verb;  // "imported", or "listed" for a list of the input
 
   // The input: the file or standard input, its text as the readers take it.
   std::ifstream file;
@@ -44,6 +49,7 @@ struct ImportJob {
   std::optional<InputText> text;
   std::optional<std::istream> text_in;
   std::istream* in = nullptr;
+  bool folder_input = false;  // a folder of .vcf files
   Format format = Format::Unset;
 
   // Read and mapped: the cards of the input, each with its notes.
@@ -56,11 +62,18 @@ struct ImportJob {
   std::optional<CardFile> card_file;
   std::optional<CardTable> table;
   std::vector<CardRecord> existing;
-  bool created = false;  // the card file was made by this import
-  ino_t card_inode = 0;  // the card file's, until the import replaces it
+  std::vector<std::string> existing_uids;  // the identities of `existing`
+  bool created = false;                    // the card file was made by this import
+  ino_t card_inode = 0;                    // the card file's, until the import replaces it
 
-  // Merged: the cards to add, after those in the file.
+  // Matched by identity: cards of the input that update a card of the file.
+  std::vector<bool> matched;           // per card of the input
+  std::map<long, CardRecord> updated;  // by slot
+  long unchanged = 0, repeated = 0;
+
+  // Merged: the cards to add, after those in the file, with their UIDs.
   std::vector<CardRecord> added;
+  std::vector<std::string> added_uids;
   long skipped = 0;
   bool written = false;  // the card file holds the added cards
 
@@ -122,6 +135,11 @@ bool OpenInput(ImportJob& job) {
   if (o.input != "-") {
     struct stat st;
     if (::stat(o.input.c_str(), &st) != 0) ThrowErrno("open", o.input);
+    if (S_ISDIR(st.st_mode)) {
+      if (o.format == Format::Csv) throw IoError(err::kPathFileAccess, o.input + ": a folder of vCard files, not CSV");
+      job.folder_input = true;
+      return true;
+    }
     if (!S_ISREG(st.st_mode)) throw IoError(err::kPathFileAccess, o.input + ": not a regular file");
     job.file.open(o.input, std::ios::binary);
     if (!job.file) ThrowErrno("open", o.input);
@@ -132,6 +150,7 @@ bool OpenInput(ImportJob& job) {
 
 // UTF-16 with a byte order mark is read as UTF-8; UTF-32 is refused.
 bool DecodeInput(ImportJob& job) {
+  if (job.folder_input) return true;  // each file read on its own
   InputText& text = job.text.emplace(*job.source->rdbuf());
   const InputText::Encoding e = text.encoding();
   if (e == InputText::Encoding::kUtf32Le || e == InputText::Encoding::kUtf32Be) {
@@ -148,6 +167,7 @@ bool DecodeInput(ImportJob& job) {
 // --format, else the file's name, else its first line; standard input is
 // read as vCard.
 bool ChooseFormat(ImportJob& job) {
+  if (job.folder_input) return true;
   const Options& o = job.o;
   job.format = o.format != Format::Unset ? o.format : FormatOfName(o.input);
   if (job.format == Format::Unset && o.input != "-") job.format = SniffFormat(job.text->Head(256));
@@ -155,8 +175,26 @@ bool ChooseFormat(ImportJob& job) {
   return true;
 }
 
+// The cards of a vdir, file by file.
+void ReadFolder(ImportJob& job, std::vector<std::string>& file_notes) {
+  Vdir vdir = ReadVdir(Folder(job.o.input));
+  file_notes = vdir.notes;
+  for (VdirItem& item : vdir.items) {
+    if (static_cast<long>(job.cards.size()) >= kMaxInputCards) {
+      job.too_many = true;
+      break;
+    }
+    job.cards.push_back(std::move(item.card));
+  }
+}
+
 bool ReadAndMap(ImportJob& job) {
   std::vector<std::string> file_notes;
+  if (job.folder_input) {
+    ReadFolder(job, file_notes);
+    for (const std::string& note : file_notes) job.report.Note(job.input_name + ": " + note);
+    return true;
+  }
   if (job.format == Format::Vcard)
     ReadVcards(job, file_notes);
   else
@@ -168,13 +206,14 @@ bool ReadAndMap(ImportJob& job) {
 
 bool CheckInput(ImportJob& job) {
   std::string why;
+  const std::string nothing = std::string("; nothing ") + job.verb;
   if (!job.error.empty())
-    why = job.error + "; nothing imported";
+    why = job.error + nothing;
   else if (job.too_many)
     why = "more than " + std::to_string(kMaxInputCards) + " cards; the program loads at most " +
-          std::to_string(CardLoadLimit()) + "; nothing imported";
+          std::to_string(CardLoadLimit()) + nothing;
   else if (job.cards.empty())
-    why = "no cards found; nothing imported";
+    why = "no cards found" + nothing;
   if (why.empty()) return true;
   job.report.Error(job.input_name + ": " + why);
   job.status = 1;
@@ -185,7 +224,7 @@ bool CheckInput(ImportJob& job) {
 bool OpenCardFile(ImportJob& job) {
   const Options& o = job.o;
   Folder& folder = job.folder.emplace(o.dir);
-  CardFile& card_file = job.card_file.emplace(folder);
+  CardFile& card_file = job.card_file.emplace(folder, true);
   size_t partial = 0;
   int count = 0;
   try {
@@ -207,6 +246,8 @@ bool OpenCardFile(ImportJob& job) {
   }
   if (o.dry_run) {
     if (folder.Exists(kCardFileName)) job.existing = ReadCardFile(o, partial);
+    if (job.Have() <= CardLoadLimit())
+      for (const CardIdentity& id : IdentifyRecords(folder, job.existing).ids) job.existing_uids.push_back(id.uid);
   } else {
     struct stat st;
     if (::fstatat(folder.fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -216,7 +257,11 @@ bool OpenCardFile(ImportJob& job) {
     if (count <= CardLoadLimit()) {
       job.table = AllocateCards(CardLoadLimit());
       card_file.LoadCards(*job.table, count);
-      for (int n = 1; n <= count; ++n) job.existing.push_back((*job.table)(n));
+      for (const std::string& note : card_file.TakeIdentityNotes()) job.report.Note(note);
+      for (int n = 1; n <= count; ++n) {
+        job.existing.push_back((*job.table)(n));
+        job.existing_uids.push_back(card_file.IdentityOf(n)->uid);
+      }
     } else {
       job.existing.resize(static_cast<size_t>(count));
     }
@@ -225,6 +270,42 @@ bool OpenCardFile(ImportJob& job) {
   if (IsSeedOnly(job.existing)) {
     job.report.Note(CardFilePath(o) + ": the empty first record of a new card file is replaced");
     job.existing.clear();
+    job.existing_uids.clear();
+  }
+  return true;
+}
+
+// A card of the input whose UID is that of a card in the file updates that
+// card, field by field; a UID given twice in the input is taken once.
+bool MatchIdentity(ImportJob& job) {
+  job.matched.assign(job.cards.size(), false);
+  std::map<std::string, long> seen;  // UID -> card of the input
+  for (size_t i = 0; i < job.cards.size(); ++i) {
+    const ImportedCard& c = job.cards[i];
+    const long n = static_cast<long>(i + 1);
+    if (c.uid.empty()) continue;
+    const std::string label = job.input_name + ": " + CardLabel(n, c.name);
+    auto [first, fresh] = seen.emplace(c.uid, n);
+    auto known = std::find(job.existing_uids.begin(), job.existing_uids.end(), c.uid);
+    if (!fresh) {
+      job.report.Note(label + ": the UID of card " + std::to_string(first->second) + " of " + job.input_name +
+                      " again, skipped");
+      ++job.repeated;
+    } else if (known != job.existing_uids.end()) {
+      for (const std::string& note : c.notes) job.report.Note(label + ": " + note);
+      const long slot = known - job.existing_uids.begin() + 1;
+      const std::vector<std::string> changes = FieldChanges(job.existing[static_cast<size_t>(slot - 1)], c.card);
+      for (const std::string& change : changes)
+        job.report.Note(label + ": card " + std::to_string(slot) + " of " + kCardFileName +
+                        " (the same UID): " + change);
+      if (changes.empty())
+        ++job.unchanged;
+      else
+        job.updated[slot] = c.card;
+    } else {
+      continue;
+    }
+    job.matched[i] = true;
   }
   return true;
 }
@@ -263,6 +344,7 @@ bool Merge(ImportJob& job) {
   long n = 0;
   for (const ImportedCard& c : job.cards) {
     ++n;
+    if (job.matched[static_cast<size_t>(n - 1)]) continue;
     const std::string label = job.input_name + ": " + CardLabel(n, c.name);
     for (const std::string& note : c.notes) job.report.Note(label + ": " + note);
     const Sameness same = SamenessOf(c.card);
@@ -274,6 +356,7 @@ bool Merge(ImportJob& job) {
     }
     keys.emplace_back(same.key, "card " + std::to_string(n) + " of " + job.input_name);
     job.added.push_back(c.card);
+    job.added_uids.push_back(c.uid);
   }
   return true;
 }
@@ -312,12 +395,21 @@ bool CheckFit(ImportJob& job) {
 // leaves the folder as it was (status 1); one after it, the folder's flush,
 // leaves the cards in (status 3).
 bool Write(ImportJob& job) {
-  if (job.added.empty() || job.o.dry_run) return true;
+  if ((job.added.empty() && job.updated.empty()) || job.o.dry_run) return true;
+  for (const auto& [at, card] : job.updated) {
+    CardRecord& in_file = (*job.table)(static_cast<int>(at));
+    const int16_t recno = in_file.RecNo();
+    in_file = card;
+    in_file.SetRecNo(recno);
+  }
   int slot = static_cast<int>(job.Have());
-  for (const CardRecord& c : job.added) {
+  for (size_t i = 0; i < job.added.size(); ++i) {
     ++slot;
-    (*job.table)(slot) = c;
+    (*job.table)(slot) = job.added[i];
     (*job.table)(slot).SetRecNo(static_cast<int16_t>(slot));
+    // The card keeps the UID it came with, where it has a usable one.
+    const std::string& uid = job.added_uids[i];
+    job.card_file->SetIdentity(slot, UsableUid(uid) ? uid : NewUid());
   }
   const Folder& folder = *job.folder;
   std::optional<std::string> counter;  // FILE-NUM.DAT as it was, when it was there
@@ -359,9 +451,13 @@ bool Write(ImportJob& job) {
 bool Summarize(ImportJob& job) {
   std::string line = job.input_name + ": " + Cards(job.cards.size()) + " read, " + std::to_string(job.added.size()) +
                      (job.o.dry_run ? " would be added" : " added");
+  if (!job.updated.empty())
+    line += ", " + std::to_string(job.updated.size()) + (job.o.dry_run ? " would be updated" : " updated");
+  if (job.unchanged) line += ", " + std::to_string(job.unchanged) + " unchanged";
   if (job.skipped) line += ", " + std::to_string(job.skipped) + " skipped as duplicates";
+  if (job.repeated) line += ", " + std::to_string(job.repeated) + " skipped as repeated UIDs";
   const std::string total = Cards(static_cast<size_t>(job.Total()));
-  if (job.added.empty())
+  if (job.added.empty() && job.updated.empty())
     line += "; nothing written";
   else if (job.o.dry_run)
     line += std::string("; ") + kCardFileName + " would hold " + total + " (dry run, nothing written)";
@@ -384,8 +480,10 @@ bool FinishResult(ImportJob& job) {
 }
 
 using Step = bool (*)(ImportJob& job);  // false: the import ends here
-constexpr Step kSteps[] = {OpenInput, DecodeInput, ChooseFormat, ReadAndMap, CheckInput,  OpenCardFile,
-                           Merge,     CheckFit,    Write,        Summarize,  FinishResult};
+constexpr Step kSteps[] = {OpenInput,     DecodeInput, ChooseFormat, ReadAndMap, CheckInput, OpenCardFile,
+                           MatchIdentity, Merge,       CheckFit,     Write,      Summarize,  FinishResult};
+// The steps that read the input, for a list of it.
+constexpr Step kReadSteps[] = {OpenInput, DecodeInput, ChooseFormat, ReadAndMap, CheckInput};
 
 }  // namespace
 
@@ -396,6 +494,13 @@ int Import(const Options& o, Report& report) {
   for (Step step : kSteps)
     if (!step(job)) break;
   return job.status;
+}
+
+std::optional<std::vector<ImportedCard>> ReadImportSource(const Options& o, Report& report, const char* verb) {
+  ImportJob job(o, report, verb);
+  for (Step step : kReadSteps)
+    if (!step(job)) return std::nullopt;
+  return std::move(job.cards);
 }
 
 }  // namespace orvan::exchange

@@ -46,28 +46,33 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a.rfind("--dir=", 0) == 0) {
       o.dir = a.substr(6);
     } else if (o.verb.empty()) {
-      if (a != "export" && a != "import" && a != "list" && !paper::IsPaperVerb(a))
+      if (a != "export" && a != "import" && a != "list" && a != "sync" && !paper::IsPaperVerb(a))
         throw UsageError{a.rfind('-', 0) == 0 ? "unknown option " + a : "unknown verb " + a};
       o.verb = a;
     } else if (paper::IsPaperVerb(o.verb)) {
       paper_args.push_back(a);
-    } else if ((a == "--format" || a.rfind("--format=", 0) == 0) && o.verb != "list") {
+    } else if ((a == "--format" || a.rfind("--format=", 0) == 0) && o.verb != "sync") {
       o.format = FormatOption(a == "--format" ? value("vcard or csv") : a.substr(9));
     } else if (a == "-o" && o.verb == "export") {
       o.output = value("a file");
+    } else if (a == "--vdir" && o.verb == "export") {
+      o.vdir = value("a folder");
     } else if (a == "--keep-duplicates" && o.verb == "import") {
       o.keep_duplicates = true;
     } else if (a == "--dry-run" && o.verb == "import") {
       o.dry_run = true;
-    } else if (o.verb == "import" && o.input.empty() && (a == "-" || a.rfind('-', 0) != 0)) {
+    } else if (o.verb != "export" && o.input.empty() && (a == "-" || a.rfind('-', 0) != 0)) {
       o.input = a;
     } else {
       throw UsageError{(a.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + a + " for " + o.verb};
     }
   }
   if (o.help || o.version) return o;
-  if (o.verb.empty()) throw UsageError{"no verb given (export, import or list)"};
+  if (o.verb.empty()) throw UsageError{"no verb given (export, import, list or sync)"};
   if (o.verb == "import" && o.input.empty()) throw UsageError{"import needs a FILE"};
+  if (o.verb == "sync" && (o.input.empty() || o.input == "-")) throw UsageError{"sync needs a folder VDIR"};
+  if (!o.vdir.empty() && !o.output.empty()) throw UsageError{"export takes -o or --vdir, not both"};
+  if (!o.vdir.empty() && o.format == Format::Csv) throw UsageError{"--vdir writes vCard files, not CSV"};
   if (paper::IsPaperVerb(o.verb)) {
     try {
       o.paper = paper::ParsePaperOptions(o.verb, paper_args);

@@ -14,7 +14,8 @@ struct Options {
   std::string verb;
   Format format = Format::Unset;
   std::string output;  // export
-  std::string input;   // import
+  std::string vdir;    // export --vdir
+  std::string input;   // import, list, sync
   bool keep_duplicates = false;
   bool dry_run = false;
   bool help = false;

@@ -369,7 +369,29 @@ void WriteNote(VcardOut& out) {
   if (std::string v = out.Field(kInformation); !v.empty()) out.Put("NOTE:" + EscapeText(v));
 }
 
+// The card's identity: the program that wrote it, the UID that stays with
+// the card, the time of its last change.
+bool ReadUid(VcardIn& in, const VcardProperty& p) {
+  in.out.uid = std::string(TrimSpace(p.value));
+  return true;
+}
+
+void WriteProdId(VcardOut& out) {
+  if (out.id) out.Put("PRODID:" + ProdId());
+}
+
+void WriteUid(VcardOut& out) {
+  if (out.id) out.Put("UID:" + out.id->uid);
+}
+
+void WriteRev(VcardOut& out) {
+  if (out.id) out.Put("REV:" + out.id->rev);
+}
+
 constexpr VcardPropertyRow kProperties[] = {
+    {"PRODID", false, Ignore, WriteProdId},
+    {"UID", true, ReadUid, WriteUid},
+    {"REV", false, Ignore, WriteRev},
     {"FN", false, ReadFn, WriteFn},
     {"N", true, ReadN, WriteN},
     {"TEL", false, ReadTel, WriteTel},
@@ -379,7 +401,6 @@ constexpr VcardPropertyRow kProperties[] = {
     {"CATEGORIES", true, ReadCategories, WriteCategories},
     {"NOTE", true, ReadNote, WriteNote},
     {"ORG", true, ReadOrg, nullptr},
-    {"PRODID", false, Ignore, nullptr},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cards/card_identity.h"
 #include "cards/card_record.h"
 #include "exchange/card_builder.h"
 #include "exchange/vcard_reader.h"
@@ -40,6 +41,7 @@ class VcardIn : public CardBuilder {
 struct VcardOut {
   const CardRecord& card;
   std::string text;
+  const CardIdentity* id = nullptr;  // PRODID, UID and REV when given
 
   // A content line, folded.
   void Put(const std::string& line);

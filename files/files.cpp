@@ -1,5 +1,6 @@
 #include "files/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -7,81 +8,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "files/file_calls.h"
 #include "files/io_error.h"
 
 namespace orvan {
 namespace {
 
-FaultHook& Hook() {
-  static FaultHook hook;
-  return hook;
-}
-
-// Returns true (with errno set) when the test seam makes this call fail.
-bool Injected(SysOp op, const std::string& name, long* short_write = nullptr) {
-  if (!Hook()) return false;
-  InjectedFault f = Hook()(op, name);
-  if (short_write) *short_write = f.short_write;
-  if (f.errnum != 0) {
-    errno = f.errnum;
-    return true;
-  }
-  return false;
-}
-
 void CheckName(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
     throw IoError(err::kBadFileName, "bad file name: " + name);
-}
-
-// Writes all of `bytes` at `offset` (or at the file position when offset < 0).
-void WriteAll(int fd, const char* data, size_t len, off_t offset, const std::string& name) {
-  size_t done = 0;
-  while (done < len) {
-    long short_write = -1;
-    if (Injected(SysOp::Write, name, &short_write)) ThrowErrno("write", name);
-    size_t want = len - done;
-    if (short_write >= 0 && static_cast<size_t>(short_write) < want) {
-      want = static_cast<size_t>(short_write);
-      if (want == 0) ThrowErrno(ENOSPC, "write", name);
-    }
-    ssize_t n = offset >= 0 ? ::pwrite(fd, data + done, want, offset + static_cast<off_t>(done))
-                            : ::write(fd, data + done, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno("write", name);
-    }
-    if (n == 0) ThrowErrno(ENOSPC, "write", name);
-    done += static_cast<size_t>(n);
-  }
-}
-
-// A failed fsync is never retried: after an error the kernel may have
-// dropped the data, and a second call could report success without it.
-void Sync(int fd, const std::string& name) {
-  if (Injected(SysOp::Fsync, name) || ::fsync(fd) != 0) ThrowErrno("fsync", name);
-}
-
-void CloseChecked(int fd, const std::string& name) {
-  bool injected = Injected(SysOp::Close, name);
-  int saved = errno;
-  int rc = ::close(fd);
-  if (injected) ThrowErrno(saved, "close", name);
-  if (rc != 0 && errno != EINTR) ThrowErrno("close", name);
-}
-
-int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode = 0666) {
-  if (Injected(SysOp::Open, name)) return -1;
-  int fd;
-  do {
-    fd = ::openat(dirfd, name.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 // Gives the new file `fd` the owner and group of the file it is to replace,
@@ -97,8 +38,6 @@ void KeepOwner(const Folder& folder, const std::string& target, int fd) {
 }
 
 }  // namespace
-
-void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
 void IgnoreFileSizeSignal() {
   struct sigaction ignore {};
@@ -120,6 +59,29 @@ bool Folder::Exists(const std::string& name) const {
   CheckName(name);
   struct stat st;
   return ::fstatat(fd_, name.c_str(), &st, 0) == 0;
+}
+
+std::vector<std::string> Folder::Names() const {
+  if (Injected(SysOp::Read, path_)) ThrowErrno("list", path_);
+  int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno("list", path_);
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    int e = errno;
+    ::close(fd);
+    ThrowErrno(e, "list", path_);
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (struct dirent* ent = ::readdir(d)) {
+    std::string name = ent->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  int e = errno;
+  ::closedir(d);
+  if (e != 0) ThrowErrno(e, "list", path_);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 Folder::Kind Folder::KindOf(const std::string& name) const {

@@ -5,13 +5,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvan {
 
 // A seam under the file operations for the failure tests: when set, it is
 // asked before each system call and may make it fail with an errno, or (for
 // writes) write only a part. Never set by the program itself.
-enum class SysOp { Open, Read, Write, Fsync, Rename, Unlink, Close, Lock };
+enum class SysOp { Open, Read, Write, Fsync, Rename, Unlink, Close, Lock, Link };
 struct InjectedFault {
   int errnum = 0;         // non-zero: the call fails with this errno
   long short_write = -1;  // >= 0: a write stores only this many bytes
@@ -37,6 +38,8 @@ class Folder {
   int fd() const { return fd_; }
 
   bool Exists(const std::string& name) const;
+  // The names in the folder ("." and ".." left out), sorted.
+  std::vector<std::string> Names() const;
   // What the name is in the folder itself (a symbolic link is not followed).
   enum class Kind { kMissing, kRegular, kLink, kFolder, kOther };
   Kind KindOf(const std::string& name) const;

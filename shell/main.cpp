@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     const bool key_echo = keytest != nullptr && std::string(keytest) == "1";
     int status;
     std::string end_report;
+    std::vector<std::string> identity_notes;
     std::vector<std::string> device_report;
     {
       auto console = orvan::TerminalConsole::Open();
@@ -98,7 +99,11 @@ int main(int argc, char** argv) {
       }
       end_report = program.EndReport();
       device_report = program.trap.device_failures().Lines();
+      identity_notes = program.file.TakeIdentityNotes();
     }  // the terminal is given back here, before any report
+    // What the side file of the card identities needed (new UIDs, a failed
+    // write); the cards themselves are safe either way.
+    for (const std::string& note : identity_notes) std::fprintf(stderr, "orvan: %s\n", note.c_str());
     // Whatever the end: the causes of the device boxes of the run, one line
     // each, and last, for an end without the save, what failed.
     for (const std::string& line : device_report) std::fprintf(stderr, "orvan: %s\n", line.c_str());

@@ -3,7 +3,8 @@
 // (ORVAN_CRASH_SEED repeats a run; ORVAN_CRASH_POINTS and ORVAN_PTY_KILLS
 // set how many points). After every kill the card file holds every card that
 // was in use and written, the exit rewrite left the complete old or new file,
-// and the next start-up loads it.
+// the side file still knows every card by the UID it had, and the next
+// start-up loads it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,9 +13,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "cards/identity_file.h"
 #include "tests/crash_script.h"
 #include "tests/harness.h"
 #include "tests/pty_runner.h"
@@ -40,12 +44,49 @@ struct Reference {
   std::vector<BrowseState> states;
   long ops = 0;
   std::vector<long> ops_at;  // file operations done before each browse wait
+  // Every content each UID had at a browse wait.
+  std::map<std::string, std::set<uint64_t>> uid_contents;
 };
+
+// UIDs minted in order, the same in every run of a script.
+void CountedUids() {
+  SetUidSource([n = 0]() mutable { return "urn:x-test:" + std::to_string(++n); });
+}
+
+// The script's first card file and its side file.
+void WriteInitialFiles(const TempDir& dir, const Script& script) {
+  dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
+  CountedUids();
+  GiveIdentities(dir);
+}
+
+// After a kill every record of the card file is a card the side file
+// knows, with a UID that had these contents at some point of the run: the
+// next start finds every identity and gives none anew.
+std::string JudgeIdentities(const Reference& ref, const TempDir& dir) {
+  std::vector<CardRecord> records = RecordsOf(dir.Read("DBASE-01.REC"));
+  std::vector<std::string> notes;
+  const std::vector<IdentityEntry> entries =
+      dir.Exists("DBASE-01.UID") ? ParseIdentityFile(dir.Read("DBASE-01.UID"), notes) : std::vector<IdentityEntry>{};
+  if (!notes.empty()) return "the side file is damaged: " + notes.front();
+  std::vector<uint64_t> hashes;
+  for (const CardRecord& c : records) hashes.push_back(ContentHash(c));
+  const std::vector<int> match = MatchIdentities(hashes, entries);
+  for (size_t n = 0; n < records.size(); ++n) {
+    if (match[n] < 0) return "record " + std::to_string(n + 1) + " has lost its identity";
+    const std::string& uid = entries[static_cast<size_t>(match[n])].identity.uid;
+    auto it = ref.uid_contents.find(uid);
+    if (it == ref.uid_contents.end() || !it->second.count(hashes[n]))
+      return "record " + std::to_string(n + 1) + " has the UID " + uid + " of another card";
+  }
+  return "";
+}
 
 Reference RunReference(const Script& script) {
   Reference ref;
   TempDir dir;
-  dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
+  WriteInitialFiles(dir, script);
+  for (const auto& [name, id] : IdentitiesByLastName(dir)) ref.uid_contents[id.uid].insert(id.hash);
   SetFaultHook([&](SysOp, const std::string&) {
     ++ref.ops;
     return InjectedFault{};
@@ -54,12 +95,16 @@ Reference RunReference(const Script& script) {
     EXPECT_EQ(k, static_cast<int>(ref.states.size()));
     EXPECT_EQ(p.con.screen().Text(3, 3, 17), "TO SELECT A CARD:") << "the script is out of step";
     BrowseState st;
-    for (int i = 1; i <= p.deck.CardCount(); ++i) st.cards.push_back(p.deck.Card(i));
+    for (int i = 1; i <= p.deck.CardCount(); ++i) {
+      st.cards.push_back(p.deck.Card(i));
+      ref.uid_contents[p.file.IdentityOf(p.deck.Card(i).RecNo())->uid].insert(ContentHash(p.deck.Card(i)));
+    }
     st.disk = dir.Read("DBASE-01.REC");
     ref.states.push_back(std::move(st));
     ref.ops_at.push_back(ref.ops);
   });
   SetFaultHook(nullptr);
+  SetUidSource(nullptr);
   return ref;
 }
 
@@ -121,12 +166,15 @@ TEST(CrashTest, AKillAtAnyFileOperationLosesNoWrittenCard) {
   for (long i = 0; i < points; ++i) {
     const long kill_at = pick(rng);
     TempDir dir;
-    dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
+    WriteInitialFiles(dir, script);
     const int k = RunKilledAt(dir.path(), script, kill_at);
+    SetUidSource(nullptr);
     ASSERT_NE(k, -2) << "the run was not killed at operation " << kill_at << ", seed " << seed;
     const std::string file = dir.Read("DBASE-01.REC");
     const std::string verdict = JudgeKilledFile(script, ref.states, k, file);
     EXPECT_EQ(verdict, "") << "killed at file operation " << kill_at << " after browse wait " << k << ", seed " << seed;
+    EXPECT_EQ(JudgeIdentities(ref, dir), "")
+        << "killed at file operation " << kill_at << " after browse wait " << k << ", seed " << seed;
     EXPECT_TRUE(NextStartUpLoads(file)) << "killed at file operation " << kill_at << ", seed " << seed;
     if (k >= 0 && script.Command(k).kind == 27) ++in_exit;
     if (verdict.empty()) ++survived;
@@ -157,13 +205,15 @@ TEST(CrashTest, AKillInTheSaveAtAHangUpLeavesTheOldOrTheNewFile) {
     const long last = at + 1 < ref.ops_at.size() ? ref.ops_at[at + 1] : ref.ops;
     for (long kill_at = ref.ops_at[at] + 1; kill_at <= last; ++kill_at) {
       TempDir dir;
-      dir.Write("DBASE-01.REC", CardFileBytes(script.initial));
+      WriteInitialFiles(dir, script);
       const int reached = RunKilledAt(dir.path(), script, kill_at);
+      SetUidSource(nullptr);
       ASSERT_EQ(reached, k) << "the run was not killed after the hang-up, at operation " << kill_at << ", seed "
                             << seed;
       const std::string file = dir.Read("DBASE-01.REC");
       const std::string verdict = JudgeKilledFile(script, ref.states, k, file);
       EXPECT_EQ(verdict, "") << "killed at file operation " << kill_at << ", seed " << seed;
+      EXPECT_EQ(JudgeIdentities(ref, dir), "") << "killed at file operation " << kill_at << ", seed " << seed;
       EXPECT_TRUE(NextStartUpLoads(file)) << "killed at file operation " << kill_at << ", seed " << seed;
       ++points;
       if (verdict.empty()) ++survived;

@@ -12,6 +12,7 @@
 
 #include "cards/card_record.h"
 #include "cards/testing/card_fixtures.h"
+#include "cards/testing/card_folder.h"
 #include "devices/dialer.h"
 #include "devices/testing/fake_serial_ports.h"
 #include "devices/testing/recording_printer.h"

@@ -22,19 +22,23 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-void TempDir::Write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write test file");
+  if (!out) throw std::runtime_error("cannot write test file " + path);
 }
 
-std::string TempDir::Read(std::string_view name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  if (!in) throw std::runtime_error("missing file " + std::string(name));
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("missing file " + path);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
+
+void TempDir::Write(std::string_view name, std::string_view bytes) const { WriteFile(File(name), bytes); }
+
+std::string TempDir::Read(std::string_view name) const { return ReadFile(File(name)); }
 
 bool TempDir::Exists(std::string_view name) const {
   struct stat st;

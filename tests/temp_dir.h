@@ -5,6 +5,10 @@
 
 namespace orvan::test {
 
+// A whole file by its path; throws when it cannot be read or written.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+
 // A new, empty folder, removed with everything in it at the end.
 class TempDir {
  public:

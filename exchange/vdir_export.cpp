@@ -1,0 +1,49 @@
+#include "exchange/vdir_export.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <set>
+
+#include "exchange/card_export.h"
+#include "exchange/vdir.h"
+#include "files/folder_update.h"
+#include "files/io_error.h"
+
+namespace orvan::exchange {
+
+long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards, const std::vector<CardIdentity>& ids,
+                  Report& report) {
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) ThrowErrno("create folder", path);
+  Folder folder(path);
+  const Vdir vdir = ReadVdir(folder);
+  std::vector<std::string> notes = vdir.notes;
+  const auto by_uid = ItemsByUid(vdir, notes);
+  FolderChanges changes;
+  std::map<std::string, bool> taken;
+  std::set<std::string> exported;
+  for (size_t n = 0; n < cards.size(); ++n) {
+    auto it = by_uid.find(ids[n].uid);
+    const VdirItem* existing = it == by_uid.end() ? nullptr : it->second;
+    std::vector<std::string> card_notes;
+    std::string bytes = VdirBytes(cards[n], ids[n], existing, card_notes);
+    for (const std::string& note : card_notes)
+      report.Note(CardLabel(static_cast<long>(n + 1), CardName(cards[n])) + ": " + note);
+    exported.insert(ids[n].uid);
+    if (existing && existing->bytes == bytes) continue;
+    const std::string name = existing ? existing->file : FreeVdirName(ids[n].uid, folder, taken);
+    taken[name] = true;
+    changes[name] = std::move(bytes);
+  }
+  long others = 0;
+  for (const auto& [uid, item] : by_uid) others += exported.count(uid) == 0;
+  for (const std::string& note : notes) report.Note(path + ": " + note);
+  if (others)
+    report.Note(path + ": " + std::to_string(others) + (others == 1 ? " file holds a card" : " files hold cards") +
+                " of no card in the card file; left as " + (others == 1 ? "it is" : "they are") +
+                " (orvan-cards sync carries deletions)");
+  UpdateFolder(path, changes);
+  return static_cast<long>(changes.size());
+}
+
+}  // namespace orvan::exchange

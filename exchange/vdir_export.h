@@ -1,0 +1,18 @@
+#pragma once
+// export --vdir: every card as a file of its own in a vdir.
+#include <string>
+#include <vector>
+
+#include "cards/card_identity.h"
+#include "cards/card_record.h"
+#include "exchange/report.h"
+
+namespace orvan::exchange {
+
+// Writes the cards (with their identities) into the folder `path` (made
+// when missing) in one step; a card whose file says it already is left
+// untouched. Returns the number of files written.
+long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards, const std::vector<CardIdentity>& ids,
+                  Report& report);
+
+}  // namespace orvan::exchange
