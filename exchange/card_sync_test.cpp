@@ -37,7 +37,7 @@ struct Result {
   std::string out, err;
 };
 
-Result Cards(std::vector<std::string> args) {
+Result Cards(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   int status = RunCommand(args, out, err);
   return {status, out.str(), err.str()};
