@@ -8,6 +8,7 @@
 #include "cards/card_file.h"
 #include "cards/identity_file.h"
 #include "cards/testing/card_fixtures.h"
+#include "files/io_error.h"
 #include "tests/temp_dir.h"
 
 namespace orvan {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "files/files.h"
+#include "files/io_error.h"
 #include "tests/temp_dir.h"
 
 namespace orvan {
