@@ -3,7 +3,7 @@
 // bytes a program sends, priced on the emulator's screens before and after.
 #include <cstddef>
 
-#include "tests/vt_screen.h"
+#include "terminal/testing/vt_screen.h"
 
 namespace bench {
 

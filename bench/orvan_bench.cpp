@@ -11,7 +11,7 @@
 #include "sort/sort_cards.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_console.h"
-#include "terminal/terminfo.h"
+#include "terminal/terminal_description.h"
 #include "tests/harness.h"
 
 namespace orvan {
@@ -73,7 +73,7 @@ void BM_NextCardFrame(benchmark::State& state) {
   const auto cards = RandomCards(2);
   // xterm's capabilities, from the machine's terminfo entry as the program
   // reads them.
-  const auto xterm = terminal::TerminalDescription::Find("xterm-256color");
+  const auto xterm = TerminalDescription::Find("xterm-256color");
   if (!xterm) {
     state.SkipWithError("no terminfo entry for xterm-256color");
     return;

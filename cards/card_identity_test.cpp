@@ -7,7 +7,9 @@
 
 #include "cards/card_file.h"
 #include "cards/identity_file.h"
-#include "tests/harness.h"
+#include "cards/testing/card_fixtures.h"
+#include "files/io_error.h"
+#include "tests/temp_dir.h"
 
 namespace orvan {
 namespace {

@@ -91,7 +91,7 @@ std::vector<IdentityEntry> ParseIdentityFile(std::string_view text, std::vector<
     entries.push_back(std::move(e));
   }
   if (damaged > 5) notes.push_back(std::to_string(damaged - 5) + " more damaged lines left out");
-  if (line_no == 0) notes.push_back("empty; left out");
+  if (line_no == 0) notes.emplace_back("empty; left out");
   return entries;
 }
 
@@ -137,7 +137,7 @@ SideFileMatch MatchIdentityFile(const Folder& folder, const std::vector<uint64_t
     if (e.record != static_cast<int64_t>(n + 1) || e.identity.hash != hashes[n]) m.exact = false;
     CardIdentity id = e.identity;
     id.hash = hashes[n];
-    m.identities.push_back(std::move(id));
+    m.identities.emplace_back(std::move(id));
   }
   return m;
 }

@@ -16,7 +16,7 @@
 #include "devices/system_devices.h"
 #include "files/io_error.h"
 #include "tests/dialer_scripts.h"
-#include "trap/error_trap.h"
+#include "tests/scoped_env.h"
 
 namespace orvan::test {
 namespace {

@@ -16,8 +16,8 @@
 #include "devices/printer_spooler.h"
 #include "devices/system_devices.h"
 #include "files/io_error.h"
-#include "tests/harness.h"
-#include "trap/error_trap.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 
 namespace orvan::test {
 namespace {
@@ -95,8 +95,8 @@ class SpoolerPrinterTest : public ::testing::Test {
 };
 
 TEST_F(SpoolerPrinterTest, EachJobIsOneLpRunFedTheLines) {
-  WriteLp(bin_, "printf '%s\\n' \"$#\" \"$@\" \"$LPDEST\" >> '" + out_.File("argv") + "'\ncat >> '" +
-                    out_.File("stdin") + "'\necho run >> '" + out_.File("runs") + "'");
+  bin_.WriteScript("lp", "printf '%s\\n' \"$#\" \"$@\" \"$LPDEST\" >> '" + out_.File("argv") + "'\ncat >> '" +
+                             out_.File("stdin") + "'\necho run >> '" + out_.File("runs") + "'");
   auto printer = MakeSystemPrinter();
   JobResult first = PrintJob(*printer, {"     SMITH, JOHN Q", "", "'; rm -rf / #"});
   EXPECT_EQ(first.lines, (std::vector<int>{0, 0, 0}));
@@ -110,7 +110,7 @@ TEST_F(SpoolerPrinterTest, EachJobIsOneLpRunFedTheLines) {
 }
 
 TEST_F(SpoolerPrinterTest, ASpoolerThatTakesTheLinesAndFailsIsOneErrorAtTheEnd) {
-  WriteLp(bin_, "cat > /dev/null\nexit 1");
+  bin_.WriteScript("lp", "cat > /dev/null\nexit 1");
   auto printer = MakeSystemPrinter();
   JobResult r = PrintJob(*printer, {"ONE", "TWO", "THREE"});
   EXPECT_EQ(r.lines, (std::vector<int>{0, 0, 0}));
@@ -118,7 +118,7 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatTakesTheLinesAndFailsIsOneErrorAtTheEnd) 
 }
 
 TEST_F(SpoolerPrinterTest, ASpoolerThatDiesUnreadIsADeviceErrorNotTheEndOfTheProgram) {
-  WriteLp(bin_, "exit 1");
+  bin_.WriteScript("lp", "exit 1");
   auto printer = MakeSystemPrinter();
   // Whether the lines reach the pipe before lp is gone is a race; either
   // way the job reports device errors and this process lives on.
@@ -169,7 +169,7 @@ TEST_F(SpoolerPrinterTest, AFailedJobIsReportedInLpsOwnWords) {
        "printer: lp: " + std::string(197, 'x') + "..."},
   };
   for (const Case& c : cases) {
-    WriteLp(bin_, c.body);
+    bin_.WriteScript("lp", c.body);
     auto printer = MakeSystemPrinter();
     const auto start = std::chrono::steady_clock::now();
     JobResult r = PrintJob(*printer, std::vector<std::string>(6, "A LINE"));
@@ -215,7 +215,7 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatHangsIsATimeOutAndIsReapedLater) {
       {"never reads", "exec sleep 30", std::vector<std::string>(200, std::string(500, 'X')), {}, 0},
   };
   for (const Case& c : cases) {
-    WriteLp(bin_, "echo $$ > '" + out_.File("pid") + "'\n" + c.body);
+    bin_.WriteScript("lp", "echo $$ > '" + out_.File("pid") + "'\n" + c.body);
     SpoolerPrinter printer(300ms);
     const auto start = std::chrono::steady_clock::now();
     JobResult r = PrintJob(printer, c.lines);
@@ -233,7 +233,7 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatHangsIsATimeOutAndIsReapedLater) {
     }
     EXPECT_EQ(r.end, c.end) << c.what;
     const pid_t hung = static_cast<pid_t>(std::stol(out_.Read("pid")));
-    WriteLp(bin_, "cat > /dev/null");
+    bin_.WriteScript("lp", "cat > /dev/null");
     // The hung lp was sent SIGTERM at its time-out; the next job reaps it
     // once it has ended.
     bool reaped = false;
@@ -244,34 +244,6 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatHangsIsATimeOutAndIsReapedLater) {
     }
     EXPECT_TRUE(reaped) << c.what << ": lp " << hung << " left unreaped";
   }
-}
-
-// Through the program: the device box shows, the program goes on, and at
-// its end no lp is left behind.
-TEST_F(SpoolerPrinterTest, AHungSpoolerShowsTheDeviceBoxAndTheProgramGoesOn) {
-  WriteLp(bin_, "echo $$ > '" + out_.File("pid") + "'\ncat > /dev/null\nexec sleep 30");
-  TempDir dir;
-  dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "ADAMS"}})}));
-  std::optional<int> status;
-  bool box = false;
-  {
-    HeadlessConsole con;
-    AddStartKeys(con);
-    con.AddText("PH 1E");  // a label, a key for the box, leave the menu
-    con.AddText("\x1b ");
-    con.on_wait = [&] {
-      if (ShowsAt(con.screen(), 10, 31, "UNABLE TO MAKE CALL") && ShowsAt(con.screen(), 12, 31, "MODEM NOT INSTALLED"))
-        box = true;
-    };
-    Folder folder(dir.path());
-    SpoolerPrinter printer(300ms);
-    FakeSerialPorts serial;
-    Program p(con, folder, printer, serial);
-    status = p.Run();
-  }
-  EXPECT_TRUE(box);
-  EXPECT_EQ(status, 0) << "the menu and the exit after the box";
-  EXPECT_TRUE(Reaped(static_cast<pid_t>(std::stol(out_.Read("pid")))));
 }
 
 }  // namespace

@@ -249,7 +249,7 @@ uint64_t Sync::WriteOut(const std::string& uid, int slot, const VdirItem* item) 
 }
 
 std::string Sync::KeepAside(const VdirItem& item) {
-  const std::string name = ConflictName(item);
+  std::string name = ConflictName(item);
   dir_changes_[name] = item.bytes;
   ++conflicts_;
   return name;

@@ -15,10 +15,12 @@
 
 #include "cards/card_file.h"
 #include "cards/identity_file.h"
+#include "cards/testing/card_fixtures.h"
+#include "cards/testing/card_folder.h"
 #include "exchange/command.h"
 #include "exchange/vdir.h"
 #include "files/files.h"
-#include "tests/harness.h"
+#include "tests/temp_dir.h"
 #include "text/text_format.h"
 
 namespace orvan::exchange {
@@ -35,7 +37,7 @@ struct Result {
   std::string out, err;
 };
 
-Result Cards(std::vector<std::string> args) {
+Result Cards(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   int status = RunCommand(args, out, err);
   return {status, out.str(), err.str()};

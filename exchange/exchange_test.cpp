@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cards/card_file.h"
+#include "cards/testing/card_fixtures.h"
 #include "exchange/card_export.h"
 #include "exchange/command.h"
 #include "exchange/csv_columns.h"
@@ -25,8 +26,8 @@
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
 #include "files/files.h"
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/temp_dir.h"
+#include "text/testing/utf16_bytes.h"
 #include "text/utf8.h"
 
 namespace orvan::exchange {
@@ -487,24 +488,6 @@ TEST(ExchangeImport, FirmsWithAnEmptyNAreNamedAndNotTakenForDuplicates) {
                 src.File("phones.csv") + ", skipped\n");
 }
 
-// UTF-8 text as UTF-16 bytes behind their byte order mark.
-std::string Utf16(const std::string& utf8, bool big_endian) {
-  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  auto unit = [&](char32_t u) {
-    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-    out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
-  };
-  for (char32_t ch : DecodeUtf8(utf8, nullptr)) {
-    if (ch < 0x10000) {
-      unit(ch);
-    } else {
-      unit(0xD800 + ((ch - 0x10000) >> 10));
-      unit(0xDC00 + ((ch - 0x10000) & 0x3FF));
-    }
-  }
-  return out;
-}
-
 // UTF-16 with a byte order mark reads as its UTF-8 would, vCard and CSV,
 // the format found from the first line; UTF-32 is refused in words.
 TEST(ExchangeImport, Utf16WithAByteOrderMarkIsReadAndUtf32Refused) {
@@ -515,7 +498,7 @@ TEST(ExchangeImport, Utf16WithAByteOrderMarkIsReadAndUtf32Refused) {
   for (const auto& [name, text] : {std::pair{"le.txt", vcard}, std::pair{"be.txt", vcard}, std::pair{"le.csv", csv}}) {
     SCOPED_TRACE(name);
     TempDir dir, src;
-    src.Write(name, Utf16(text, name[0] == 'b'));
+    src.Write(name, test::Utf16Bytes(text, name[0] == 'b'));
     Result r = Cards({"--dir", dir.path(), "import", src.File(name)});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, src.File(name) + ": 1 card read" + (text == csv ? " (orvan-cards CSV)" : "") +
@@ -535,13 +518,7 @@ TEST(ExchangeImport, Utf16WithAByteOrderMarkIsReadAndUtf32Refused) {
     }
   }
   TempDir dir, src;
-  // Standard input too, in the program itself.
-  src.Write("in.vcf", Utf16(vcard, false));
-  const std::string cmd = std::string(ORVAN_CARDS_BINARY) + " --dir " + dir.path() + " import - < " +
-                          src.File("in.vcf") + " > " + src.File("out.txt") + " 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << src.Read("out.txt");
-  ASSERT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 1u);
-  EXPECT_EQ(Field(RecordsOf(dir.Read(kCardFileName))[0], kLastName), "Caf\x82");
+  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Caf\x82"}})}));
   const std::string before = dir.Read(kCardFileName);
   src.Write("wide.vcf", std::string("\xFF\xFE\0\0B\0\0\0", 8));
   Result r = Cards({"--dir", dir.path(), "import", src.File("wide.vcf")});
@@ -585,11 +562,6 @@ TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {
   ASSERT_EQ(Cards({"--dir", dir.path(), "import", src.File("two.csv")}).status, 0);
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 126u);
   EXPECT_EQ(dir.Read(kCounterFileName), " 126 \r\n");
-  // The full file loads in the program.
-  test::Session s(RecordsOf(dir.Read(kCardFileName)));
-  test::AddStartKeys(s.con);
-  s.Run();
-  EXPECT_EQ(s.program().deck.CardCount(), 126);
 }
 
 // More cards than fit: the refusal says how many fit and how to choose;
@@ -773,18 +745,6 @@ TEST(ExchangeImport, RefusedWhileTheProgramHoldsTheCardFile) {
   // Export and list read on.
   EXPECT_EQ(Cards({"--dir", dir.path(), "list"}).out, "   1  Held\n");
   EXPECT_EQ(Cards({"--dir", dir.path(), "export"}).status, 0);
-}
-
-TEST(ExchangeImport, TheProgramShowsTheImportedCards) {
-  TempDir dir;
-  ASSERT_EQ(Cards({"--dir", dir.path(), "import", Fixture("qp21.vcf")}).status, 0);
-  test::Session s(RecordsOf(dir.Read(kCardFileName)));
-  test::AddStartKeys(s.con);
-  s.Run();
-  EXPECT_EQ(s.program().deck.CardCount(), 2);
-  EXPECT_TRUE(test::ShowsAt(s.screen(), 10, 13, "M\x81ller"));
-  EXPECT_TRUE(test::ShowsAt(s.screen(), 10, 39, "J\x94rg"));
-  EXPECT_TRUE(test::ShowsAt(s.screen(), 7, 11, "555-201-3344"));
 }
 
 TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
@@ -1031,16 +991,6 @@ TEST(ExchangeCommand, AWriteErrorOnStandardOutputFails) {
     EXPECT_EQ(RunCommand(args, out, err), 1);
     EXPECT_EQ(err.str(), "orvan-cards: standard output: write: No space left on device\n");
   }
-  // The program itself with its standard output closed.
-  for (const char* verb : {"list", "export"}) {
-    SCOPED_TRACE(verb);
-    const std::string cmd =
-        std::string(ORVAN_CARDS_BINARY) + " --dir " + dir.path() + " " + verb + " >&- 2>" + dir.File("err.txt");
-    const int rc = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(rc));
-    EXPECT_EQ(WEXITSTATUS(rc), 1);
-    EXPECT_EQ(dir.Read("err.txt"), "orvan-cards: standard output: write: Bad file descriptor\n");
-  }
   EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 1u);
 }
 
@@ -1093,36 +1043,6 @@ TEST(ExchangeImport, WhatWouldFailASaveIsRefusedBeforeTheCardFileIsTouched) {
       EXPECT_FALSE(dir.Exists(kBackupFileName)) << "refused before the copy of the card file is made";
     }
   }
-}
-
-// An orvan started while the import writes the counter is refused: the
-// counter is written under the card file's lock, before the lock is let go.
-TEST(ExchangeImport, TheCounterIsWrittenWhileTheCardFileIsLocked) {
-  TempDir dir, src;
-  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Have"}}), MakeCard({{kLastName, "Also"}})}));
-  dir.Write(kCounterFileName, " 2 \r\n");
-  src.Write("three.csv", CsvOf(3));
-  FaultGuard guard;
-  bool reached = false;
-  std::optional<int> second;
-  std::string said;
-  SetFaultHook([&](SysOp op, const std::string& name) {
-    if (op == SysOp::Rename && name == kCounterFileName && !reached) {
-      reached = true;
-      test::PtyProcess run({ORVAN_BINARY}, test::QuietRunIn(dir.path()));
-      second = run.Wait(std::chrono::seconds(20));
-      said = run.errors();
-    }
-    return InjectedFault{};
-  });
-  Result r = Cards({"--dir", dir.path(), "import", src.File("three.csv")});
-  SetFaultHook(nullptr);
-  EXPECT_EQ(r.status, 0) << r.err;
-  ASSERT_TRUE(reached);
-  EXPECT_EQ(second, 1);
-  EXPECT_NE(said.find("in use by another program"), std::string::npos) << said;
-  EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 5u);
-  EXPECT_EQ(dir.Read(kCounterFileName), " 5 \r\n");
 }
 
 // The exit status says what became of the card file: 1 as it was (and the

@@ -8,12 +8,14 @@
 #include <sstream>
 
 #include "cards/card_file.h"
+#include "cards/testing/card_fixtures.h"
+#include "cards/testing/card_folder.h"
 #include "exchange/card_export.h"
 #include "exchange/command.h"
 #include "exchange/import.h"
 #include "exchange/vcard_merge.h"
 #include "files/files.h"
-#include "tests/harness.h"
+#include "tests/temp_dir.h"
 
 namespace orvan::exchange {
 namespace {
@@ -30,7 +32,7 @@ struct Result {
   std::string out, err;
 };
 
-Result Cards(std::vector<std::string> args) {
+Result Cards(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   int status = RunCommand(args, out, err);
   return {status, out.str(), err.str()};

@@ -9,7 +9,8 @@
 #include <map>
 
 #include "files/files.h"
-#include "tests/harness.h"
+#include "files/io_error.h"
+#include "tests/temp_dir.h"
 
 namespace orvan {
 namespace {

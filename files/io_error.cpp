@@ -1,9 +1,16 @@
 #include "files/io_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace orvan {
+
+bool IsDeviceError(int number) {
+  static constexpr int kDeviceErrors[] = {err::kDeviceTimeout, err::kDeviceFault, err::kDeviceIo, err::kBadFileName,
+                                          err::kDeviceUnavailable};
+  return std::find(std::begin(kDeviceErrors), std::end(kDeviceErrors), number) != std::end(kDeviceErrors);
+}
 
 // errno -> error number. Device-side failures land in the group the error
 // trap resumes from (24, 25, 57, 64, 68); the rest are the file errors.

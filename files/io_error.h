@@ -21,6 +21,10 @@ constexpr int kPathFileAccess = 75;
 constexpr int kPathNotFound = 76;
 }  // namespace err
 
+// The device group (24, 25, 57, 64, 68): the failures the error trap shows
+// in its device box and resumes after; every other number ends the program.
+bool IsDeviceError(int number);
+
 // The error number for an errno value (table in io_error.cpp).
 int ErrorNumberForErrno(int errnum);
 // A short reason in words for an error number, for plain reports.

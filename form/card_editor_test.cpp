@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "cards/testing/card_fixtures.h"
 #include "form/card_form.h"
 #include "form/card_screen.h"
 #include "terminal/headless_console.h"
-#include "tests/harness.h"
 #include "text/text_format.h"
 #include "ui/paint.h"
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "cards/card_file.h"
-#include "tests/harness.h"
+#include "cards/testing/card_fixtures.h"
+#include "terminal/testing/screen_checks.h"
+#include "tests/temp_dir.h"
 #include "text/cp437.h"
 #include "ui/draw_box.h"
 #include "ui/paint.h"

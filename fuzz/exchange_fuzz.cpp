@@ -5,8 +5,6 @@
 // Every report line made of the input, and the input itself through the
 // report's filter, must hold no control character but the line ends.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "exchange/input_text.h"
 #include "exchange/report.h"
 #include "exchange/vcard_reader.h"
+#include "fuzz/fuzz_check.h"
 #include "text/show_controls.h"
 #include "text/utf8.h"
 
@@ -28,10 +27,7 @@ using namespace orvan::exchange;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
-  std::abort();
-}
+using fuzz::Fail;
 
 // What a terminal would act on: a control character other than a line
 // end, or bytes that are not UTF-8.

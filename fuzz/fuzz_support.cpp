@@ -65,11 +65,6 @@ void AddKeys(HeadlessConsole& con, std::string_view bytes) {
   }
 }
 
-void Fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
-  std::abort();
-}
-
 // At every wait of the browse loop: CurrentCard lies in 1..CardCount (1 with
 // no cards), CardCount in 0..the table's slots, no two cards in use share a
 // RecNo, and every card in use is on disk in the record its RecNo names (the

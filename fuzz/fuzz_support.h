@@ -1,7 +1,8 @@
 #pragma once
-// What the fuzz targets share: one scratch folder per process (in memory
-// where the machine has /dev/shm), a serial port that accepts everything,
-// and the checks of the program's state at a wait of the browse loop.
+// What the fuzz targets that run the whole program share: one scratch folder
+// per process (in memory where the machine has /dev/shm), a serial port that
+// accepts everything, and the checks of the program's state at a wait of the
+// browse loop.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,10 +10,11 @@
 #include <vector>
 
 #include "devices/serial.h"
+#include "devices/testing/recording_printer.h"
 #include "files/files.h"
+#include "fuzz/fuzz_check.h"
 #include "shell/program.h"
 #include "terminal/headless_console.h"
-#include "tests/recording_printer.h"
 
 namespace orvan::fuzz {
 
@@ -41,7 +43,5 @@ void CheckAtBrowseWaits(HeadlessConsole& con, const Program& p);
 // After an orderly end: the card file holds exactly the cards in use, in
 // memory order.
 void CheckRewrite(const Program& p, const std::string& card_file);
-
-[[noreturn]] void Fail(const std::string& what);
 
 }  // namespace orvan::fuzz

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_check.h"
 #include "terminal/key_decoder.h"
 
 using namespace orvan;

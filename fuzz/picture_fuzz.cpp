@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
-#include "tests/terminal_picture.h"
+#include "fuzz/fuzz_check.h"
+#include "terminal/testing/terminal_picture.h"
 
 using namespace orvan;
 

@@ -8,13 +8,12 @@
 #include <span>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_check.h"
 #include "terminal/padding.h"
 #include "terminal/param_string.h"
-#include "terminal/terminfo.h"
+#include "terminal/terminal_description.h"
 
 using namespace orvan;
-using namespace orvan::terminal;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the input's size, so that any read past it is caught.

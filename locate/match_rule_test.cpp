@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "cards/testing/card_fixtures.h"
 #include "locate/locate.h"
-#include "tests/harness.h"
 
 namespace orvan::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
+#include "cards/testing/card_fixtures.h"
 #include "locate/locate.h"
-#include "tests/harness.h"
 
 namespace orvan::test {
 namespace {

@@ -5,15 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
-#include "tests/paper_cards.h"
-#include "tests/pdf_reader.h"
+#include "tests/scoped_env.h"
 
 namespace orvan::paper {
 namespace {
-
-using test::ShellQuote;
-using test::TempDir;
 
 TEST(PaperOptions, WhatEachVerbTakes) {
   test::ScopedEnv a4("PAPERSIZE", "a4");
@@ -70,57 +65,6 @@ TEST(PaperOptions, UsageErrorsSayWhatIsWrong) {
           << ::testing::PrintToString(c.args) << ": " << e.what();
     }
   }
-}
-
-// The program itself, on a card file in a folder of its own.
-class OrvanCards : public ::testing::Test {
- protected:
-  OrvanCards() {
-    std::vector<CardRecord> cards;
-    for (int k = 1; k <= 40; ++k) cards.push_back(test::PaperCard(k));
-    dir_.Write("DBASE-01.REC", test::CardFileBytes(cards));
-  }
-  std::string Cards(const std::string& args, int* status) {
-    return test::RunShell(std::string(ORVAN_CARDS_BINARY) + " --dir " + ShellQuote(dir_.path()) + " " + args + " 2>" +
-                              ShellQuote(dir_.File("err")),
-                          status);
-  }
-  std::string Err() const { return dir_.Read("err"); }
-  TempDir dir_;
-};
-
-TEST_F(OrvanCards, LabelsAndBookFromTheCardFile) {
-  int status = -1;
-  Cards("labels --sheet avery5160 -o " + ShellQuote(dir_.File("labels.pdf")), &status);
-  EXPECT_EQ(status, 0) << Err();
-  EXPECT_EQ(test::ReadPdfWords(dir_.File("labels.pdf")).size(), 2u);
-  Cards("labels --sheet l7160 -o " + ShellQuote(dir_.File("a4.pdf")), &status);
-  EXPECT_EQ(status, 0) << Err();
-  EXPECT_EQ(test::ReadPdfWords(dir_.File("a4.pdf")).size(), 2u);  // 21 a sheet
-  // To standard output, for a pipe.
-  const std::string pdf = Cards("book --paper letter -o -", &status);
-  EXPECT_EQ(status, 0) << Err();
-  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-  EXPECT_NE(Err().find("standard output: 40 cards on 1 page"), std::string::npos) << Err();
-}
-
-TEST_F(OrvanCards, RefusalsLeaveTheCardFileAlone) {
-  const std::string before = dir_.Read("DBASE-01.REC");
-  int status = -1;
-  Cards("labels -o " + ShellQuote(dir_.File("DBASE-01.REC")), &status);
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(Err().find("is the card file itself"), std::string::npos) << Err();
-  Cards("labels --sheet avery5160 --skip 30 -o x.pdf", &status);
-  EXPECT_EQ(status, 2);
-  EXPECT_NE(Err().find("a sheet of avery5160 has only 30 labels (see orvan-cards --help)"), std::string::npos) << Err();
-  Cards("labels -o " + ShellQuote(dir_.File("no-folder/x.pdf")), &status);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(dir_.Read("DBASE-01.REC"), before);
-  // The help lists the sheets.
-  const std::string help = Cards("labels --help", &status);
-  EXPECT_EQ(status, 0);
-  for (const char* sheet : {"avery5160", "avery5163", "l7160", "l7163", "custom:"})
-    EXPECT_NE(help.find(sheet), std::string::npos) << sheet;
 }
 
 }  // namespace

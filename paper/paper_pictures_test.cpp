@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "cards/testing/card_fixtures.h"
 #include "paper/paper_command.h"
-#include "tests/harness.h"
 #include "tests/pdf_reader.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 #include "text/cp437.h"
 
 namespace orvan::paper {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "paper/sheets.h"
-#include "tests/harness.h"
-#include "tests/pdf_reader.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 
 namespace orvan::paper {
 namespace {
@@ -70,43 +70,6 @@ TEST(PaperSize, TheDefaultOfThisProcess) {
   {
     ScopedEnv conf("PAPERCONF", dir.File("none"));
     EXPECT_EQ(DefaultPaper().name, "a4") << "no file";
-  }
-}
-
-// A real Letter locale, made with localedef into a folder of the test, for
-// orvan-cards to find through LOCPATH. (The program runs in a process of
-// its own without the leak check: glibc's newlocale keeps a copy of LOCPATH
-// it never frees.)
-TEST(PaperSize, TheLocalesPaperPicksTheSheet) {
-  test::TempDir dir;
-  int status = -1;
-  const std::string made =
-      test::RunShell("localedef -i en_US -f UTF-8 " + test::ShellQuote(dir.File("en_US.UTF-8")) + " 2>&1", &status);
-  ASSERT_LE(status, 1) << "localedef (Debian: locales): " << made;
-  dir.Write("DBASE-01.REC", test::CardFileBytes({test::MakeCard({{kLastName, "Smith"}, {kHomeCity, "Springfield"}})}));
-  struct Case {
-    const char* environment;
-    const char* sheet;
-    double page_width;
-  };
-  const Case cases[] = {
-      {"LC_PAPER=en_US.UTF-8", "avery5160", 612},
-      {"LANG=en_US.UTF-8", "avery5160", 612},
-      {"LANG=en_US.UTF-8 LC_PAPER=C PAPERCONF=/nonexistent", "l7160", 595.28},
-      {"LANG=en_US.UTF-8 PAPERSIZE=a4", "l7160", 595.28},
-  };
-  for (const Case& c : cases) {
-    const std::string err = test::RunShell(
-        "cd " + test::ShellQuote(dir.path()) +
-            " && env -u LC_ALL -u LANG -u LC_PAPER -u PAPERSIZE LOCPATH=" + test::ShellQuote(dir.path()) +
-            " ASAN_OPTIONS=detect_leaks=0 " + c.environment + " " + ORVAN_CARDS_BINARY + " labels -o labels.pdf 2>&1",
-        &status);
-    EXPECT_EQ(status, 0) << c.environment << ": " << err;
-    EXPECT_NE(err.find("1 label on 1 sheet of " + std::string(c.sheet)), std::string::npos)
-        << c.environment << ": " << err;
-    const std::vector<test::PdfPage> pages = test::ReadPdfWords(dir.File("labels.pdf"));
-    ASSERT_EQ(pages.size(), 1u) << c.environment;
-    EXPECT_NEAR(pages[0].width, c.page_width, 0.01) << c.environment;
   }
 }
 

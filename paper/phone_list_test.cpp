@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "paper/paper_command.h"
-#include "tests/harness.h"
-#include "tests/paper_cards.h"
+#include "paper/testing/paper_cards.h"
 #include "tests/pdf_reader.h"
+#include "tests/temp_dir.h"
 #include "text/cp437.h"
 
 namespace orvan::paper {

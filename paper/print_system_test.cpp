@@ -8,16 +8,16 @@
 
 #include "paper/paper_command.h"
 #include "paper/paper_error.h"
-#include "tests/harness.h"
-#include "tests/paper_cards.h"
+#include "paper/testing/paper_cards.h"
 #include "tests/pdf_reader.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 
 namespace orvan::paper {
 namespace {
 
 using test::ScopedEnv;
 using test::TempDir;
-using test::WriteLp;
 
 class PrintSystemTest : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ class PrintSystemTest : public ::testing::Test {
 };
 
 TEST_F(PrintSystemTest, TheDocumentGoesToLpWhole) {
-  WriteLp(bin_, "printf '%s\\n' \"$@\" > '" + out_.File("argv") + "'\ncat > '" + out_.File("job.pdf") + "'");
+  bin_.WriteScript("lp", "printf '%s\\n' \"$@\" > '" + out_.File("argv") + "'\ncat > '" + out_.File("job.pdf") + "'");
   const Result printed = Paper("labels", {"--sheet", "avery5160", "--print", "-d", "office"});
   ASSERT_EQ(printed.status, 0) << printed.err;
   EXPECT_NE(printed.err.find("sent to the print system: 40 labels on 2 sheets"), std::string::npos) << printed.err;
@@ -62,7 +62,7 @@ TEST_F(PrintSystemTest, TheDocumentGoesToLpWhole) {
 }
 
 TEST_F(PrintSystemTest, LpsOwnErrorIsShown) {
-  WriteLp(bin_, "cat > /dev/null\necho 'lp: The printer or class does not exist.' >&2\nexit 1");
+  bin_.WriteScript("lp", "cat > /dev/null\necho 'lp: The printer or class does not exist.' >&2\nexit 1");
   const Result r = Paper("book", {"--print", "-d", "nowhere"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("orvan-cards: lp failed (status 1): lp: The printer or class does not exist.; nothing printed"),
@@ -80,7 +80,7 @@ TEST_F(PrintSystemTest, NoLpIsNamed) {
 }
 
 TEST_F(PrintSystemTest, AHungLpIsStoppedAtTheLimitAndReaped) {
-  WriteLp(bin_, "exec sleep 30");
+  bin_.WriteScript("lp", "exec sleep 30");
   const auto start = std::chrono::steady_clock::now();
   try {
     SendToPrintSystem("%PDF-1.5\n", PrintJob{"", "t", {}}, std::chrono::milliseconds(300));

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/harness.h"
-#include "tests/print_cards.h"
+#include "print/testing/print_cards.h"
 
 namespace orvan::test {
 namespace {

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the coverage preset (g++ --coverage, no sanitizers), runs the whole
 # test suite on it and prints gcovr's summary for the program's own code: the
-# folders of LAYERS and the two programs' main, without the tests, the fuzz
-# targets and the benchmarks. The figure is for the README; no amount of it
+# folders of LAYERS and the two programs' main, without the tests and their
+# helpers (tests/, each folder's testing/), the fuzz targets and the
+# benchmarks. The figure is for the README; no amount of it
 # fails the run, a failing test does.
 #   scripts/coverage.sh
 set -eu
@@ -29,7 +30,7 @@ ctest --preset coverage || status=$?
 # Branches that only an exception takes, or that the compiler added and no
 # input can reach, are not counted.
 gcovr --root "$src" --object-directory "$build" -j "$(nproc)" \
-  --exclude '.*_test\.cpp$' --exclude "$src/tests/" --exclude "$src/fuzz/" --exclude "$src/bench/" \
+  --exclude '.*_test\.cpp$' --exclude '.*/testing/' --exclude "$src/tests/" --exclude "$src/fuzz/" --exclude "$src/bench/" \
   --exclude-throw-branches --exclude-unreachable-branches \
   --print-summary --output "$build/coverage.txt" "$build" | sed 's/^/coverage: /'
 exit "$status"

@@ -5,10 +5,10 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build/asan}
-if [ ! -x "$build/orvan_tests" ]; then
-  echo "paper-pictures: no $build/orvan_tests; build the tests first (cmake --preset asan && cmake --build --preset asan)" >&2
+if [ ! -x "$build/orvan_paper_tests" ]; then
+  echo "paper-pictures: no $build/orvan_paper_tests; build the tests first (cmake --preset asan && cmake --build --preset asan)" >&2
   exit 1
 fi
 mkdir -p doc
-ORVAN_PICTURES_DIR="$PWD/doc" "$build/orvan_tests" --gtest_filter='PaperPictures.*'
+ORVAN_PICTURES_DIR="$PWD/doc" "$build/orvan_paper_tests" --gtest_filter='PaperPictures.*'
 ls -l doc/labels.png doc/phone-list.png

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
+#include "cards/testing/card_fixtures.h"
 
 namespace orvan::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "terminal/terminfo.h"
+#include "terminal/terminal_description.h"
 
-namespace orvan::terminal {
+namespace orvan {
 
 namespace {
 
@@ -122,4 +122,4 @@ int LineSpeed(int fd) {
   return 0;
 }
 
-}  // namespace orvan::terminal
+}  // namespace orvan

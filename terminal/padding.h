@@ -12,7 +12,7 @@
 
 #include "terminal/param_string.h"
 
-namespace orvan::terminal {
+namespace orvan {
 
 class TerminalDescription;
 
@@ -62,4 +62,4 @@ class PaddedParamString {
 // is not a terminal or has none.
 int LineSpeed(int fd);
 
-}  // namespace orvan::terminal
+}  // namespace orvan

@@ -8,9 +8,9 @@
 #include <array>
 #include <string>
 
-#include "terminal/terminfo.h"
+#include "terminal/terminal_description.h"
 
-namespace orvan::terminal {
+namespace orvan {
 namespace {
 
 // An entry with the padding capabilities as given.
@@ -112,4 +112,4 @@ TEST(Padding, LineSpeedOfATerminal) {
 }
 
 }  // namespace
-}  // namespace orvan::terminal
+}  // namespace orvan

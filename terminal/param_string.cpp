@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace orvan::terminal {
+namespace orvan {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::string ParamString::operator()(int a, int b) const {
   return out + text_;
 }
 
-}  // namespace orvan::terminal
+}  // namespace orvan

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvan::terminal {
+namespace orvan {
 
 class ParamString {
  public:
@@ -27,4 +27,4 @@ class ParamString {
   bool takes_string_ = false;
 };
 
-}  // namespace orvan::terminal
+}  // namespace orvan

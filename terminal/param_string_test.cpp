@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace orvan::terminal {
+namespace orvan {
 namespace {
 
 // Whatever the string, the bytes are the ones tiparm makes of it.
@@ -41,4 +41,4 @@ TEST(ParamString, StringParametersExpandToNothing) {
 }
 
 }  // namespace
-}  // namespace orvan::terminal
+}  // namespace orvan

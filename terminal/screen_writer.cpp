@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/utf8.h"
+#include "text/cp437.h"
 
 namespace orvan {
 
@@ -42,14 +42,9 @@ ScreenWriter::ScreenWriter(TerminalCaps caps) : caps_(std::move(caps)) {
     }
   }
   for (size_t b = 0; b < 256; ++b) {
-    const char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(b));
     // Code page 437's only look-alikes are the blanks, 0 and 32.
-    same_look_[b] = ch == Cp437ToUnicode(' ') ? uint8_t{' '} : static_cast<uint8_t>(b);
-    std::string bytes;
-    AppendUtf8(bytes, ch);
-    auto& u = utf8_[b];
-    std::copy(bytes.begin(), bytes.end(), u.begin());
-    u[3] = static_cast<char>(bytes.size());
+    same_look_[b] =
+        Cp437ToUnicode(static_cast<uint8_t>(b)) == Cp437ToUnicode(' ') ? uint8_t{' '} : static_cast<uint8_t>(b);
   }
 }
 
@@ -172,7 +167,7 @@ void ScreenWriter::MoveTo(int r, int c, std::string& out) {
     for (int k = col_; k < c && same_pen; ++k) {
       const Shown& cell = row[static_cast<size_t>(k)];
       same_pen = cell.pen != kUnknownPen && pens_[cell.pen] == pen_;
-      bytes += static_cast<size_t>(utf8_[cell.ch][3]);
+      bytes += Cp437Utf8(cell.ch).size();
     }
     if (same_pen && pen_known_ && bytes <= move.size()) {
       for (int k = col_; k < c; ++k) AppendChar(row[static_cast<size_t>(k)].ch, out);

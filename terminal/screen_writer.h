@@ -85,19 +85,15 @@ class ScreenWriter {
   void MoveTo(int r, int c, std::string& out);
   void Put(int r, int c, const Shown& s, std::string& out);
   void ShowCursor(const CursorState& c, std::string& out);
-  void AppendChar(uint8_t ch, std::string& out) const {
-    const auto& u = utf8_[ch];
-    out.append(u.data(), static_cast<size_t>(u[3]));
-  }
+  void AppendChar(uint8_t ch, std::string& out) const { out.append(Cp437Utf8(ch)); }
 
   TerminalCaps caps_;
   // Worked out once: the distinct pens, each colour's pen (by foreground *
-  // 8 + background), each character's bytes and its look-alike.
+  // 8 + background), and each character's look-alike.
   // At most the terminal's own colours and one pen for each colour pair.
   static constexpr size_t kMostPens = 1 + 32 * 8;
   std::array<Pen, kMostPens> pens_{};
   std::array<uint16_t, 32 * 8> pen_of_{};
-  std::array<std::array<char, 4>, 256> utf8_{};  // the bytes, then their count
   std::array<uint8_t, 256> same_look_{};
   bool valid_ = false;
   std::array<std::array<Shown, kCols>, kRows> shown_{};

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/terminal_picture.h"
-#include "tests/vt_screen.h"
+#include "terminal/testing/terminal_picture.h"
+#include "terminal/testing/vt_screen.h"
 
 namespace orvan {
 namespace {

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "terminal/describe_terminal.h"
 #include "terminal/padding.h"
-#include "terminal/terminal_description.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_restore.h"
 #include "text/text_format.h"
@@ -34,9 +34,6 @@ void WriteOut(std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
-
-using terminal::StringCap;
-using terminal::TerminalDescription;
 
 std::string Capability(const TerminalDescription& d, StringCap cap) {
   const char* s = d.String(cap);
@@ -59,7 +56,7 @@ namespace {
 // gives some text for each corner of the screen, and not the same for all.
 // (A small terminal's may give the same for two corners it does not have.)
 bool Addresses(const char* cup) {
-  const terminal::PaddedParamString move(cup, terminal::Padding());
+  const PaddedParamString move(cup, Padding());
   const std::string home = move(0, 0);
   bool moves = false;
   for (const auto& [r, c] : {std::pair{0, kCols - 1}, {kRows - 1, 0}, {kRows - 1, kCols - 1}}) {
@@ -73,17 +70,15 @@ bool Addresses(const char* cup) {
 }  // namespace
 
 TerminalCaps CapsFromTerminfo(const TerminalDescription& d, int line_speed) {
-  using terminal::FlagCap;
-  using terminal::NumberCap;
-  const terminal::Padding pad(d, line_speed);
+  const Padding pad(d, line_speed);
   TerminalCaps caps;
   if (const char* cup = d.String(StringCap::kCursorAddress); cup != nullptr && Addresses(cup)) {
-    caps.move = terminal::PaddedParamString(cup, pad);
+    caps.move = PaddedParamString(cup, pad);
   }
   auto by_n = [&d, &pad](StringCap cap) -> std::function<std::string(int)> {
     const char* s = d.String(cap);
     if (s == nullptr) return {};
-    return terminal::PaddedParamString(s, pad);
+    return PaddedParamString(s, pad);
   };
   caps.right = by_n(StringCap::kParmRightCursor);
   caps.left = by_n(StringCap::kParmLeftCursor);
@@ -116,8 +111,7 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d, int line_speed) {
     caps.use_pairs = pairs >= (caps.colours16 ? 128 : 64);
     // The sixteen colours' strings, made once each.
     auto cached = [&pad](const char* format) {
-      return [f = terminal::PaddedParamString(format, pad),
-              cache = std::make_shared<std::array<std::string, 16>>()](int c) {
+      return [f = PaddedParamString(format, pad), cache = std::make_shared<std::array<std::string, 16>>()](int c) {
         if (c < 0 || c >= 16) return f(c);
         std::string& s = (*cache)[static_cast<size_t>(c)];
         if (s.empty()) s = f(c);
@@ -133,14 +127,14 @@ TerminalCaps CapsFromTerminfo(const TerminalDescription& d, int line_speed) {
 }
 
 TerminalModes ModesFromTerminfo(const TerminalDescription& d, int line_speed, int rows) {
-  const terminal::Padding pad(d, line_speed);
+  const Padding pad(d, line_speed);
   auto cap = [&](StringCap c) { return pad.Apply(Capability(d, c)); };
   TerminalModes modes;
   // The alternate screen, the keypad sending its keys (the sequences
   // terminfo names), and pastes marked as pastes where the terminal can.
   modes.enter = cap(StringCap::kEnterCaMode) + cap(StringCap::kKeypadXmit) + cap(StringCap::kBracketedPasteOn);
   if (const char* cup = d.String(StringCap::kCursorAddress)) {
-    modes.leave = terminal::PaddedParamString(cup, pad)(rows - 1, 0);
+    modes.leave = PaddedParamString(cup, pad)(rows - 1, 0);
   }
   modes.leave += cap(StringCap::kExitAttributeMode) + cap(StringCap::kCursorNormal) + cap(StringCap::kKeypadLocal) +
                  cap(StringCap::kBracketedPasteOff) + cap(StringCap::kExitCaMode);
@@ -173,44 +167,43 @@ TerminalConsole::TerminalConsole(TerminalCaps caps, std::vector<KeySequence> seq
                [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }) {}
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
-  terminal::TakeOver();
-  const std::optional<TerminalDescription> entry = terminal::DescribeTerminal(STDOUT_FILENO);
-  const int line_speed = terminal::LineSpeed(STDOUT_FILENO);
+  TakeOver();
+  const std::optional<TerminalDescription> entry = DescribeTerminal(STDOUT_FILENO);
+  const int line_speed = LineSpeed(STDOUT_FILENO);
   TerminalCaps caps;
   if (entry) caps = CapsFromTerminfo(*entry, line_speed);
   // A terminal that cannot address the cursor (TERM=dumb) cannot show the screen.
   if (!caps.move) {
-    terminal::GiveBack();
+    GiveBack();
     throw std::runtime_error("cannot drive this terminal (TERM=" + VisibleText(TermName(), kLongestTermShown) + ")");
   }
-  std::unique_ptr<TerminalConsole> con(new TerminalConsole(std::move(caps), terminal::KeySequences(*entry)));
+  std::unique_ptr<TerminalConsole> con(new TerminalConsole(std::move(caps), KeySequences(*entry)));
   // The size when the terminal cannot tell its own.
-  con->entry_rows_ = entry->Number(terminal::NumberCap::kLines);
-  con->entry_cols_ = entry->Number(terminal::NumberCap::kColumns);
+  con->entry_rows_ = entry->Number(NumberCap::kLines);
+  con->entry_cols_ = entry->Number(NumberCap::kColumns);
   // The user's ESCDELAY stands; otherwise a lone ESC takes 25 ms.
   if (const char* d = std::getenv("ESCDELAY"); d != nullptr && *d != '\0') {
     con->esc_delay_ms_ = std::max(0, std::atoi(d));
   }
   con->ReadSize();
   EnterRawMode();
-  terminal::WatchResize();
+  WatchResize();
   const TerminalModes modes = ModesFromTerminfo(*entry, line_speed, con->display_.Rows());
   con->out_ = modes.enter;
   // Set again when the program goes on after a stop.
-  terminal::KeepProgramModes(con->out_);
+  KeepProgramModes(con->out_);
   // Written on every way out, the crash signals included; without its
   // delays where their padding makes it too long to keep.
-  if (!terminal::SetRestoreString(modes.leave + con->speaker_.RestoreSequence())) {
-    terminal::SetRestoreString(ModesFromTerminfo(*entry, 0, con->display_.Rows()).leave +
-                               con->speaker_.RestoreSequence());
+  if (!SetRestoreString(modes.leave + con->speaker_.RestoreSequence())) {
+    SetRestoreString(ModesFromTerminfo(*entry, 0, con->display_.Rows()).leave + con->speaker_.RestoreSequence());
   }
   return con;
 }
 
-TerminalConsole::~TerminalConsole() { terminal::GiveBack(); }
+TerminalConsole::~TerminalConsole() { GiveBack(); }
 
 void TerminalConsole::ThrowIfSignalled() {
-  if (int sig = terminal::PendingSignal()) throw TerminationRequest{sig};
+  if (int sig = PendingSignal()) throw TerminationRequest{sig};
 }
 
 void TerminalConsole::ReadSize() {
@@ -228,13 +221,13 @@ void TerminalConsole::ReadSize() {
 
 TerminalConsole::Woken TerminalConsole::WaitInput(int timeout_ms, int other_fd) {
   // The wake pipe first: a negative descriptor is left out of the poll.
-  pollfd fds[3] = {{terminal::WakeFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {other_fd, POLLIN, 0}};
+  pollfd fds[3] = {{WakeFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {other_fd, POLLIN, 0}};
   const int n = ::poll(fds, 3, timeout_ms);
   if (n <= 0) return Woken::kNothing;
   if (fds[0].revents & POLLIN) {
-    terminal::ClearWake();
+    ClearWake();
     // Back from a stop: the shell may have drawn on the screen meanwhile.
-    if (terminal::TakeContinued()) display_.Invalidate();
+    if (TakeContinued()) display_.Invalidate();
     ReadSize();
   }
   if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {

@@ -17,15 +17,13 @@
 
 namespace orvan {
 
-namespace terminal {
 class TerminalDescription;
-}
 
 // The terminal's capabilities for the screen writer, from its description,
 // padded as a line of `line_speed` bits per second calls for (0: delays
 // dropped); an empty `move` when it cannot address the cursor (no cup, or
 // one that does not tell the corners of the screen apart).
-TerminalCaps CapsFromTerminfo(const terminal::TerminalDescription& d, int line_speed = 0);
+TerminalCaps CapsFromTerminfo(const TerminalDescription& d, int line_speed = 0);
 
 // What the console writes when it takes the terminal (the alternate screen,
 // the keypad sending its keys) and what gives it back on every way out (the
@@ -34,7 +32,7 @@ TerminalCaps CapsFromTerminfo(const terminal::TerminalDescription& d, int line_s
 struct TerminalModes {
   std::string enter, leave;
 };
-TerminalModes ModesFromTerminfo(const terminal::TerminalDescription& d, int line_speed, int rows);
+TerminalModes ModesFromTerminfo(const TerminalDescription& d, int line_speed, int rows);
 
 class TerminalConsole : public Console {
  public:

@@ -6,24 +6,20 @@
 #include <map>
 #include <string>
 
-#include "terminal/terminfo.h"
-#include "tests/harness.h"
+#include "terminal/terminal_description.h"
+#include "tests/scoped_env.h"
 
 namespace orvan {
 namespace {
-
-using terminal::FlagCap;
-using terminal::StringCap;
-using terminal::TerminalDescription;
 
 // A terminal of eight colours with these strings, no flow control and no
 // lowest padding speed: every delay pads at the line's speed.
 TerminalDescription EntryWith(const std::map<StringCap, const char*>& given) {
   std::array<bool, static_cast<size_t>(FlagCap::kCount)> flags{};
-  std::array<int, static_cast<size_t>(terminal::NumberCap::kCount)> numbers{};
+  std::array<int, static_cast<size_t>(NumberCap::kCount)> numbers{};
   numbers.fill(TerminalDescription::kAbsent);
-  numbers[static_cast<size_t>(terminal::NumberCap::kMaxColors)] = 8;
-  numbers[static_cast<size_t>(terminal::NumberCap::kMaxPairs)] = 64;
+  numbers[static_cast<size_t>(NumberCap::kMaxColors)] = 8;
+  numbers[static_cast<size_t>(NumberCap::kMaxPairs)] = 64;
   std::array<const char*, static_cast<size_t>(StringCap::kCount)> strings{};
   for (const auto& [cap, s] : given) strings[static_cast<size_t>(cap)] = s;
   return TerminalDescription::FromValues(flags, numbers, strings);

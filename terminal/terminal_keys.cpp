@@ -1,6 +1,6 @@
 #include "terminal/terminal_keys.h"
 
-namespace orvan::terminal {
+namespace orvan {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::vector<KeySequence> KeySequences(const TerminalDescription& d) {
   return out;
 }
 
-}  // namespace orvan::terminal
+}  // namespace orvan

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "terminal/key_decoder.h"
-#include "terminal/terminfo.h"
+#include "terminal/terminal_description.h"
 
-namespace orvan::terminal {
+namespace orvan {
 
 std::vector<KeySequence> KeySequences(const TerminalDescription& description);
 
-}  // namespace orvan::terminal
+}  // namespace orvan

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <exception>
 
-namespace orvan::terminal {
+namespace orvan {
 
 namespace {
 
@@ -209,4 +209,4 @@ void GiveBack() {
   std::set_terminate(g_old_terminate);
 }
 
-}  // namespace orvan::terminal
+}  // namespace orvan

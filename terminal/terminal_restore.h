@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace orvan::terminal {
+namespace orvan {
 
 // Saves the tty modes of standard input and installs the handlers. Call
 // before the terminal's modes are changed.
@@ -42,4 +42,4 @@ void ClearWake();
 // Safe to call more than once; later calls do nothing.
 void GiveBack();
 
-}  // namespace orvan::terminal
+}  // namespace orvan

@@ -3,9 +3,9 @@
 #include <map>
 #include <stdexcept>
 
+#include "devices/testing/recording_printer.h"
 #include "terminal/headless_console.h"
 #include "tests/harness.h"
-#include "tests/recording_printer.h"
 
 namespace orvan::test {
 namespace {

@@ -1,27 +1,17 @@
 #pragma once
 // Stand-in phone handlers for the tests: small shell scripts in a folder of
-// their own, and an environment variable set for the length of a test.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <optional>
+// their own.
 #include <string>
 #include <string_view>
 
-#include "tests/harness.h"
+#include "tests/temp_dir.h"
 
 namespace orvan::test {
 
 class DialerScripts {
  public:
   // An executable `name` with the given shell body; returns its path.
-  std::string Write(std::string_view name, std::string_view body) const {
-    dir.Write(name, "#!/bin/sh\n" + std::string(body) + "\n");
-    std::string path = dir.File(name);
-    EXPECT_EQ(::chmod(path.c_str(), 0755), 0) << path;
-    return path;
-  }
+  std::string Write(std::string_view name, std::string_view body) const { return dir.WriteScript(name, body); }
   // A handler that appends the number of its arguments and then each
   // argument, one line each, to the log, and exits 0.
   std::string Recorder(std::string_view name = "record-call") const {

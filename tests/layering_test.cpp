@@ -1,7 +1,9 @@
-// The layers of LAYERS hold in the sources: no production file includes a
-// header of its own layer's neighbours or of a layer above, and ncurses is
-// known to the terminal folder alone, cairo and fontconfig to the paper
-// folder.
+// The layers of LAYERS hold in the sources: no file of a folder includes a
+// header of its own layer's neighbours or of a layer above, its tests and
+// their helpers included; no program file includes a test helper; a
+// folder's tests use only the helpers of tests/ that stay on or below the
+// folder's layer, and never run the whole program. ncurses is known to the
+// terminal folder alone, cairo and fontconfig to the paper folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,10 +52,40 @@ std::vector<Include> IncludesOf(const fs::path& file) {
   return out;
 }
 
-bool IsProductionSource(const fs::path& p) {
-  const std::string name = p.filename().string();
-  const std::string ext = p.extension().string();
-  return (ext == ".cpp" || ext == ".h") && name.find("_test.") == std::string::npos;
+bool IsSource(const fs::path& p) { return p.extension() == ".cpp" || p.extension() == ".h"; }
+bool IsTest(const fs::path& p) { return p.filename().string().find("_test.") != std::string::npos; }
+bool IsHelper(const fs::path& p) { return p.parent_path().filename() == "testing"; }
+std::string FolderOf(const std::string& header) { return header.substr(0, header.find('/')); }
+
+// The sources of a folder of LAYERS: its own and its tests' helpers.
+std::vector<fs::path> SourcesOf(const std::string& folder) {
+  std::vector<fs::path> out;
+  for (const fs::path& dir : {kSource / folder, kSource / folder / "testing"}) {
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& f : fs::directory_iterator(dir))
+      if (IsSource(f.path())) out.push_back(f.path());
+  }
+  return out;
+}
+
+std::string Name(const fs::path& p) { return fs::relative(p, kSource).string(); }
+
+// The folders of the program a header of tests/ reaches, through the other
+// headers of tests/ it includes.
+std::set<std::string> FoldersReached(const std::string& header, const std::map<std::string, int>& level,
+                                     std::set<std::string>& seen) {
+  std::set<std::string> out;
+  if (!seen.insert(header).second) return out;
+  for (const Include& inc : IncludesOf(kSource / header)) {
+    if (!inc.quoted) continue;
+    const std::string used = FolderOf(inc.header);
+    if (used == "tests") {
+      for (const std::string& f : FoldersReached(inc.header, level, seen)) out.insert(f);
+    } else if (level.count(used)) {
+      out.insert(used);
+    }
+  }
+  return out;
 }
 
 TEST(Layering, EveryCodeFolderIsALayer) {
@@ -64,7 +96,8 @@ TEST(Layering, EveryCodeFolderIsALayer) {
     const std::string folder = entry.path().filename().string();
     if (!entry.is_directory() || folder[0] == '.' || not_program.count(folder)) continue;
     bool has_code = false;
-    for (const auto& f : fs::directory_iterator(entry.path())) has_code = has_code || IsProductionSource(f.path());
+    for (const auto& f : fs::directory_iterator(entry.path()))
+      has_code = has_code || (IsSource(f.path()) && !IsTest(f.path()));
     if (has_code) {
       EXPECT_TRUE(level.count(folder)) << folder << "/ holds code but is not in LAYERS";
     }
@@ -73,28 +106,43 @@ TEST(Layering, EveryCodeFolderIsALayer) {
 
 TEST(Layering, NoFileIncludesUpwardOrSideways) {
   const auto level = ReadLayers();
-  int files = 0;
+  int files = 0, tests = 0;
   for (const auto& [folder, own] : level) {
     ASSERT_TRUE(fs::is_directory(kSource / folder)) << folder << "/ in LAYERS does not exist";
-    for (const auto& f : fs::directory_iterator(kSource / folder)) {
-      if (!IsProductionSource(f.path())) continue;
+    for (const fs::path& f : SourcesOf(folder)) {
       ++files;
-      for (const Include& inc : IncludesOf(f.path())) {
+      const bool for_tests = IsTest(f) || IsHelper(f);
+      tests += for_tests;
+      for (const Include& inc : IncludesOf(f)) {
         if (!inc.quoted) continue;
-        const std::string used = inc.header.substr(0, inc.header.find('/'));
+        const std::string used = FolderOf(inc.header);
+        if (used == "tests") {
+          // A helper of tests/: for tests only, and only if what it
+          // reaches is on or below this layer.
+          EXPECT_TRUE(for_tests) << Name(f) << " includes the test helper " << inc.header;
+          EXPECT_NE(inc.header, "tests/harness.h") << Name(f) << " runs the whole program: its tests belong in tests/";
+          std::set<std::string> seen;
+          for (const std::string& reached : FoldersReached(inc.header, level, seen))
+            EXPECT_TRUE(reached == folder || level.at(reached) < own)
+                << Name(f) << " includes " << inc.header << ", which needs " << reached
+                << "/: it is not on a lower line of LAYERS";
+          continue;
+        }
+        EXPECT_TRUE(for_tests || inc.header.find("/testing/") == std::string::npos)
+            << Name(f) << " includes the test helper " << inc.header;
         if (used == folder) continue;
         const auto it = level.find(used);
         if (it == level.end()) {
-          ADD_FAILURE() << folder << "/" << f.path().filename().string() << " includes " << inc.header
-                        << ", from no layer of the program";
+          ADD_FAILURE() << Name(f) << " includes " << inc.header << ", from no layer of the program";
         } else {
-          EXPECT_LT(it->second, own) << folder << "/" << f.path().filename().string() << " includes " << inc.header
-                                     << ": " << used << "/ is not on a lower line of LAYERS";
+          EXPECT_LT(it->second, own) << Name(f) << " includes " << inc.header << ": " << used
+                                     << "/ is not on a lower line of LAYERS";
         }
       }
     }
   }
   EXPECT_GT(files, 20) << "the folders of LAYERS hold no sources";
+  EXPECT_GT(tests, 20) << "the folders of LAYERS hold no tests";
 }
 
 TEST(Layering, OnlyTheTerminalFolderKnowsNcurses) {
@@ -102,10 +150,9 @@ TEST(Layering, OnlyTheTerminalFolderKnowsNcurses) {
                                                 "term.h",   "ncursesw/term.h", "termcap.h"};
   for (const auto& [folder, own] : ReadLayers()) {
     if (folder == "terminal") continue;
-    for (const auto& f : fs::directory_iterator(kSource / folder))
-      for (const Include& inc : IncludesOf(f.path()))
-        EXPECT_FALSE(kCursesHeaders.count(inc.header))
-            << folder << "/" << f.path().filename().string() << " includes " << inc.header;
+    for (const fs::path& f : SourcesOf(folder))
+      for (const Include& inc : IncludesOf(f))
+        EXPECT_FALSE(kCursesHeaders.count(inc.header)) << Name(f) << " includes " << inc.header;
   }
 }
 
@@ -114,10 +161,10 @@ TEST(Layering, OnlyTheTerminalFolderKnowsNcurses) {
 TEST(Layering, OnlyThePaperFolderKnowsCairoAndFontconfig) {
   for (const auto& [folder, own] : ReadLayers()) {
     if (folder == "paper") continue;
-    for (const auto& f : fs::directory_iterator(kSource / folder))
-      for (const Include& inc : IncludesOf(f.path()))
+    for (const fs::path& f : SourcesOf(folder))
+      for (const Include& inc : IncludesOf(f))
         EXPECT_TRUE(inc.header.rfind("cairo", 0) != 0 && inc.header.rfind("fontconfig/", 0) != 0)
-            << folder << "/" << f.path().filename().string() << " includes " << inc.header;
+            << Name(f) << " includes " << inc.header;
   }
 }
 

@@ -68,14 +68,18 @@ pass "cpack made $(basename "$DEB")"
 depends=$(dpkg-deb -f "$DEB" Depends)
 # dpkg-shlibdeps names the packages of the libraries the programs use (cairo
 # and fontconfig for orvan-cards; the terminal's description comes from
-# libtinfo, and a build without sanitizers links --as-needed and so names no
-# other curses library); the font is named by hand.
+# libtinfo alone); the font is named by hand.
 for lib in libc6 libtinfo6 libstdc++6 libcairo2 libfontconfig1 fonts-dejavu-core; do
   case ", $depends" in
     *", $lib "* | *", $lib,"* | *", $lib") pass "depends on $lib" ;;
     *) fail "Depends lacks $lib: $depends" ;;
   esac
 done
+# The terminal's description needs libtinfo alone, not the curses library.
+case "$depends" in
+  *libncurses*) fail "Depends names a curses library: $depends" ;;
+  *) pass "no curses library among the dependencies" ;;
+esac
 
 dpkg -x "$DEB" "$WORK/root"
 for f in "${programs[@]}" "${pages[@]}"; do

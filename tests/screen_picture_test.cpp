@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "print/testing/print_cards.h"
 #include "shell/program.h"
+#include "terminal/testing/terminal_picture.h"
 #include "tests/harness.h"
-#include "tests/print_cards.h"
-#include "tests/terminal_picture.h"
 
 namespace orvan::test {
 namespace {

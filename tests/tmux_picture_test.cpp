@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "print/testing/print_cards.h"
+#include "terminal/testing/terminal_picture.h"
 #include "tests/harness.h"
-#include "tests/print_cards.h"
-#include "tests/terminal_picture.h"
 
 extern char** environ;
 

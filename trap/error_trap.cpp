@@ -1,7 +1,5 @@
 #include "trap/error_trap.h"
 
-#include <algorithm>
-
 #include "ui/draw_box.h"
 #include "ui/fixed_screens.h"
 #include "ui/paint.h"
@@ -10,11 +8,6 @@
 namespace orvan {
 
 using namespace colours;
-
-bool IsDeviceError(int number) {
-  static constexpr int kDeviceErrors[] = {24, 25, 57, 64, 68};
-  return std::find(std::begin(kDeviceErrors), std::end(kDeviceErrors), number) != std::end(kDeviceErrors);
-}
 
 void ErrorTrap::Handle(int number) {
   const bool device = IsDeviceError(number);

@@ -13,8 +13,6 @@
 
 namespace orvan {
 
-bool IsDeviceError(int number);
-
 class ErrorTrap {
  public:
   explicit ErrorTrap(Console& con) : con_(con) {}

@@ -1,4 +1,4 @@
-#include "tests/vt_screen.h"
+#include "terminal/testing/vt_screen.h"
 
 #include <algorithm>
 

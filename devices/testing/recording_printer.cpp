@@ -1,4 +1,4 @@
-#include "tests/recording_printer.h"
+#include "devices/testing/recording_printer.h"
 
 #include <algorithm>
 

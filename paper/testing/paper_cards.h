@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
+#include "cards/testing/card_fixtures.h"
 #include "text/cp437.h"
 
 namespace orvan::test {

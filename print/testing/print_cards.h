@@ -2,7 +2,7 @@
 // The card most print tests print.
 #include <string>
 
-#include "tests/harness.h"
+#include "cards/testing/card_fixtures.h"
 
 namespace orvan::test {
 

@@ -1,4 +1,4 @@
-#include "terminal/terminfo.h"
+#include "terminal/terminal_description.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "terminal/describe_terminal.h"
 #include "terminal/padding.h"
 #include "terminal/param_string.h"
 #include "terminal/screen.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_console.h"
-#include "terminal/terminal_description.h"
-#include "tests/harness.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 
 // After the program's headers: term.h makes `lines` and `columns` macros.
 #include <curses.h>
@@ -32,7 +33,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace orvan::terminal {
+namespace orvan {
 namespace {
 
 namespace fs = std::filesystem;
@@ -740,4 +741,4 @@ TEST_F(TerminfoFolders, HostileFilesAreNoEntry) {
 }
 
 }  // namespace
-}  // namespace orvan::terminal
+}  // namespace orvan

@@ -11,7 +11,7 @@
 #include "terminal/display.h"
 #include "terminal/screen.h"
 #include "terminal/screen_writer.h"
-#include "tests/vt_screen.h"
+#include "terminal/testing/vt_screen.h"
 
 namespace orvan::test {
 

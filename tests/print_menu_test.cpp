@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "print/testing/print_cards.h"
 #include "tests/harness.h"
-#include "tests/print_cards.h"
 #include "ui/paint.h"
 
 namespace orvan::test {

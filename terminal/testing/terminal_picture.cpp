@@ -1,10 +1,10 @@
-#include "tests/terminal_picture.h"
+#include "terminal/testing/terminal_picture.h"
 
 #include <array>
 #include <sstream>
 
 #include "terminal/terminal_console.h"
-#include "terminal/terminfo.h"
+#include "terminal/terminal_description.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -122,7 +122,7 @@ void CheckOutside(const VtScreen& vt, const TerminalCaps& caps, int rows, int co
 std::span<const TerminalKind> TerminalKinds() { return kKinds; }
 
 std::optional<TerminalCaps> CapsFor(const TerminalKind& kind) {
-  const auto entry = terminal::TerminalDescription::Find(kind.entry);
+  const auto entry = TerminalDescription::Find(kind.entry);
   if (!entry) return std::nullopt;
   TerminalCaps caps = CapsFromTerminfo(*entry);
   // The program tells the Linux console by $TERM, which is not this test's.
