@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cards/testing/card_fixtures.h"
 #include "exchange/card_export.h"
 #include "exchange/card_import.h"
 #include "exchange/csv_layouts.h"
 #include "exchange/vcard_reader.h"
-#include "tests/harness.h"
+#include "tests/temp_dir.h"
 
 namespace orvan::exchange {
 

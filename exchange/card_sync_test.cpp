@@ -18,6 +18,7 @@
 #include "cards/testing/card_fixtures.h"
 #include "cards/testing/card_folder.h"
 #include "exchange/command.h"
+#include "exchange/test_support.h"
 #include "exchange/vdir.h"
 #include "files/files.h"
 #include "tests/temp_dir.h"
@@ -26,22 +27,13 @@
 namespace orvan::exchange {
 namespace {
 
+using cards_test::Cards;
+using cards_test::Result;
 using test::CardFileBytes;
 using test::ChangeCardFile;
 using test::MakeCard;
 using test::RecordsOf;
 using test::TempDir;
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Cards(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int status = RunCommand(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // A card file and a vdir beside it.
 struct Pair {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cards/card_file.h"
+#include "cards/testing/card_fixtures.h"
 #include "exchange/test_support.h"
-#include "tests/harness.h"
+#include "tests/temp_dir.h"
 
 namespace orvan::exchange {
 namespace {
@@ -187,14 +187,6 @@ TEST(CsvLayouts, SeparatorsAndCodePagesAreFoundFromTheFile) {
     EXPECT_EQ(r.out.find("Windows-1252") != std::string::npos, last[1] == '\xfc') << r.out;
     EXPECT_EQ(Field(RecordsOf(dir.Read(kCardFileName))[0], kLastName), "M\x81ller EUR");
   }
-  // Standard input, which cannot be read twice, alike.
-  TempDir dir;
-  const std::string run = std::string(ORVAN_CARDS_BINARY) + " --dir " + dir.path() + " import --format csv - < " +
-                          Fixture("outlook-1252.csv") + " > " + dir.File("out") + " 2>&1";
-  ASSERT_EQ(std::system(run.c_str()), 0) << dir.Read("out");
-  EXPECT_EQ(dir.Read("out").rfind("standard input: 3 cards read (Outlook CSV, not UTF-8: read as Windows-1252)", 0), 0u)
-      << dir.Read("out");
-  EXPECT_EQ(Field(RecordsOf(dir.Read(kCardFileName))[1], kFirstName), "Zo\x89");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "exchange/card_export.h"
 #include "exchange/command.h"
 #include "exchange/import.h"
+#include "exchange/test_support.h"
 #include "exchange/vcard_merge.h"
 #include "files/files.h"
 #include "tests/temp_dir.h"
@@ -20,23 +21,14 @@
 namespace orvan::exchange {
 namespace {
 
+using cards_test::Cards;
+using cards_test::Result;
 using test::CardFileBytes;
 using test::ChangeCardFile;
 using test::IdentitiesByLastName;
 using test::MakeCard;
 using test::RecordsOf;
 using test::TempDir;
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Cards(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int status = RunCommand(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
   std::vector<std::string> out;

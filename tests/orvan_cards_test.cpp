@@ -111,6 +111,19 @@ TEST(OrvanCardsProcess, ImportReadsUtf16FromStandardInput) {
   EXPECT_EQ(TrimBlanks(cards[0].Text(kLastName)), "Caf\x82");
 }
 
+// Standard input, which cannot be read twice, is told from Windows-1252 as
+// a file is.
+TEST(OrvanCardsProcess, ImportReadsWindows1252FromStandardInput) {
+  TempDir dir;
+  const std::string csv = std::string(ORVAN_SOURCE_DIR) + "/exchange/testdata/outlook-1252.csv";
+  EXPECT_EQ(RunCards(dir, "import --format csv - < " + csv + " > " + dir.File("out") + " 2>&1"), 0) << dir.Read("out");
+  EXPECT_EQ(dir.Read("out").rfind("standard input: 3 cards read (Outlook CSV, not UTF-8: read as Windows-1252)", 0), 0u)
+      << dir.Read("out");
+  const std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ(TrimBlanks(cards[1].Text(kFirstName)), "Zo\x89");
+}
+
 // What list and export write to standard output is checked like a file: a
 // closed descriptor fails the command, with its reason.
 TEST(OrvanCardsProcess, ListAndExportWithStandardOutputClosedFail) {
