@@ -95,7 +95,8 @@ TEST(CsvLayouts, EachLayoutImportsItsThreePeopleIntoTheirFields) {
       continue;
     }
     // What changed is told, card by card.
-    for (const char* point : {"card 1 (N\xc3\xba\xc3\xb1"
+    // The name is one string, split where a hex escape ends.
+    for (const char* point : {"card 1 (N\xc3\xba\xc3\xb1"  // NOLINT(bugprone-suspicious-missing-comma)
                               "ez, Jos\xc3\xa9): ",
                               " kept as \"95014\" (cut to 5 characters)",
                               " \"+46 70 123 45 67\" put into INFORMATION (home and work phones are taken)",

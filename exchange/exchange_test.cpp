@@ -309,6 +309,8 @@ TEST(ExchangeImport, Vcard30FoldedLinesAndSeveralPhones) {
   EXPECT_EQ(Field(cards[1], kMiddleInitial), "Q");
   for (const char* note :
        {"card 1 (O'Donnell-Fitzge, Anne-Marie): N family name kept as \"O'Donnell-Fitzge\" (cut to 16 characters); ",
+        // One note, split for its length.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "item1.ADR;TYPE=home street kept as \"1200 Long Lake Boulevard North-East, Building Seven,\" (cut to 53 "
         "characters); item1.ADR;TYPE=home postal code kept as \"55401\" (cut to 5 characters); ",
         "TEL;TYPE=cell \"+1 555 310 4455\" not kept (home and work phones are taken; no room in INFORMATION); ",
@@ -602,10 +604,10 @@ TEST(ExchangeImport, PartOfAFileIsTakenWithOnlyOrFirst) {
   Result category = Cards({"--dir", dir.path(), "import", "--only", "FRIENDS", src.File("long.vcf")});
   EXPECT_NE(category.out.find("1 added"), std::string::npos) << category.out;
   EXPECT_EQ(Field(RecordsOf(dir.Read(kCardFileName)).back(), kCode), "FRIEN");
-  for (std::vector<std::string> bad : {std::vector<std::string>{"import", "--first", "x", "f.csv"},
-                                       {"import", "--first", "-1", "f.csv"},
-                                       {"import", "--only", " ", "f.csv"},
-                                       {"export", "--only", "A"}})
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"import", "--first", "x", "f.csv"},
+                                              {"import", "--first", "-1", "f.csv"},
+                                              {"import", "--only", " ", "f.csv"},
+                                              {"export", "--only", "A"}})
     EXPECT_EQ(Cards(bad).status, 2);
 }
 

@@ -120,7 +120,7 @@ void ReadVcards(ImportJob& job) {
 
 std::string LayoutNames() {
   std::vector<std::string> names;
-  for (const CsvLayoutRow& l : CsvLayouts()) names.push_back(l.name);
+  for (const CsvLayoutRow& l : CsvLayouts()) names.emplace_back(l.name);
   return NameList(names);
 }
 
