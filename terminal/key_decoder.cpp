@@ -92,94 +92,118 @@ void KeyDecoder::Byte(uint8_t b) {
   }
   switch (state_) {
     case State::kGround:
-      if (b == keys::kEsc) {
-        state_ = State::kEsc;
-        seq_.assign(1, static_cast<char>(b));
-      } else if (b < 0x80) {
-        ready_.push_back(DecodeChar(b));
-      } else if (b >= 0xC2 && b <= 0xF4) {
-        state_ = State::kUtf8;
-        utf8_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-        utf8_ = b & (0x3F >> utf8_left_);
-      } else {
-        ready_.push_back(kRefusedKey);  // a byte no UTF-8 character starts with
-      }
+      GroundByte(b);
       return;
     case State::kUtf8:
-      if ((b & 0xC0) != 0x80) {
-        // The character was cut off: it is refused, and this byte starts anew.
-        Finish(kRefusedKey);
-        Byte(b);
-        return;
-      }
-      utf8_ = (utf8_ << 6) | (b & 0x3F);
-      if (--utf8_left_ == 0) Finish(utf8_ > 0x10FFFF ? kRefusedKey : DecodeChar(utf8_));
+      Utf8Byte(b);
       return;
     case State::kEsc:
-      if (b == keys::kEsc) {
-        // ESC ESC ...: Alt with a key sequence, which no screen uses.
-        alt_ = true;
-        seq_.assign(1, static_cast<char>(b));
-      } else if (b == '[') {
-        state_ = State::kCsi;
-      } else if (b == 'O') {
-        state_ = State::kSs3;
-      } else if (b == ']') {
-        state_ = State::kString;
-      } else if (b >= 0xC2 && b <= 0xF4) {
-        // Alt with a character beyond ASCII.
-        alt_ = true;
-        state_ = State::kUtf8;
-        utf8_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-        utf8_ = 0;
-      } else {
-        const std::optional<Key> k = AltKey(b);
-        Finish(k ? *k : kRefusedKey);
-      }
+      EscByte(b);
       return;
     case State::kCsi:
-      // ESC [ [ A-E: the Linux console's F1-F5.
-      if (b == '[' && seq_.size() == 3) {
-        state_ = State::kCsiLinux;
-      } else if (b >= 0x40 && b <= 0x7E) {
-        if (seq_ == kPasteStart && !alt_) {
-          state_ = State::kPaste;
-          seq_.clear();
-          return;
-        }
-        Finish(Lookup());
-      } else if (b < 0x20 || b > 0x7E) {
-        // Not part of a sequence: what came so far is refused, the byte
-        // starts anew.
-        Finish(kRefusedKey);
-        Byte(b);
-      }
+      CsiByte(b);
       return;
     case State::kCsiLinux:
       Finish(Lookup());
       return;
     case State::kSs3:
-      if (b >= 0x40 && b <= 0x7E) {
-        Finish(Lookup());
-      } else if (b < 0x20 || b > 0x7E) {
-        Finish(kRefusedKey);
-        Byte(b);
-      }
+      Ss3Byte(b);
       return;
     case State::kString:
       if (b == 0x07) Finish(kRefusedKey);
       if (b == keys::kEsc) state_ = State::kStringEsc;
       return;
     case State::kStringEsc:
-      // ESC \ ends the string; any other ESC ends it too and starts anew.
-      Finish(kRefusedKey);
-      if (b != '\\') {
-        Byte(keys::kEsc);
-        Byte(b);
-      }
+      StringEscByte(b);
       return;
     case State::kPaste:
       return;  // taken above
+  }
+}
+
+void KeyDecoder::GroundByte(uint8_t b) {
+  if (b == keys::kEsc) {
+    state_ = State::kEsc;
+    seq_.assign(1, static_cast<char>(b));
+  } else if (b < 0x80) {
+    ready_.push_back(DecodeChar(b));
+  } else if (b >= 0xC2 && b <= 0xF4) {
+    state_ = State::kUtf8;
+    utf8_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    utf8_ = b & (0x3F >> utf8_left_);
+  } else {
+    ready_.push_back(kRefusedKey);  // a byte no UTF-8 character starts with
+  }
+}
+
+void KeyDecoder::Utf8Byte(uint8_t b) {
+  if ((b & 0xC0) != 0x80) {
+    // The character was cut off: it is refused, and this byte starts anew.
+    Finish(kRefusedKey);
+    Byte(b);
+    return;
+  }
+  utf8_ = (utf8_ << 6) | (b & 0x3F);
+  if (--utf8_left_ == 0) Finish(utf8_ > 0x10FFFF ? kRefusedKey : DecodeChar(utf8_));
+}
+
+void KeyDecoder::EscByte(uint8_t b) {
+  if (b == keys::kEsc) {
+    // ESC ESC ...: Alt with a key sequence, which no screen uses.
+    alt_ = true;
+    seq_.assign(1, static_cast<char>(b));
+  } else if (b == '[') {
+    state_ = State::kCsi;
+  } else if (b == 'O') {
+    state_ = State::kSs3;
+  } else if (b == ']') {
+    state_ = State::kString;
+  } else if (b >= 0xC2 && b <= 0xF4) {
+    // Alt with a character beyond ASCII.
+    alt_ = true;
+    state_ = State::kUtf8;
+    utf8_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    utf8_ = 0;
+  } else {
+    const std::optional<Key> k = AltKey(b);
+    Finish(k ? *k : kRefusedKey);
+  }
+}
+
+void KeyDecoder::CsiByte(uint8_t b) {
+  // ESC [ [ A-E: the Linux console's F1-F5.
+  if (b == '[' && seq_.size() == 3) {
+    state_ = State::kCsiLinux;
+  } else if (b >= 0x40 && b <= 0x7E) {
+    if (seq_ == kPasteStart && !alt_) {
+      state_ = State::kPaste;
+      seq_.clear();
+      return;
+    }
+    Finish(Lookup());
+  } else if (b < 0x20 || b > 0x7E) {
+    // Not part of a sequence: what came so far is refused, the byte
+    // starts anew.
+    Finish(kRefusedKey);
+    Byte(b);
+  }
+}
+
+void KeyDecoder::Ss3Byte(uint8_t b) {
+  if (b >= 0x40 && b <= 0x7E) {
+    Finish(Lookup());
+  } else if (b < 0x20 || b > 0x7E) {
+    Finish(kRefusedKey);
+    Byte(b);
+  }
+}
+
+void KeyDecoder::StringEscByte(uint8_t b) {
+  // ESC \ ends the string; any other ESC ends it too and starts anew.
+  Finish(kRefusedKey);
+  if (b != '\\') {
+    Byte(keys::kEsc);
+    Byte(b);
   }
 }
 

@@ -92,6 +92,14 @@ class KeyDecoder {
  private:
   enum class State { kGround, kUtf8, kEsc, kCsi, kCsiLinux, kSs3, kString, kStringEsc, kPaste };
   void Byte(uint8_t b);
+  // One byte in each state of a key: plain text, a UTF-8 character, after
+  // ESC, inside CSI or SS3, inside a string (OSC and the like).
+  void GroundByte(uint8_t b);
+  void Utf8Byte(uint8_t b);
+  void EscByte(uint8_t b);
+  void CsiByte(uint8_t b);
+  void Ss3Byte(uint8_t b);
+  void StringEscByte(uint8_t b);
   void Finish(Key k);  // a sequence ended as `k`
   Key Lookup() const;
   void PasteByte(uint8_t b);
