@@ -58,7 +58,10 @@ void CheckCard(const CardRecord& c) {
     }
   }
   std::vector<std::string> notes;
-  const std::string vcard = CardToVcard(c, notes);
+  // Written as an export writes it: with the program's PRODID, by which
+  // its numbers are read back exactly as the card held them.
+  const CardIdentity id{"urn:uuid:00000000-0000-4000-8000-000000000000", "20240101T000000Z"};
+  const std::string vcard = CardToVcard(c, notes, &id);
   if (!notes.empty()) Fail("an imported card has something the export cannot give back");
   std::istringstream in(vcard);
   VcardReader reader(in);
