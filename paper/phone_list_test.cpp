@@ -11,6 +11,7 @@
 
 #include "paper/paper_command.h"
 #include "paper/testing/paper_cards.h"
+#include "paper/testing/paper_run.h"
 #include "tests/pdf_reader.h"
 #include "tests/temp_dir.h"
 #include "text/cp437.h"
@@ -23,25 +24,10 @@ using test::PdfPage;
 using test::PdfWord;
 using test::TempDir;
 
-struct PaperRun {
-  int status = -1;
-  std::string err;
-  std::vector<PdfPage> pages;
-};
+using test::PaperRun;
 
 PaperRun Book(const std::vector<CardRecord>& cards, std::vector<std::string> args, const TempDir& dir) {
-  const std::string pdf = dir.File("book.pdf");
-  args.insert(args.end(), {"-o", pdf});
-  std::ostringstream out, err;
-  PaperRun r;
-  r.status = RunPaper(ParsePaperOptions("book", args), cards, dir.File("DBASE-01.REC"), out, err);
-  r.err = err.str();
-  if (r.status == 0) {
-    const test::QpdfResult check = test::QpdfCheck(pdf);
-    EXPECT_TRUE(check.ok) << check.output;
-    r.pages = test::ReadPdfWords(pdf);
-  }
-  return r;
+  return test::RunPaperVerb("book", "book.pdf", cards, std::move(args), dir);
 }
 
 // A line of words read back: its column, its top and its text.
