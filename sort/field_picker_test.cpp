@@ -7,23 +7,17 @@
 
 #include "form/card_form.h"
 #include "terminal/headless_console.h"
+#include "terminal/testing/key_lists.h"
 
 namespace orvan {
 namespace {
 
+using test::AddKeys;
+using test::Tabs;
+using test::Then;
+
 const Key kTab = Key::Char(keys::kTab);
 const Key kEnter = Key::Char(keys::kEnter);
-
-void AddKeys(HeadlessConsole& con, const std::vector<Key>& keys) {
-  for (Key k : keys) con.AddKey(k);
-}
-
-std::vector<Key> Tabs(int n) { return std::vector<Key>(static_cast<size_t>(n), kTab); }
-
-std::vector<Key> Then(std::vector<Key> a, const std::vector<Key>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST(PickField, OnlyTabAndEnterCount) {
   const struct {

@@ -3,24 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "terminal/testing/key_lists.h"
 #include "tests/harness.h"
 
 namespace orvan::test {
 namespace {
 
-const Key kTab = Key::Char(keys::kTab);
 const Key kEnter = Key::Char(keys::kEnter);
-
-void AddKeys(HeadlessConsole& con, const std::vector<Key>& keys) {
-  for (Key k : keys) con.AddKey(k);
-}
-
-std::vector<Key> Tabs(int n) { return std::vector<Key>(static_cast<size_t>(n), kTab); }
-
-std::vector<Key> Then(std::vector<Key> a, const std::vector<Key>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 std::vector<CardRecord> FourCards() {
   return {
