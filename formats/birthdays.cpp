@@ -1,4 +1,4 @@
-#include "exchange/birthdays.h"
+#include "formats/birthdays.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,10 @@
 #include <tuple>
 #include <vector>
 
+#include "files/output_clock.h"
 #include "text/text_format.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 bool AllDigits(std::string_view s) {
@@ -51,7 +52,7 @@ int DaysIn(int month, int year) {
 }  // namespace
 
 Ymd Today() {
-  std::time_t now = std::time(nullptr);
+  std::time_t now = OutputClock();
   std::tm local{};
   ::localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
@@ -117,4 +118,4 @@ std::string BdayValue(int month, int day, int year, Ymd today) {
   return buf;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

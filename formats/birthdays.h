@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 // A date as a file gives it; year as written (1962, 62), 0 without one.
 struct Birthday {
@@ -21,7 +21,7 @@ struct Birthday {
 struct Ymd {
   int year, month, day;
 };
-// Today in the local time zone.
+// Today in the local time zone, by the output clock (files/output_clock.h).
 Ymd Today();
 
 // The dates of vCard's BDAY: YYYYMMDD, YYYY-MM-DD, --MMDD, --MM-DD,
@@ -38,4 +38,4 @@ std::optional<Birthday> ParseCsvDate(std::string_view text, bool& none);
 // have in that year is "" too.
 std::string BdayValue(int month, int day, int year, Ymd today);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,4 +1,4 @@
-#include "exchange/birthdays.h"
+#include "formats/birthdays.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "cards/testing/card_fixtures.h"
-#include "exchange/card_export.h"
-#include "exchange/card_import.h"
-#include "exchange/csv_layouts.h"
-#include "exchange/vcard_reader.h"
+#include "formats/card_export.h"
+#include "formats/card_import.h"
+#include "formats/csv_layouts.h"
+#include "formats/vcard_reader.h"
 #include "tests/temp_dir.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 // How a failing case shows a date.
 void PrintTo(const Birthday& b, std::ostream* os) {
@@ -136,4 +136,4 @@ TEST(Birthdays, FourDigitYearsKeepTwoDigits) {
 }
 
 }  // namespace
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

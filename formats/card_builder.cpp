@@ -1,14 +1,15 @@
-#include "exchange/card_builder.h"
+#include "formats/card_builder.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "exchange/card_export.h"
-#include "exchange/text_convert.h"
+#include "cards/report_name.h"
+#include "formats/card_export.h"
+#include "formats/text_convert.h"
 #include "text/text_format.h"
 #include "text/utf8.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 constexpr size_t kShownValue = 60;
@@ -172,7 +173,7 @@ void CardBuilder::Finish() {
   }
   PlacedPhones phones = PlacePhones(out.card, phones_, as_written);
   out.notes.insert(out.notes.end(), phones.notes.begin(), phones.notes.end());
-  out.name = CardName(out.card);
+  out.name = ReportedName(out.card);
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "exchange/birthdays.h"
-#include "exchange/phone_numbers.h"
+#include "formats/birthdays.h"
+#include "formats/phone_numbers.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 struct ImportedCard {
   CardRecord card;
-  std::string name;            // as the report names the card, UTF-8: "Smith, John"
+  std::string name;            // ReportedName of the card: "Smith, John", "" for no name
   std::string first_category;  // the look-up code before it was cut to its field, UTF-8
   // A point per value changed or lost: "NOTE kept as "..." (cut to 53 characters)".
   std::vector<std::string> notes;
@@ -87,4 +87,4 @@ class CardBuilder {
   std::vector<Address> addresses_;
 };
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

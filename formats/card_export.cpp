@@ -1,17 +1,17 @@
-#include "exchange/card_export.h"
+#include "formats/card_export.h"
 
 #include <cstdio>
 
 #include "cards/card_record.h"
-#include "exchange/text_convert.h"
-#include "exchange/vcard_properties.h"
+#include "formats/text_convert.h"
+#include "formats/vcard_properties.h"
 #include "text/cp437.h"
 
 #ifndef ORVAN_VERSION
 #define ORVAN_VERSION "unknown"
 #endif
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 const char* const kFieldNames[kFieldCount] = {"HomePhone",  "WorkPhone", "LastName",    "FirstName",   "MiddleInitial",
@@ -118,12 +118,4 @@ std::string ListLine(int slot, const CardRecord& card) {
   return line;
 }
 
-std::string CardName(const CardRecord& card) {
-  std::string last = FieldUtf8(card, kLastName), first = FieldUtf8(card, kFirstName);
-  if (last.empty() && first.empty()) return "(no name)";
-  if (first.empty()) return last;
-  if (last.empty()) return first;
-  return last + ", " + first;
-}
-
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

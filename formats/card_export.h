@@ -7,9 +7,9 @@
 
 #include "cards/card_identity.h"
 #include "cards/card_record.h"
-#include "exchange/birthdays.h"
+#include "formats/birthdays.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 // The date of birth in a vCard: BDAY holds a date the card's two-digit year
 // can be read back from exactly (month 1-12, a day the month has, year 1-99
@@ -46,7 +46,5 @@ std::string EscapeText(std::string_view utf8);
 // "   3  Smith            John           Q  555-123-4567  555-987-6543"
 std::string ListLine(int slot, const CardRecord& card);
 
-// "Smith, John" (UTF-8) for reports; "(no name)" when both are blank.
-std::string CardName(const CardRecord& card);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

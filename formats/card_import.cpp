@@ -1,13 +1,13 @@
-#include "exchange/card_import.h"
+#include "formats/card_import.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "exchange/card_export.h"
-#include "exchange/vcard_properties.h"
+#include "formats/card_export.h"
+#include "formats/vcard_properties.h"
 #include "text/text_format.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 // A missing VERSION is read as 3.0 without a word: nothing is lost by it.
@@ -125,4 +125,4 @@ ImportedCard VcardToCard(const VcardEntry& entry) {
   return in.out;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,12 +1,12 @@
-#include "exchange/csv_columns.h"
+#include "formats/csv_columns.h"
 
 #include <algorithm>
 
-#include "exchange/card_export.h"
-#include "exchange/text_convert.h"
+#include "formats/card_export.h"
+#include "formats/text_convert.h"
 #include "text/text_format.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 // A spreadsheet takes a cell that begins with = + - @, a tab or a carriage
@@ -126,7 +126,7 @@ void AddressType(CsvRowIn& in, const CsvColumn&, const CsvCell& cell) {
 
 void BirthDate(CsvRowIn& in, const CsvColumn&, const CsvCell& cell) {
   bool none = false;
-  if (std::optional<exchange::Birthday> b = ParseCsvDate(cell.text, none))
+  if (std::optional<formats::Birthday> b = ParseCsvDate(cell.text, none))
     in.PutBirthday(*b, cell.header);
   else if (!none)
     in.Note(cell.header, Shown(cell.text) + " not kept (not a date the card can hold)");
@@ -254,4 +254,4 @@ std::string CardToCsv(const CardRecord& card, std::vector<std::string>& notes) {
   return out + "\r\n";
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

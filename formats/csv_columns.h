@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "exchange/card_builder.h"
+#include "formats/card_builder.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 // The parts of an address that come in columns of their own.
 enum AddressColumn { kStreet, kStreet2, kStreet3, kExtended, kCity, kRegion, kZip, kFormatted, kAddressColumns };
@@ -109,4 +109,4 @@ std::string CsvField(std::string_view utf8);
 std::string GuardCell(std::string_view value);
 std::string_view UnguardCell(std::string_view cell);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,10 +1,10 @@
-#include "exchange/csv_layouts.h"
+#include "formats/csv_layouts.h"
 
 #include <algorithm>
 
 #include "text/text_format.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 constexpr int kAtHome = static_cast<int>(Place::kHome);
@@ -360,4 +360,4 @@ ImportedCard CsvLayout::RowToCard(const std::vector<std::string>& row) const {
   return in.out;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "exchange/card_builder.h"
-#include "exchange/csv_columns.h"
+#include "formats/card_builder.h"
+#include "formats/csv_columns.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 struct CsvLayoutRow {
   const char* name;  // as the report names it
@@ -50,4 +50,4 @@ class CsvLayout {
   std::vector<std::string> unknown_;
 };
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,4 +1,4 @@
-#include "exchange/csv_reader.h"
+#include "formats/csv_reader.h"
 
 #include <csv.h>
 
@@ -6,7 +6,7 @@
 #include <deque>
 #include <string_view>
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 struct CsvReader::State {
   csv_parser parser{};
@@ -144,4 +144,4 @@ bool CsvReader::Next(std::vector<std::string>& row) {
   return true;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 class CsvReader {
  public:
@@ -47,4 +47,4 @@ class CsvReader {
   bool started_ = false;
 };
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,9 +1,9 @@
-#include "exchange/field_changes.h"
+#include "formats/field_changes.h"
 
-#include "exchange/card_export.h"
-#include "exchange/text_convert.h"
+#include "formats/card_export.h"
+#include "formats/text_convert.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 std::vector<std::string> FieldChanges(const CardRecord& from, const CardRecord& to) {
   std::vector<std::string> out;
@@ -23,4 +23,4 @@ std::vector<std::string> FieldChanges(const CardRecord& from, const CardRecord& 
   return out;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

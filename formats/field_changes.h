@@ -5,10 +5,10 @@
 
 #include "cards/card_record.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 // One line per field in which `to` differs from `from`:
 // "HomePhone: "555-0100" becomes "555-0199"" (UTF-8).
 std::vector<std::string> FieldChanges(const CardRecord& from, const CardRecord& to);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,4 +1,4 @@
-#include "exchange/input_text.h"
+#include "formats/input_text.h"
 
 #include <algorithm>
 #include <sstream>
@@ -8,7 +8,7 @@
 #include "text/latin1.h"
 #include "text/utf8.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 constexpr std::streamsize kChunk = 1 << 16;
@@ -167,4 +167,4 @@ Windows1252Fallback::Windows1252Fallback(std::istream& in, bool seekable, const 
 
 Windows1252Fallback::~Windows1252Fallback() = default;
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

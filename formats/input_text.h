@@ -14,7 +14,7 @@
 
 #include "text/utf16.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 class InputText : public std::streambuf {
  public:
@@ -72,4 +72,4 @@ class Windows1252Fallback {
   bool windows1252_ = false;
 };
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,14 +1,14 @@
-#include "exchange/phone_numbers.h"
+#include "formats/phone_numbers.h"
 
 #include <algorithm>
 #include <array>
 
-#include "exchange/card_builder.h"
-#include "exchange/text_convert.h"
+#include "formats/card_builder.h"
+#include "formats/text_convert.h"
 #include "text/text_format.h"
 #include "text/utf8.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 constexpr size_t kPhoneWidth = 12;
@@ -204,4 +204,4 @@ PlacedPhones PlacePhones(CardRecord& card, const std::vector<Phone>& phones, boo
   return placer.out;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

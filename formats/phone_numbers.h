@@ -12,7 +12,7 @@
 
 #include "cards/card_record.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 // What a number is for. The voice kinds (home, work, cell, voice) take the
 // phone places; fax, pager and the other devices only INFORMATION.
@@ -55,4 +55,4 @@ struct PlacedPhones {
 // before fax and pager numbers, goes after the card's INFORMATION.
 PlacedPhones PlacePhones(CardRecord& card, const std::vector<Phone>& phones, bool as_written);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

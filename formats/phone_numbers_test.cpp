@@ -1,4 +1,4 @@
-#include "exchange/phone_numbers.h"
+#include "formats/phone_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "exchange/test_support.h"
+#include "formats/testing/format_fixtures.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
-using cards_test::Field;
+using test::Field;
 
 // A number is never cut: it differs from the file's only by separators (or
 // a North American +1).
@@ -153,4 +153,4 @@ TEST(PhoneNumbers, PlacesVoiceFirstAndTheRestInInformation) {
 }
 
 }  // namespace
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,4 +1,4 @@
-#include "exchange/text_convert.h"
+#include "formats/text_convert.h"
 
 #include <iconv.h>
 #include <locale.h>
@@ -9,7 +9,7 @@
 
 #include "text/cp437.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 std::string FieldUtf8(const CardRecord& card, int field, bool* zero_bytes) {
   std::string_view raw = card.Text(field);
@@ -163,4 +163,4 @@ std::string DescribeFit(const Fitted& f, size_t width) {
 
 void StoreText(CardRecord& card, int field, const Fitted& f) { card.SetText(field, f.bytes); }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -11,7 +11,7 @@
 #include "text/cp437.h"
 #include "text/utf8.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 // A text field of a card as UTF-8, trailing blanks left off. Zero bytes read
 // as blanks (the form shows them so); *zero_bytes tells that there were some.
@@ -40,4 +40,4 @@ std::string PlainForm(char32_t ch);
 // Stores a fitted value in a text field of the card.
 void StoreText(CardRecord& card, int field, const Fitted& f);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

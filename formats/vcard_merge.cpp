@@ -1,4 +1,4 @@
-#include "exchange/vcard_merge.h"
+#include "formats/vcard_merge.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "exchange/card_export.h"
-#include "exchange/card_import.h"
-#include "exchange/vcard_reader.h"
+#include "formats/card_export.h"
+#include "formats/card_import.h"
+#include "formats/vcard_reader.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 struct Line {
@@ -180,4 +180,4 @@ std::string MergeVcard(const std::string& fresh_text, std::string_view old_text)
   return fresh_text;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

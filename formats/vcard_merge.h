@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 // `fresh` is the card's own vCard (CardToVcard with its identity), `old` the file's bytes.
 // Every property of the old card that the card has no place for (an e-mail
@@ -16,4 +16,4 @@ namespace orvan::exchange {
 // no card) gives `fresh`. The result always reads back as the card.
 std::string MergeVcard(const std::string& fresh, std::string_view old);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,14 +1,14 @@
-#include "exchange/vcard_properties.h"
+#include "formats/vcard_properties.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "exchange/card_export.h"
-#include "exchange/text_convert.h"
+#include "formats/card_export.h"
+#include "formats/text_convert.h"
 #include "text/text_format.h"
 #include "text/utf8.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 bool IsBinary(const VcardProperty& p) {
@@ -319,4 +319,4 @@ const VcardPropertyRow* FindVcardProperty(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -9,11 +9,11 @@
 
 #include "cards/card_identity.h"
 #include "cards/card_record.h"
-#include "exchange/birthdays.h"
-#include "exchange/card_builder.h"
-#include "exchange/vcard_reader.h"
+#include "formats/birthdays.h"
+#include "formats/card_builder.h"
+#include "formats/vcard_reader.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 // One vCard on its way into a card.
 class VcardIn : public CardBuilder {
@@ -58,4 +58,4 @@ std::span<const VcardPropertyRow> VcardProperties();
 // The row of a property name (upper case), or null.
 const VcardPropertyRow* FindVcardProperty(std::string_view name);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

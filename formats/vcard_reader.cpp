@@ -1,4 +1,4 @@
-#include "exchange/vcard_reader.h"
+#include "formats/vcard_reader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include "text/latin1.h"
 #include "text/text_format.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 // Blanks and tabs, the white space of a content line.
@@ -381,4 +381,4 @@ DecodedText DecodeText(const VcardProperty& p, std::string_view raw) {
   return d;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 struct VcardParam {
   std::string name;                 // upper case; a 2.1 bare type is TYPE
@@ -87,4 +87,4 @@ DecodedText DecodeText(const VcardProperty& p, std::string_view raw);
 std::string DecodeQuotedPrintable(std::string_view raw);
 std::string Unescape(std::string_view raw);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -1,12 +1,12 @@
-#include "exchange/vdir.h"
+#include "formats/vdir.h"
 
 #include <sstream>
 
-#include "exchange/card_export.h"
-#include "exchange/vcard_merge.h"
+#include "formats/card_export.h"
+#include "formats/vcard_merge.h"
 #include "files/io_error.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 namespace {
 
 constexpr size_t kMaxFileBytes = VcardReader::kMaxCardBytes + (1 << 16);
@@ -89,4 +89,4 @@ std::string FreeVdirName(std::string_view uid, const Folder& folder, const std::
   return candidate;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

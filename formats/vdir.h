@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "cards/card_identity.h"
-#include "exchange/card_import.h"
-#include "exchange/vcard_reader.h"
+#include "formats/card_import.h"
+#include "formats/vcard_reader.h"
 #include "files/files.h"
 
-namespace orvan::exchange {
+namespace orvan::formats {
 
 struct VdirItem {
   std::string file;   // its name in the folder
@@ -53,4 +53,4 @@ std::map<std::string, const VdirItem*> ItemsByUid(const Vdir& vdir, std::vector<
 // before ".vcf" when a file of that name is there or planned in `taken`.
 std::string FreeVdirName(std::string_view uid, const Folder& folder, const std::map<std::string, bool>& taken);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::formats

@@ -5,21 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_file_read.h"
 #include "cards/card_record.h"
-#include "exchange/options.h"
-#include "exchange/report.h"
+#include "transfers/report.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
+
+// DBASE-01.REC in the folder `dir`, as reports name it.
+std::string CardFilePath(const std::string& dir);
 
 // Every whole record; `partial` gets the bytes of a cut record at the end.
-std::vector<CardRecord> ReadCardFile(const Options& o, size_t& partial);
-// The one record a new card file is seeded with: RecNo and zero bytes.
-bool IsSeedOnly(const std::vector<CardRecord>& cards);
+std::vector<CardRecord> ReadCardFile(const std::string& dir, size_t& partial);
 // Says that a partial record is left out ("" when there is none).
-std::string PartialNote(const Options& o, size_t partial);
-void NotePartial(const Options& o, size_t partial, Report& report);
+std::string PartialNote(const std::string& dir, size_t partial);
+void NotePartial(const std::string& dir, size_t partial, Report& report);
 // The whole file as export and list take it: a partial record reported, a
 // seed record alone left out.
-std::vector<CardRecord> CardsToExport(const Options& o, Report& report);
+std::vector<CardRecord> CardsToExport(const std::string& dir, Report& report);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

@@ -1,4 +1,4 @@
-#include "exchange/card_sync.h"
+#include "transfers/card_sync.h"
 
 #include <sys/stat.h>
 
@@ -15,17 +15,19 @@
 
 #include "cards/card_file.h"
 #include "cards/identity_file.h"
-#include "exchange/card_export.h"
-#include "exchange/card_source.h"
-#include "exchange/field_changes.h"
-#include "exchange/import.h"
-#include "exchange/report.h"
-#include "exchange/sync_state.h"
-#include "exchange/vdir.h"
+#include "formats/card_export.h"
+#include "transfers/card_source.h"
+#include "formats/field_changes.h"
+#include "transfers/import.h"
+#include "transfers/report.h"
+#include "transfers/sync_state.h"
+#include "formats/vdir.h"
 #include "files/folder_update.h"
 #include "files/io_error.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
+
+using namespace formats;
 namespace {
 
 // A report line put together piece by piece.
@@ -386,4 +388,4 @@ int SyncCards(const std::string& card_dir, const std::string& vdir, Report& repo
   return sync.Run();
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

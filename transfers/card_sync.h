@@ -12,9 +12,9 @@
 // equal on both sides and finishes the rest.
 #include <string>
 
-#include "exchange/report.h"
+#include "transfers/report.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
 
 // One sync of the card file in the folder `card_dir` with the vdir `vdir`
 // (made when missing). What it does goes to the report's result, what did
@@ -23,4 +23,4 @@ namespace orvan::exchange {
 // card file.
 int SyncCards(const std::string& card_dir, const std::string& vdir, Report& report);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

@@ -1,4 +1,4 @@
-#include "exchange/import.h"
+#include "transfers/import.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,35 +14,37 @@
 
 #include "cards/card_file.h"
 #include "cards/card_table.h"
+#include "cards/deck_replace.h"
 #include "cards/identity_file.h"
-#include "exchange/card_export.h"
-#include "exchange/card_import.h"
-#include "exchange/card_source.h"
-#include "exchange/csv_layouts.h"
-#include "exchange/csv_reader.h"
-#include "exchange/field_changes.h"
-#include "exchange/import_report.h"
-#include "exchange/input_text.h"
-#include "exchange/text_convert.h"
-#include "exchange/vcard_reader.h"
-#include "exchange/vdir.h"
+#include "formats/card_export.h"
+#include "formats/card_import.h"
+#include "transfers/card_source.h"
+#include "formats/csv_layouts.h"
+#include "formats/csv_reader.h"
+#include "formats/field_changes.h"
+#include "transfers/import_report.h"
+#include "formats/input_text.h"
+#include "formats/text_convert.h"
+#include "formats/vcard_reader.h"
+#include "formats/vdir.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
+
+using namespace formats;
+
 namespace {
 
 constexpr long kMaxInputCards = 10000;
-// The card file is a few dozen kilobytes when the program can load it.
-constexpr size_t kMaxBackup = 1u << 24;
 
 // An import, from step to step. Each step reads what those before it left
 // and may end the import with `status`.
 struct ImportJob {
-  ImportJob(const Options& options, Report& r, const char* what = "imported")
+  ImportJob(const ImportRequest& options, Report& r, const char* what = "imported")
       : o(options), report(r), input_name(o.input == "-" ? "standard input" : o.input), verb(what) {}
 
-  const Options& o;
+  const ImportRequest& o;
   Report& report;
   const std::string input_name;
   const char* verb;  // "imported", or "listed" for a list of the input
@@ -71,8 +73,7 @@ struct ImportJob {
   std::optional<CardTable> table;
   std::vector<CardRecord> existing;
   std::vector<std::string> existing_uids;  // the identities of `existing`
-  bool created = false;                    // the card file was made by this import
-  ino_t card_inode = 0;                    // the card file's, until the import replaces it
+  OpenedDeck deck;
 
   // Matched by identity: cards of the input that update a card of the file,
   // and the line each has in the report ("" for none).
@@ -163,7 +164,7 @@ void ReadCsv(ImportJob& job) {
 // ---- The steps.
 
 bool OpenInput(ImportJob& job) {
-  const Options& o = job.o;
+  const ImportRequest& o = job.o;
   if (o.input != "-") {
     struct stat st;
     if (::stat(o.input.c_str(), &st) != 0) ThrowErrno("open", o.input);
@@ -198,7 +199,7 @@ bool DecodeInput(ImportJob& job) {
 // read as vCard.
 bool ChooseFormat(ImportJob& job) {
   if (job.folder_input) return true;
-  const Options& o = job.o;
+  const ImportRequest& o = job.o;
   job.format = o.format != Format::Unset ? o.format : FormatOfName(o.input);
   if (job.format == Format::Unset && o.input != "-") job.format = SniffFormat(job.text->Head(256));
   if (job.format == Format::Unset) job.format = Format::Vcard;
@@ -253,38 +254,32 @@ bool CheckInput(ImportJob& job) {
 
 // Locks and loads the card file; a dry run only reads it.
 bool OpenCardFile(ImportJob& job) {
-  const Options& o = job.o;
+  const ImportRequest& o = job.o;
   Folder& folder = job.folder.emplace(o.dir);
   CardFile& card_file = job.card_file.emplace(folder, true);
   size_t partial = 0;
-  int count = 0;
   try {
     // Everything that would make a save of the card file or of its counter
     // fail, before anything is written (a dry run tells the same).
     CheckCardFiles(folder);
-    if (!o.dry_run) {
-      job.created = !folder.Exists(kCardFileName);
-      count = card_file.OpenCardFile();
-    }
+    if (!o.dry_run) job.deck = OpenDeck(card_file, folder);
+  } catch (const CardFileInUse&) {
+    job.report.Error(CardFilePath(o.dir) + ": " + kCardFileInUse + "; nothing imported");
+    job.status = 1;
+    return false;
   } catch (const IoError& e) {
-    // The lock of a running orvan, or a folder that allows no change.
-    if (std::string(e.what()).find(kCardFileInUse) != std::string::npos)
-      job.report.Error(CardFilePath(o) + ": " + kCardFileInUse + "; nothing imported");
-    else
-      job.report.Error(std::string(e.what()) + "; nothing imported");
+    // A folder that allows no change.
+    job.report.Error(std::string(e.what()) + "; nothing imported");
     job.status = 1;
     return false;
   }
+  const int count = job.deck.count;
   if (o.dry_run) {
-    if (folder.Exists(kCardFileName)) job.existing = ReadCardFile(o, partial);
+    if (HasCardFile(folder)) job.existing = ReadCardFile(o.dir, partial);
     if (job.Have() <= CardLoadLimit())
       for (const CardIdentity& id : IdentifyRecords(folder, job.existing).ids) job.existing_uids.push_back(id.uid);
   } else {
-    struct stat st;
-    if (::fstatat(folder.fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      partial = static_cast<size_t>(st.st_size) % kRecordSize;
-      job.card_inode = st.st_ino;
-    }
+    partial = job.deck.partial;
     if (count <= CardLoadLimit()) {
       job.table = AllocateCards(CardLoadLimit());
       card_file.LoadCards(*job.table, count);
@@ -297,7 +292,7 @@ bool OpenCardFile(ImportJob& job) {
       job.existing.resize(static_cast<size_t>(count));
     }
   }
-  if (partial) job.file_notes.push_back(PartialNote(o, partial));
+  if (partial) job.file_notes.push_back(PartialNote(o.dir, partial));
   if (IsSeedOnly(job.existing)) {
     job.existing.clear();
     job.existing_uids.clear();
@@ -315,14 +310,14 @@ bool Chosen(const ImportedCard& c, const std::string& only) {
 
 // A card that is never added nor updates one: it holds nothing, or --only
 // does not choose it.
-bool LeftOut(const ImportedCard& c, const Options& o) {
+bool LeftOut(const ImportedCard& c, const ImportRequest& o) {
   return c.HoldsNothing() || (!o.only.empty() && !Chosen(c, o.only));
 }
 
 // A card of the input whose UID is that of a card in the file updates that
 // card, field by field; a UID given twice in the input is taken once.
 bool MatchIdentity(ImportJob& job) {
-  const Options& o = job.o;
+  const ImportRequest& o = job.o;
   ImportTally& t = job.tally;
   job.matched.assign(job.cards.size(), false);
   job.identity_lines.assign(job.cards.size(), "");
@@ -386,7 +381,7 @@ Sameness SamenessOf(const CardRecord& c) {
 // taken before from this input. A card that holds nothing is never added;
 // one matched by its UID was told of by MatchIdentity.
 bool Merge(ImportJob& job) {
-  const Options& o = job.o;
+  const ImportRequest& o = job.o;
   ImportTally& t = job.tally;
   std::vector<std::pair<std::string, std::string>> keys;  // key, where
   for (long n = 0; n < job.Have() && job.Have() <= CardLoadLimit(); ++n)
@@ -430,21 +425,6 @@ bool Merge(ImportJob& job) {
   return true;
 }
 
-// Whether DBASE-01.REC is another file than the one the import opened.
-bool CardFileReplaced(const ImportJob& job) {
-  struct stat st;
-  return ::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino != job.card_inode;
-}
-
-// A card file this import made is taken away again while it is empty: a
-// refused or failed import leaves the folder as it found it.
-void RemoveMadeCardFile(const ImportJob& job) {
-  struct stat st;
-  if (job.created && ::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      st.st_ino == job.card_inode && st.st_size == 0)
-    job.folder->Remove(kCardFileName);
-}
-
 bool CheckFit(ImportJob& job) {
   if (job.Total() <= CardLoadLimit()) return true;
   const long fit = std::max(0L, CardLoadLimit() - job.Have());
@@ -455,7 +435,7 @@ bool CheckFit(ImportJob& job) {
   job.Refuse("import refused: " + Cards(job.added.size()) + " to add to the " + std::to_string(job.Have()) + " in " +
              kCardFileName + " make " + std::to_string(job.Total()) + ", more than the " +
              std::to_string(CardLoadLimit()) + " the program can load; " + how + "; nothing written");
-  RemoveMadeCardFile(job);
+  RemoveMadeDeck(*job.folder, job.deck);
   return false;
 }
 
@@ -464,7 +444,7 @@ bool CheckFit(ImportJob& job) {
 // after the checks that can refuse and before the counter and the card file
 // are written; a dry run tells the same refusal.
 bool Backup(ImportJob& job) {
-  if ((job.added.empty() && job.updated.empty()) || job.created || !job.folder->Exists(kCardFileName)) return true;
+  if ((job.added.empty() && job.updated.empty()) || job.deck.created || !HasCardFile(*job.folder)) return true;
   const Folder::Kind kind = job.folder->KindOf(kBackupFileName);
   if (kind != Folder::Kind::kMissing && kind != Folder::Kind::kRegular) {
     job.report.Error(job.folder->path() + "/" + kBackupFileName +
@@ -474,14 +454,7 @@ bool Backup(ImportJob& job) {
   }
   if (job.o.dry_run) return true;
   try {
-    // With the card file's permissions: a private card file has a private copy.
-    struct stat st;
-    if (::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno("stat", kCardFileName);
-    ReplaceFile(*job.folder, std::string(kBackupFileName) + "~", kBackupFileName,
-                job.folder->ReadText(kCardFileName, kMaxBackup), static_cast<unsigned>(st.st_mode & 07777));
-    // And its owner, where the one who imports may give it (root in another
-    // user's folder): the copy is theirs as the card file is.
-    (void)!::fchownat(job.folder->fd(), kBackupFileName, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+    CopyCardFile(*job.folder, kBackupFileName);
   } catch (const IoError& e) {
     job.report.Error(std::string(e.what()) + "; nothing imported");
     job.status = 1;
@@ -491,12 +464,9 @@ bool Backup(ImportJob& job) {
   return true;
 }
 
-// Slots after the cards in use. The counter first, then the whole card file
-// replaced in one step, both under the lock the card file was opened with:
-// an orvan started meanwhile is refused, and never finds its counter undone
-// by this import. A failure before the replacement puts the counter back and
-// leaves the folder as it was (status 1); one after it, the folder's flush,
-// leaves the cards in (status 3).
+// Slots after the cards in use, and the deck replaced (ReplaceDeck): a
+// failure before the replacement leaves the folder as it was (status 1); one
+// after it, the folder's flush, leaves the cards in (status 3).
 bool Write(ImportJob& job) {
   if ((job.added.empty() && job.updated.empty()) || job.o.dry_run) return true;
   for (const auto& [at, card] : job.updated) {
@@ -514,36 +484,16 @@ bool Write(ImportJob& job) {
     const std::string& uid = job.added_uids[i];
     job.card_file->SetIdentity(slot, UsableUid(uid) ? uid : NewUid());
   }
-  const Folder& folder = *job.folder;
-  std::optional<std::string> counter;  // FILE-NUM.DAT as it was, when it was there
-  bool counter_written = false;
-  try {
-    if (folder.KindOf(kCounterFileName) != Folder::Kind::kMissing) counter = folder.ReadText(kCounterFileName);
-    WriteCardCounter(folder, slot, counter.value_or(""));
-    counter_written = true;
-    job.card_file->SaveAllCards(*job.table, slot);
-  } catch (const IoError& e) {
-    if (CardFileReplaced(job)) {
-      job.report.Error(std::string(e.what()) + "; the cards are in " + CardFilePath(job.o) +
-                       ", but they may not survive a power cut");
-      job.written = true;
-      job.status = 3;
-      return true;
-    }
-    try {
-      if (counter_written && !counter)
-        folder.Remove(kCounterFileName);
-      else if (counter_written && *counter != NumberLine(slot))
-        folder.WriteText(kCounterFileName, *counter);
-    } catch (const IoError&) {
-      // Left as it is: orvan sets the counter from the card file when it starts.
-    }
-    try {
-      RemoveMadeCardFile(job);
-    } catch (const IoError&) {
-      // An empty card file, which orvan takes for a new one.
-    }
-    job.report.Error(std::string(e.what()) + "; nothing imported");
+  const DeckReplacement done = ReplaceDeck(*job.card_file, *job.folder, job.deck, *job.table, slot);
+  if (done.outcome == DeckOutcome::kReplacedNotDurable) {
+    job.report.Error(done.error + "; the cards are in " + CardFilePath(job.o.dir) +
+                     ", but they may not survive a power cut");
+    job.written = true;
+    job.status = 3;
+    return true;
+  }
+  if (done.outcome == DeckOutcome::kUnchanged) {
+    job.report.Error(done.error + "; nothing imported");
     job.status = 1;
     return false;
   }
@@ -576,7 +526,7 @@ bool FinishResult(ImportJob& job) {
   try {
     job.report.FinishOutput();
   } catch (const IoError& e) {
-    job.report.Error(std::string(e.what()) + (job.written ? "; the cards are in " + CardFilePath(job.o) : ""));
+    job.report.Error(std::string(e.what()) + (job.written ? "; the cards are in " + CardFilePath(job.o.dir) : ""));
     job.status = job.written ? 3 : 1;
   }
   return true;
@@ -592,14 +542,14 @@ constexpr Step kReadSteps[] = {OpenInput, DecodeInput, ChooseFormat, ReadAndMap,
 
 int CardLoadLimit() { return kMaxLoadableCards; }
 
-int Import(const Options& o, Report& report) {
+int Import(const ImportRequest& o, Report& report) {
   ImportJob job(o, report);
   for (Step step : kSteps)
     if (!step(job)) break;
   return job.status;
 }
 
-std::optional<std::vector<ImportedCard>> ReadImportSource(const Options& o, Report& report, const char* verb) {
+std::optional<std::vector<ImportedCard>> ReadImportSource(const ImportRequest& o, Report& report, const char* verb) {
   ImportJob job(o, report, verb);
   for (Step step : kReadSteps)
     if (!step(job)) return std::nullopt;
@@ -607,4 +557,4 @@ std::optional<std::vector<ImportedCard>> ReadImportSource(const Options& o, Repo
   return std::move(job.cards);
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

@@ -2,13 +2,26 @@
 // orvan-cards import: the cards of a vCard or CSV file added after the cards
 // of DBASE-01.REC.
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "exchange/card_builder.h"
-#include "exchange/options.h"
-#include "exchange/report.h"
+#include "formats/card_builder.h"
+#include "formats/file_format.h"
+#include "transfers/report.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
+
+// What to import, and how.
+struct ImportRequest {
+  std::string dir = ".";  // the folder of the card file
+  std::string input;      // a file, - for standard input, or a folder of .vcf files
+  formats::Format format = formats::Format::Unset;  // else by the name, else by the first line
+  bool keep_duplicates = false;
+  bool dry_run = false;
+  bool verbose = false;  // also the cards skipped or left out
+  std::string only;      // the cards whose look-up code or first category this is
+  long first = -1;       // at most this many cards added; -1 for all
+};
 
 // The card file as it was before the last import that changed it.
 inline constexpr const char* kBackupFileName = "DBASE-01.BAK";
@@ -20,11 +33,11 @@ int CardLoadLimit();
 // refused or failed with the card file as it was, 3 the cards in the card
 // file and a later step failed. Throws IoError where the input cannot be
 // read (nothing written then).
-int Import(const Options& o, Report& report);
+int Import(const ImportRequest& o, Report& report);
 
 // The cards of the input of an import (a file, standard input or a folder
 // of .vcf files) as the import reads them, for a list of them; nullopt
 // when it gives none (reported, with "nothing `verb`").
-std::optional<std::vector<ImportedCard>> ReadImportSource(const Options& o, Report& report, const char* verb);
+std::optional<std::vector<formats::ImportedCard>> ReadImportSource(const ImportRequest& o, Report& report, const char* verb);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

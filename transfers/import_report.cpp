@@ -1,11 +1,14 @@
-#include "exchange/import_report.h"
+#include "transfers/import_report.h"
 
 #include <utility>
 
 #include "cards/card_file.h"
-#include "exchange/report.h"
+#include "cards/report_name.h"
+#include "transfers/report.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
+
+using namespace formats;
 namespace {
 
 // Each name once, with how often it came when more than once: "EMAIL (2)".
@@ -61,18 +64,18 @@ std::string SummaryLine(const ImportTally& t) {
   return line;
 }
 
-std::string CardLine(long n, const ImportedCard& card) { return CardLabel(n, card.name) + ": " + Points(card); }
+std::string CardLine(long n, const ImportedCard& card) { return ReportName(n, card.card) + ": " + Points(card); }
 
 std::string UpdateLine(long n, const ImportedCard& card, const std::string& which,
                        const std::vector<std::string>& changes) {
   std::string points = Points(card);
-  return CardLabel(n, card.name) + ": " + which + " updated: " + NameList(changes, changes.size()) +
+  return ReportName(n, card.card) + ": " + which + " updated: " + NameList(changes, changes.size()) +
          (points.empty() ? "" : "; " + points);
 }
 
 std::string CardLine(long n, const ImportedCard& card, const std::string& why) {
   std::string points = Points(card);
-  return CardLabel(n, card.name) + ": " + why + (points.empty() || !card.HoldsNothing() ? "" : "; " + points);
+  return ReportName(n, card.card) + ": " + why + (points.empty() || !card.HoldsNothing() ? "" : "; " + points);
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "exchange/card_builder.h"
+#include "formats/card_builder.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
 
 // How the cards of the input fared, for the summary.
 struct ImportTally {
@@ -33,16 +33,16 @@ struct ImportTally {
 std::string SummaryLine(const ImportTally& t);
 
 // "card 3 (Smith, John): N given name kept as ... ; not kept: EMAIL (2), ORG".
-std::string CardLine(long n, const ImportedCard& card);
+std::string CardLine(long n, const formats::ImportedCard& card);
 // "card 3 (Smith, John): WHY" for a card not added.
-std::string CardLine(long n, const ImportedCard& card, const std::string& why);
+std::string CardLine(long n, const formats::ImportedCard& card, const std::string& why);
 
 // "card 3 (Smith, John): card 5 of DBASE-01.REC (the same UID) updated:
 // HomePhone: "1" becomes "2", ...; " and the card's points.
-std::string UpdateLine(long n, const ImportedCard& card, const std::string& which,
+std::string UpdateLine(long n, const formats::ImportedCard& card, const std::string& which,
                        const std::vector<std::string>& changes);
 
 // "A, B, C" of at most `shown` names, then "and 4 more".
 std::string NameList(const std::vector<std::string>& names, size_t shown = 12);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

@@ -1,11 +1,11 @@
-#include "exchange/report.h"
+#include "transfers/report.h"
 
 #include <cerrno>
 
 #include "files/io_error.h"
 #include "text/show_controls.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
 
 void Report::Result(const std::string& line) { Out(ShowControls(line) + "\n", true); }
 
@@ -28,4 +28,4 @@ void Report::FinishOutput() {
   throw IoError(err::kDiskFull, "standard output: write failed");
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

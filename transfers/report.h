@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-namespace orvan::exchange {
+namespace orvan::transfers {
 
 class Report {
  public:
@@ -39,9 +39,5 @@ class Report {
 
 // "1 card", "3 cards".
 inline std::string Cards(size_t n) { return std::to_string(n) + (n == 1 ? " card" : " cards"); }
-// "card 3 (Smith, John)", as the notes on a card begin.
-inline std::string CardLabel(long n, const std::string& name) {
-  return "card " + std::to_string(n) + " (" + name + ")";
-}
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

@@ -1,9 +1,9 @@
-#include "exchange/sync_state.h"
+#include "transfers/sync_state.h"
 
 #include "cards/card_identity.h"
 #include "files/io_error.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
 namespace {
 
 constexpr std::string_view kFirstLine = "ORVAN SYNC STATE 1";
@@ -67,4 +67,4 @@ SyncState ReadSyncState(const Folder& folder, std::vector<std::string>& notes) {
   return state;
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

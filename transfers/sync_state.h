@@ -13,7 +13,7 @@
 
 #include "files/files.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
 
 inline constexpr const char* kSyncStateFileName = "DBASE-01.SYN";
 
@@ -33,4 +33,4 @@ std::string FormatSyncState(const SyncState& state);
 // is the state of no sync yet.
 SyncState ReadSyncState(const Folder& folder, std::vector<std::string>& notes);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

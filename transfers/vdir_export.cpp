@@ -1,16 +1,19 @@
-#include "exchange/vdir_export.h"
+#include "transfers/vdir_export.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <set>
 
-#include "exchange/card_export.h"
-#include "exchange/vdir.h"
+#include "cards/report_name.h"
+#include "formats/card_export.h"
+#include "formats/vdir.h"
 #include "files/folder_update.h"
 #include "files/io_error.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
+
+using namespace formats;
 
 long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards, const std::vector<CardIdentity>& ids,
                   Report& report) {
@@ -28,7 +31,7 @@ long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards,
     std::vector<std::string> card_notes;
     std::string bytes = VdirBytes(cards[n], ids[n], existing, card_notes);
     for (const std::string& note : card_notes)
-      report.Note(CardLabel(static_cast<long>(n + 1), CardName(cards[n])) + ": " + note);
+      report.Note(ReportName(static_cast<long>(n + 1), cards[n]) + ": " + note);
     exported.insert(ids[n].uid);
     if (existing && existing->bytes == bytes) continue;
     const std::string name = existing ? existing->file : FreeVdirName(ids[n].uid, folder, taken);
@@ -46,4 +49,4 @@ long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards,
   return static_cast<long>(changes.size());
 }
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

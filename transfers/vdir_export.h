@@ -5,9 +5,9 @@
 
 #include "cards/card_identity.h"
 #include "cards/card_record.h"
-#include "exchange/report.h"
+#include "transfers/report.h"
 
-namespace orvan::exchange {
+namespace orvan::transfers {
 
 // Writes the cards (with their identities) into the folder `path` (made
 // when missing) in one step; a card whose file says it already is left
@@ -15,4 +15,4 @@ namespace orvan::exchange {
 long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards, const std::vector<CardIdentity>& ids,
                   Report& report);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::transfers

@@ -17,15 +17,17 @@
 #include "cards/identity_file.h"
 #include "cards/testing/card_fixtures.h"
 #include "cards/testing/card_folder.h"
-#include "exchange/command.h"
-#include "exchange/test_support.h"
-#include "exchange/vdir.h"
+#include "verbs/command.h"
+#include "verbs/testing/cards_run.h"
+#include "formats/vdir.h"
 #include "files/files.h"
 #include "tests/temp_dir.h"
 #include "text/text_format.h"
 
-namespace orvan::exchange {
+namespace orvan::verbs {
 namespace {
+
+using namespace formats;
 
 using cards_test::Cards;
 using cards_test::Result;
@@ -400,4 +402,4 @@ TEST(CardSync, AKillAtAnyPointLosesNoCardAndTheNextSyncFinishesTheWork) {
 }
 
 }  // namespace
-}  // namespace orvan::exchange
+}  // namespace orvan::verbs

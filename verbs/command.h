@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace orvan::exchange {
+namespace orvan::verbs {
 
 // Runs the command with its arguments (without the program name). Reports
 // go to `err`, results to `out`. Returns the exit status: 0 done, 1 refused
@@ -13,4 +13,4 @@ namespace orvan::exchange {
 // cards are in the card file but a later step failed.
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-}  // namespace orvan::exchange
+}  // namespace orvan::verbs

@@ -1,4 +1,4 @@
-#include "exchange/csv_layouts.h"
+#include "formats/csv_layouts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,13 @@
 
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
-#include "exchange/test_support.h"
+#include "verbs/testing/cards_run.h"
 #include "tests/temp_dir.h"
 
-namespace orvan::exchange {
+namespace orvan::verbs {
 namespace {
+
+using namespace formats;
 
 using cards_test::Cards;
 using cards_test::Field;
@@ -191,4 +193,4 @@ TEST(CsvLayouts, SeparatorsAndCodePagesAreFoundFromTheFile) {
 }
 
 }  // namespace
-}  // namespace orvan::exchange
+}  // namespace orvan::verbs

@@ -17,21 +17,24 @@
 
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
-#include "exchange/card_export.h"
-#include "exchange/command.h"
-#include "exchange/csv_columns.h"
-#include "exchange/csv_reader.h"
-#include "exchange/import.h"
-#include "exchange/test_support.h"
-#include "exchange/text_convert.h"
-#include "exchange/vcard_reader.h"
+#include "formats/card_export.h"
+#include "verbs/command.h"
+#include "formats/csv_columns.h"
+#include "formats/csv_reader.h"
+#include "transfers/import.h"
+#include "verbs/testing/cards_run.h"
+#include "formats/text_convert.h"
+#include "formats/vcard_reader.h"
 #include "files/files.h"
 #include "tests/temp_dir.h"
 #include "text/testing/utf16_bytes.h"
 #include "text/utf8.h"
 
-namespace orvan::exchange {
+namespace orvan::verbs {
 namespace {
+
+using namespace formats;
+using namespace transfers;
 
 using cards_test::Cards;
 using cards_test::Field;
@@ -1155,4 +1158,4 @@ TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
 }
 
 }  // namespace
-}  // namespace orvan::exchange
+}  // namespace orvan::verbs

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/command.h"
+#include "verbs/command.h"
 
 namespace {
 
@@ -33,5 +33,5 @@ int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
-  return orvan::exchange::RunCommand(args, std::cout, std::cerr);
+  return orvan::verbs::RunCommand(args, std::cout, std::cerr);
 }

@@ -1,6 +1,6 @@
 // Cards with identities out and in: UID, REV and PRODID in every vCard, one
 // file per card in a vdir, and imports that update a card by its UID.
-#include "exchange/vdir.h"
+#include "formats/vdir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,16 +10,19 @@
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
 #include "cards/testing/card_folder.h"
-#include "exchange/card_export.h"
-#include "exchange/command.h"
-#include "exchange/import.h"
-#include "exchange/test_support.h"
-#include "exchange/vcard_merge.h"
+#include "formats/card_export.h"
+#include "verbs/command.h"
+#include "transfers/import.h"
+#include "verbs/testing/cards_run.h"
+#include "formats/vcard_merge.h"
 #include "files/files.h"
 #include "tests/temp_dir.h"
 
-namespace orvan::exchange {
+namespace orvan::verbs {
 namespace {
+
+using namespace formats;
+using namespace transfers;
 
 using cards_test::Cards;
 using cards_test::Result;
@@ -279,4 +282,4 @@ TEST(VdirFileName, FromTheUid) {
 }
 
 }  // namespace
-}  // namespace orvan::exchange
+}  // namespace orvan::verbs

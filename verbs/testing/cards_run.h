@@ -1,14 +1,17 @@
 #pragma once
-// What the tests of orvan-cards share: a run of the command, the fixtures
-// and a field as the card holds it.
+// What the tests of orvan-cards' verbs share: a run of the command, and the
+// fixtures of the formats.
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "cards/card_record.h"
-#include "exchange/command.h"
+#include "formats/testing/format_fixtures.h"
+#include "verbs/command.h"
 
-namespace orvan::exchange::cards_test {
+namespace orvan::verbs::cards_test {
+
+using test::Field;
+using test::Fixture;
 
 struct Result {
   int status;
@@ -21,15 +24,4 @@ inline Result Cards(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
-inline std::string Fixture(const std::string& name) {
-  return std::string(ORVAN_SOURCE_DIR) + "/exchange/testdata/" + name;
-}
-
-// A text field's bytes without the blanks that fill it.
-inline std::string Field(const CardRecord& c, int f) {
-  std::string v(c.Text(f));
-  while (!v.empty() && v.back() == ' ') v.pop_back();
-  return v;
-}
-
-}  // namespace orvan::exchange::cards_test
+}  // namespace orvan::verbs::cards_test

@@ -1,4 +1,4 @@
-#include "paper/paper_command.h"
+#include "verbs/paper_verbs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,18 @@
 
 #include "tests/scoped_env.h"
 
-namespace orvan::paper {
+namespace orvan::verbs {
 namespace {
+
+using paper::PaperOptions;
+
+// The options of `verb` with `args` after it, as the command line gives them.
+PaperOptions ParsePaperOptions(const std::string& verb, const std::vector<std::string>& args) {
+  std::vector<std::string> line = {verb};
+  line.insert(line.end(), args.begin(), args.end());
+  const CommandLine parsed = ParseCommandLine(line, OptionsOfVerb);
+  return verb == "labels" ? LabelsOptions(parsed) : BookOptions(parsed);
+}
 
 TEST(PaperOptions, WhatEachVerbTakes) {
   test::ScopedEnv a4("PAPERSIZE", "a4");
@@ -60,12 +70,11 @@ TEST(PaperOptions, UsageErrorsSayWhatIsWrong) {
     try {
       ParsePaperOptions(c.verb, c.args);
       ADD_FAILURE() << c.verb << " " << ::testing::PrintToString(c.args) << " was taken";
-    } catch (const PaperUsageError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos)
-          << ::testing::PrintToString(c.args) << ": " << e.what();
+    } catch (const UsageError& e) {
+      EXPECT_NE(e.text.find(c.reason), std::string::npos) << ::testing::PrintToString(c.args) << ": " << e.text;
     }
   }
 }
 
 }  // namespace
-}  // namespace orvan::paper
+}  // namespace orvan::verbs

@@ -1,0 +1,19 @@
+#pragma once
+// The verbs of orvan-cards that move cards: export, import, list, sync.
+#include <string>
+
+#include "verbs/verb_table.h"
+
+namespace orvan::verbs {
+
+std::string ExportUsage();
+std::string ImportUsage();
+std::string ListUsage();
+std::string SyncUsage();
+
+int RunExport(const CommandLine& line, VerbOutput& to);
+int RunImport(const CommandLine& line, VerbOutput& to);
+int RunList(const CommandLine& line, VerbOutput& to);
+int RunSync(const CommandLine& line, VerbOutput& to);
+
+}  // namespace orvan::verbs
