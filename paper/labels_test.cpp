@@ -151,7 +151,7 @@ TEST(LabelSheets, AddressOnlyAndCardsWithoutTheAddress) {
   const std::vector<CardRecord> expected = {cards[3], cards[5]};
   ExpectLabelsInPlace(work, SheetByName("l7160", *NamedPaper("a4")), 0, expected, true);
   EXPECT_NE(work.err.find("card 2 (\xC3\x89"
-                          "clair2, \xC3\x89mile Q): no work address; left out"),
+                          "clair2, \xC3\x89mile): no work address; left out"),
             std::string::npos)
       << work.err;
   EXPECT_NE(work.err.find("2 labels on 1 sheet"), std::string::npos) << work.err;

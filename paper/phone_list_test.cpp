@@ -109,7 +109,7 @@ TEST(PhoneList, SortedByLastAndFirstNameWithAccentsAmongPlainLetters) {
   for (const Person& p : sorted) expected.push_back(*p.last ? std::string(p.last) + ", " + p.first : p.first);
   expected.emplace_back("(NO NAME)");
   EXPECT_EQ(ListedNames(r.pages), expected);
-  EXPECT_NE(r.err.find("card 16: no name and no number; left out"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("card 16 (no name): no name and no number; left out"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("15 cards on 1 page"), std::string::npos) << r.err;
 }
 

@@ -1,34 +1,26 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <sys/wait.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
+#include "files/files.h"
 #include "formats/card_export.h"
-#include "verbs/command.h"
 #include "formats/csv_columns.h"
-#include "formats/csv_reader.h"
+#include "tests/temp_dir.h"
 #include "transfers/import.h"
 #include "verbs/testing/cards_run.h"
-#include "formats/text_convert.h"
-#include "formats/vcard_reader.h"
-#include "files/files.h"
-#include "tests/temp_dir.h"
+#include "verbs/testing/round_trip_cards.h"
 #include "text/testing/utf16_bytes.h"
-#include "text/utf8.h"
+#include "verbs/testing/full_disk.h"
 
 namespace orvan::verbs {
 namespace {
@@ -44,217 +36,10 @@ using test::CardFileBytes;
 using test::MakeCard;
 using test::RecordsOf;
 using test::TempDir;
-
-// The bytes of each card after RecNo, which a load renumbers anyway.
-std::vector<std::string> Contents(const std::vector<CardRecord>& cards) {
-  std::vector<std::string> out;
-  for (const CardRecord& c : cards)
-    out.emplace_back(reinterpret_cast<const char*>(c.bytes.data()) + 2, kRecordSize - 2);
-  return out;
-}
-
-CardRecord FullWidth(char ch) {
-  CardRecord c = CardRecord::Blank();
-  for (int f = 0; f < kFieldCount; ++f)
-    if (!LayoutOf(f).is_integer) c.SetText(f, std::string(static_cast<size_t>(LayoutOf(f).width), ch));
-  c.SetDate(kBirthMonth, 12);
-  c.SetDate(kBirthDay, 31);
-  c.SetDate(kBirthYear, 99);
-  return c;
-}
-
-// Cards that must come back byte for byte: full width, code page 437
-// letters and box characters, the characters vCard and CSV escape, leading
-// blanks, empty fields, and dates of every kind the record can hold; and
-// last a card with every field blank, which an import never writes.
-std::vector<CardRecord> RoundTripCards() {
-  std::vector<CardRecord> cards;
-  cards.push_back(FullWidth('W'));
-  cards.push_back(FullWidth('\x82'));  // é: two UTF-8 octets each, folded mid-line
-  cards.push_back(MakeCard({{kLastName,
-                             "Nu\xa4"
-                             "ez"},
-                            {kFirstName, "J\x81rgen"},
-                            {kHomeAddress, "\xda\xc4\xc4\xbf \xb3 box \xc0\xc4\xd9 \xb0\xb1\xb2\xdb"},
-                            {kInformation, "a,b;c\\d \"quoted\" 50% \xe1\xe6\xf1"}},
-                           7, 4, 76));
-  cards.push_back(MakeCard({{kLastName, "  Lead"}, {kCode, " x,y"}, {kWorkPhone, "555-0100"}}, -5, -9, -1));
-  cards.push_back(MakeCard({{kFirstName, "OnlyFirst"}}, 0, 0, 0));
-  cards.push_back(MakeCard({{kMiddleInitial, "Q"}}, 0, 0, 0));  // FN and N the initial alone
-  cards.push_back(MakeCard({{kLastName, "Month"}}, 3, 0, 0));
-  cards.push_back(MakeCard({{kLastName, "Wild"}}, 300, -32768, 32767));
-  cards.push_back(MakeCard({{kLastName, "Y2K"}}, 2, 29, 0));
-  cards.push_back(MakeCard({}, 0, 0, 0));  // every field blank
-  return cards;
-}
-
-TEST(ExchangeRoundTrip, ExportThenImportGivesBackEveryFieldsBytes) {
-  for (const char* format : {"vcard", "csv"}) {
-    SCOPED_TRACE(format);
-    TempDir from, to;
-    const std::vector<CardRecord> cards = RoundTripCards();
-    from.Write(kCardFileName, CardFileBytes(cards));
-    const std::string file = from.File(std::string("cards.") + format);
-    Result e = Cards({"--dir", from.path(), "export", "--format", format, "-o", file});
-    ASSERT_EQ(e.status, 0) << e.err;
-    Result i = Cards({"--dir", to.path(), "import", "--format", format, "--keep-duplicates", file});
-    ASSERT_EQ(i.status, 0) << i.err;
-    EXPECT_EQ(i.err, "") << "nothing may be reported for the program's own cards";
-    EXPECT_NE(i.out.find(", 9 added, 1 left out for holding nothing a card keeps;"), std::string::npos) << i.out;
-    std::vector<CardRecord> back = RecordsOf(to.Read(kCardFileName));
-    EXPECT_EQ(Contents(back), Contents({cards.begin(), cards.end() - 1}));
-    for (size_t n = 0; n < back.size(); ++n) EXPECT_EQ(back[n].RecNo(), static_cast<int>(n + 1));
-    EXPECT_EQ(to.Read(kCounterFileName), " 9 \r\n");
-  }
-}
-
-TEST(ExchangeRoundTrip, ZeroByteFieldsComeBackAsBlanksAndTheExportSaysSo) {
-  TempDir from, to;
-  CardRecord seedlike;  // every byte zero
-  CardRecord partly = MakeCard({{kLastName, "Zero"}});
-  std::memset(partly.bytes.data() + LayoutOf(kInformation).offset, 0, 53);
-  from.Write(kCardFileName, CardFileBytes({partly, seedlike, MakeCard({{kLastName, "Last"}})}));
-  Result e = Cards({"--dir", from.path(), "export", "-o", from.File("c.vcf")});
-  ASSERT_EQ(e.status, 0);
-  EXPECT_NE(e.err.find("card 1 (Zero): Information: holds zero bytes; they are written as blanks"), std::string::npos)
-      << e.err;
-  EXPECT_NE(e.err.find("card 2 ((no name)): LastName: holds zero bytes"), std::string::npos) << e.err;
-  ASSERT_EQ(Cards({"--dir", to.path(), "import", "--keep-duplicates", from.File("c.vcf")}).status, 0);
-  std::vector<CardRecord> back = RecordsOf(to.Read(kCardFileName));
-  ASSERT_EQ(back.size(), 2u) << "the card of zero bytes reads back as a card holding nothing, never written";
-  EXPECT_EQ(back[0].Text(kInformation), std::string(53, ' '));
-  EXPECT_EQ(Field(back[1], kLastName), "Last");
-}
-
-TEST(ExchangeExport, VcardLinesAreFoldedCrlfAndFieldsMapAsDocumented) {
-  TempDir dir;
-  CardRecord c = MakeCard({{kHomePhone, "555-123-4567"},
-                           {kWorkPhone, "555-987-6543"},
-                           {kLastName, "Smith"},
-                           {kFirstName, "John"},
-                           {kMiddleInitial, "Q"},
-                           {kHomeAddress, "12 Elm St"},
-                           {kHomeCity, "Springfield"},
-                           {kHomeState, "IL"},
-                           {kHomeZip, "62701"},
-                           {kCode, "FRND"},
-                           {kInformation, std::string(53, '\x82')}},
-                          7, 4, 76);
-  dir.Write(kCardFileName, CardFileBytes({c, MakeCard({{kLastName, "Neg"}}, 1, 2, -3)}));
-  Result e = Cards({"--dir", dir.path(), "export"});
-  ASSERT_EQ(e.status, 0);
-  const std::string& v = e.out;
-  for (const char* line : {"BEGIN:VCARD\r\nVERSION:4.0\r\nPRODID:-//orvan//orvan-cards ", "\r\nFN:John Q Smith\r\n",
-                           "N:Smith;John;Q;;\r\n", "TEL;TYPE=home:555-123-4567\r\n", "TEL;TYPE=work:555-987-6543\r\n",
-                           "ADR;TYPE=home:;;12 Elm St;Springfield;IL;62701;\r\n", "BDAY:19760704\r\n",
-                           "CATEGORIES:FRND\r\n", "X-ORVAN-DOB:1;2;-3\r\n"})
-    EXPECT_NE(v.find(line), std::string::npos) << line;
-  EXPECT_EQ(v.find("ADR;TYPE=work"), std::string::npos) << "empty fields write nothing";
-  // 53 two-octet letters: folded, no line over 75 octets, no letter split.
-  size_t start = 0;
-  while (start < v.size()) {
-    size_t end = v.find("\r\n", start);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_LE(end - start, 75u);
-    if (end > start && v[start] == ' ') {
-      EXPECT_NE(static_cast<unsigned char>(v[start + 1]) & 0xC0, 0x80);
-    }
-    start = end + 2;
-  }
-  EXPECT_EQ(v.find('\n', 0) - 1, v.find('\r'));
-}
-
-TEST(ExchangeExport, ACardFileTooLongForTheProgramIsExportedAndListedWhole) {
-  TempDir dir;
-  std::vector<CardRecord> cards;
-  for (int n = 1; n <= 127; ++n) cards.push_back(MakeCard({{kLastName, "Card" + std::to_string(n)}}));
-  const std::string bytes = CardFileBytes(cards) + std::string(100, 'x');  // and a partial record
-  dir.Write(kCardFileName, bytes);
-  Result e = Cards({"--dir", dir.path(), "export"});
-  ASSERT_EQ(e.status, 0) << e.err;
-  size_t count = 0;
-  for (size_t p = 0; (p = e.out.find("BEGIN:VCARD", p)) != std::string::npos; ++p) ++count;
-  EXPECT_EQ(count, 127u);
-  EXPECT_NE(e.out.find("N:Card127;"), std::string::npos);
-  EXPECT_NE(e.err.find("a partial record of 100 bytes"), std::string::npos);
-  Result l = Cards({"--dir", dir.path(), "list"});
-  ASSERT_EQ(l.status, 0);
-  EXPECT_EQ(std::count(l.out.begin(), l.out.end(), '\n'), 127);
-  EXPECT_NE(l.out.find(" 127  Card127"), std::string::npos);
-  Result c = Cards({"--dir", dir.path(), "export", "--format", "csv"});
-  EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 128);
-  EXPECT_EQ(dir.Read(kCardFileName), bytes) << "export never changes the card file";
-}
-
-TEST(ExchangeExport, CsvHasAHeaderOfEveryFieldAndQuotesWhatNeedsIt) {
-  TempDir dir;
-  dir.Write(kCardFileName,
-            CardFileBytes({MakeCard({{kLastName, "Smith, Jr."}, {kFirstName, "\"Jack\""}, {kInformation, "Caf\x82"}}, 7,
-                                    4, 76)}));
-  Result e = Cards({"--dir", dir.path(), "export", "--format", "csv"});
-  EXPECT_EQ(e.out,
-            "HomePhone,WorkPhone,LastName,FirstName,MiddleInitial,BirthMonth,BirthDay,BirthYear,"
-            "HomeAddress,HomeCity,HomeState,HomeZip,WorkAddress,WorkCity,WorkState,WorkZip,Code,"
-            "Information\r\n"
-            ",,\"Smith, Jr.\",\"\"\"Jack\"\"\",,7,4,76,,,,,,,,,,Caf\xc3\xa9\r\n");
-}
-
-// A cell a spreadsheet would run goes out behind a '; the import takes it
-// off, so that the cards come back as they were, a ' of their own included.
-TEST(ExchangeExport, CsvCellsASpreadsheetWouldRunAreGuardedAndComeBackAsTheyWere) {
-  struct Case {
-    const char* value;
-    const char* cell;
-  } cases[] = {
-      {"=1+2", "'=1+2"},
-      {"@SUM(1+1)", "'@SUM(1+1)"},
-      {"=HYPERLINK(\"http://x.example/\")", "\"'=HYPERLINK(\"\"http://x.example/\"\")\""},
-      {"-", "'-"},
-      {"+1 555 0100", "'+1 555 0100"},
-      {"-2+3+cmd", "'-2+3+cmd"},
-      {"'=x", "''=x"},
-      {"''+1", "'''+1"},
-      {"'abc", "'abc"},
-      {"''", "''"},
-      {"'s-Hertogenbosch", "'s-Hertogenbosch"},
-      {"555-0100", "555-0100"},
-      {"a=b", "a=b"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    TempDir from, to;
-    const std::string phone = std::string(c.value).substr(0, 12);
-    const CardRecord card = MakeCard({{kHomePhone, phone}, {kLastName, "Guard"}, {kInformation, c.value}}, -5, 1, 2);
-    from.Write(kCardFileName, CardFileBytes({card}));
-    Result e = Cards({"--dir", from.path(), "export", "--format", "csv", "-o", from.File("c.csv")});
-    ASSERT_EQ(e.status, 0) << e.err;
-    const std::string row = from.Read("c.csv").substr(CsvHeader().size());
-    EXPECT_EQ(row.substr(row.rfind(',') + 1), std::string(c.cell) + "\r\n");
-    EXPECT_NE(row.find(",Guard,,,-5,1,2,"), std::string::npos) << "numbers go out as they are: " << row;
-    Result i = Cards({"--dir", to.path(), "import", from.File("c.csv")});
-    ASSERT_EQ(i.status, 0) << i.err;
-    EXPECT_EQ(i.err, "");
-    EXPECT_EQ(Contents(RecordsOf(to.Read(kCardFileName))), Contents({card}));
-  }
-  // Another program's guards come off too, from numbers as well.
-  TempDir dir, src;
-  src.Write("sheet.csv", "HomePhone,LastName,BirthMonth,Information\r\n'+1 555 0100,'=Firm,'-5,'plain\r\n");
-  ASSERT_EQ(Cards({"--dir", dir.path(), "import", src.File("sheet.csv")}).status, 0);
-  std::vector<CardRecord> back = RecordsOf(dir.Read(kCardFileName));
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(Field(back[0], kHomePhone), "+1 555 0100");
-  EXPECT_EQ(Field(back[0], kLastName), "=Firm");
-  EXPECT_EQ(back[0].Date(kBirthMonth), -5);
-  EXPECT_EQ(Field(back[0], kInformation), "'plain");
-  // Other programs write no guard: their cells come in as they are.
-  TempDir other;
-  src.Write("tb.csv", "First Name,Last Name,Primary Email,Notes\r\nAnn,'=Firm,a@example.com,x\r\n");
-  Result tb = Cards({"--dir", other.path(), "import", src.File("tb.csv")});
-  ASSERT_EQ(tb.status, 0) << tb.err;
-  EXPECT_NE(tb.out.find("(Thunderbird CSV)"), std::string::npos) << tb.out;
-  ASSERT_EQ(RecordsOf(other.Read(kCardFileName)).size(), 1u);
-  EXPECT_EQ(Field(RecordsOf(other.Read(kCardFileName))[0], kLastName), "'=Firm");
-}
+using test::Contents;
+using test::FullWidth;
+using test::FullDisk;
+using test::RoundTripCards;
 
 TEST(ExchangeImport, Vcard21QuotedPrintableInUtf8AndLatin1) {
   TempDir dir;
@@ -488,8 +273,8 @@ TEST(ExchangeImport, FirmsWithAnEmptyNAreNamedAndNotTakenForDuplicates) {
                        ": 5 cards read (orvan-cards CSV), 3 added, 2 skipped as duplicates; DBASE-01.REC holds 4 "
                        "cards; the card file as it was is kept as DBASE-01.BAK\n");
   EXPECT_EQ(p.err,
-            "card 1 ((no name)): equal in every field (it has no name) to card 1 of DBASE-01.REC, skipped\n"
-            "card 4 ((no name)): equal in every field (it has no name) to card 2 of " +
+            "card 1 (no name): equal in every field (it has no name) to card 1 of DBASE-01.REC, skipped\n"
+            "card 4 (no name): equal in every field (it has no name) to card 2 of " +
                 src.File("phones.csv") + ", skipped\n");
 }
 
@@ -773,232 +558,6 @@ TEST(ExchangeImport, AFortyCardExportPassesAStrictReaderAndComesBackUnchanged) {
   EXPECT_EQ(Contents(RecordsOf(to.Read(kCardFileName))), Contents(cards));
 }
 
-// Inputs that must never crash, hang or reach the card file.
-TEST(ExchangeHostileInput, NeverTouchesTheCardFile) {
-  TempDir dir, src;
-  std::string noise;
-  uint32_t x = 12345;
-  for (int i = 0; i < 200000; ++i) {
-    x = x * 1103515245 + 12345;
-    noise.push_back(static_cast<char>(x >> 24));
-  }
-  const std::string long_line(100u << 20, 'A');
-  std::string deep = "BEGIN:VCARD\r\nVERSION:3.0\r\nNOTE:x\r\n";
-  for (int i = 0; i < 300000; ++i) deep += " y\r\n";
-  deep += "END:VCARD\r\n";
-  struct Case {
-    const char* name;
-    std::string bytes;
-    const char* format;
-    const char* says;
-  } cases[] = {
-      {"noise.vcf", noise, "vcard", "no cards found; nothing imported"},
-      {"noise.csv", noise, "csv", "nothing imported"},
-      {"line.vcf", "BEGIN:VCARD\r\nNOTE:" + long_line + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\n" + long_line, "vcard",
-       "no card gives a field of the card a value"},
-      {"line.csv", "LastName\r\n\"" + long_line + "\"\r\n", "csv", "a field longer than 65536 bytes"},
-      {"deep.vcf", deep, "vcard", "no card gives a field of the card a value"},
-      {"utf8.vcf", "BEGIN:VCARD\r\nN:\xff\xfe\xc3;\xe2\x82;\xed\xa0\x80\xf4\x90\x80\x80\r\nEND:VCARD\r\n", "vcard",
-       "no card would fit"},
-  };
-  for (Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    src.Write(c.name, c.bytes);
-    // A full card file: whatever reads as a card must be refused, never written.
-    std::vector<CardRecord> full(126, MakeCard({{kLastName, "Keep"}}));
-    dir.Write(kCardFileName, CardFileBytes(full));
-    const std::string full_bytes = dir.Read(kCardFileName);
-    Result r = Cards({"--dir", dir.path(), "import", "--keep-duplicates", "--format", c.format, src.File(c.name)});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 2000);
-    EXPECT_EQ(dir.Read(kCardFileName), full_bytes);
-    EXPECT_FALSE(dir.Exists(kTempFileName));
-  }
-}
-
-// A control character a terminal would act on, other than the line ends of
-// the report itself; "" when there is none.
-std::string ControlIn(const std::string& text) {
-  bool invalid = false;
-  for (char32_t ch : DecodeUtf8(text, &invalid))
-    if ((ch < 0x20 && ch != '\n') || (ch >= 0x7F && ch <= 0x9F)) return "U+" + std::to_string(ch);
-  return invalid ? "invalid UTF-8" : "";
-}
-
-// What a file names reaches the terminal only with its control characters
-// shown: a card's name, a property's group and types, a value, a column.
-TEST(ExchangeHostileInput, ControlCharactersOfTheInputAreShownNotSent) {
-  TempDir dir, src;
-  src.Write("esc.vcf",
-            "BEGIN:VCARD\r\nVERSION:3.0\r\n"
-            "FN:Eve\x1b]0;owned\x07\r\n"
-            "N:Eve;;;;\r\n"
-            "\x1b[41mX.EMAIL;TYPE=\x1b[2J:e@example.com\r\n"
-            "NOTE:\xc2\x9b"
-            "2J\x1b]52;c;aGk=\x07\x9b\r\n"
-            "END:VCARD\r\n");
-  src.Write("esc.csv", "LastName,\x1b[31mColumn\r\n\x1b[5mSmith,\x1b]0;t\x07\r\n");
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<std::string> shown;
-  } cases[] = {
-      {{"import", "--dry-run", src.File("esc.vcf")}, {"FN \"Eve^[]0;owned^G\" not kept"}},
-      {{"import", src.File("esc.vcf")},
-       {"card 1 (Eve): NOTE kept as", "FN \"Eve^[]0;owned^G\" not kept", "U+001B as ?"}},
-      {{"import", src.File("esc.csv")},
-       {"card 1 (?[5mSmith): LastName kept as \"?[5mSmith\" (no code page 437 form: U+001B as ?); not kept: "
-        "^[[31mColumn"}},
-      {{"\x1b[2Jfrobnicate"}, {"unknown verb ^[[2Jfrobnicate"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
-    std::vector<std::string> args = {"--dir", dir.path()};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    Result r = Cards(args);
-    EXPECT_EQ(ControlIn(r.err), "") << r.err;
-    EXPECT_EQ(ControlIn(r.out), "") << r.out;
-    for (const std::string& text : c.shown)
-      EXPECT_NE(r.err.find(text), std::string::npos) << text << "\nin:\n" << r.err;
-  }
-}
-
-TEST(ExchangeHostileInput, ReaderBoundsWhatItKeeps) {
-  std::string deep = "BEGIN:VCARD\r\nNOTE:x\r\n";
-  for (int i = 0; i < 200000; ++i) deep += " y\r\n";
-  deep += "TEL:1\r\nEND:VCARD\r\n";
-  std::istringstream in(deep);
-  VcardReader reader(in);
-  VcardEntry e;
-  ASSERT_TRUE(reader.Next(e));
-  ASSERT_EQ(e.properties.size(), 1u) << "the over-long NOTE is left out, TEL is read";
-  EXPECT_EQ(e.properties[0].name, "TEL");
-  ASSERT_EQ(e.notes.size(), 1u);
-  EXPECT_NE(e.notes[0].find("NOTE longer than 65536 bytes, not read"), std::string::npos);
-  EXPECT_FALSE(reader.Next(e));
-}
-
-TEST(ExchangeText, LettersWithoutACodePage437FormGoInAsTheirPlainForm) {
-  struct Case {
-    const char* utf8;
-    size_t width;
-    const char* bytes;
-    const char* note;
-  } cases[] = {
-      {"Zoe\xcc\x88 Bj\xc3\xb6rk", 14, "Zo\x89 Bj\x94rk", ""},  // decomposed as some systems send it
-      {"\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x93 5 \xe2\x82\xac", 14, "\"Hi\" - 5 EUR",
-       "kept as \"\"Hi\" - 5 EUR\" (no code page 437 form: \xe2\x80\x9c as \", \xe2\x80\x9d as \", \xe2\x80\x93 as "
-       "-, "
-       "\xe2\x82\xac as EUR)"},
-      {"x\xcc\x81", 5, "x", "kept as \"x\" (no code page 437 form: U+0301 left out)"},
-      {"a\x01"
-       "b\xef\xbf\xbd",
-       5, "a?b?", "kept as \"a?b?\" (no code page 437 form: U+0001 as ?, \xef\xbf\xbd as ?)"},
-      {"ab\xff", 5, "ab?", "kept as \"ab?\" (invalid UTF-8 as ?)"},
-      {"\xc5\x81\xc5\x81\xc5\x81", 2, "LL",
-       "kept as \"LL\" (no code page 437 form: \xc5\x81 as L; cut to 2 characters)"},
-      {"a\r\nb", 1, "a", "kept as \"a\" (line breaks as blanks; cut to 1 character)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.utf8);
-    Fitted f = FitText(c.utf8, c.width);
-    EXPECT_EQ(f.bytes, c.bytes);
-    EXPECT_EQ(DescribeFit(f, c.width), c.note);
-  }
-}
-
-TEST(ExchangeVcardReader, UnfoldsAndKeepsParametersOfEveryVersion) {
-  std::istringstream in(
-      "\xEF\xBB\xBF"
-      "begin:vcard\n"
-      "item2.tel;type=\"home,voice\";VALUE=uri:tel:+1-555\n"
-      " -0100\n"
-      "TEL;WORK;FAX;ENCODING=QUOTED-PRINTABLE:5=\r\n"
-      "55\r\n"
-      "NOTE;LANGUAGE=en:a\\, b\\; c\\n\\\\\r\n"
-      "END:VCARD\r\n");
-  VcardReader reader(in);
-  VcardEntry e;
-  ASSERT_TRUE(reader.Next(e));
-  ASSERT_EQ(e.properties.size(), 3u);
-  const VcardProperty& tel = e.properties[0];
-  EXPECT_EQ(tel.group, "item2");
-  EXPECT_EQ(tel.name, "TEL");
-  EXPECT_TRUE(tel.HasType("HOME"));
-  EXPECT_TRUE(tel.HasType("voice"));
-  EXPECT_EQ(tel.value, "tel:+1-555-0100");
-  EXPECT_TRUE(e.properties[1].HasType("fax"));
-  EXPECT_EQ(DecodeText(e.properties[1], e.properties[1].value).utf8, "555");
-  EXPECT_EQ(DecodeText(e.properties[2], e.properties[2].value).utf8, "a, b; c\n\\");
-  EXPECT_TRUE(e.notes.empty());
-  EXPECT_FALSE(reader.Next(e));
-}
-
-// A quoted-printable soft break with nothing after it in the value: the
-// '=' is dropped, and END:VCARD or BEGIN:VCARD after it stays a line of its own.
-TEST(ExchangeVcardReader, ASoftBreakAtTheEndOfAValueBreaksNothing) {
-  const std::string note = "NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\ndef=";
-  struct Case {
-    const char* name;
-    std::string file;
-    size_t cards;
-  } cases[] = {
-      {"at the end of the file", "BEGIN:VCARD\r\n" + note, 1},
-      {"at the end of the file after a line end", "BEGIN:VCARD\r\n" + note + "\r\n", 1},
-      {"before END:VCARD", "BEGIN:VCARD\r\n" + note + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Next;;;;\r\nEND:VCARD\r\n", 2},
-      {"before end:vcard in LF lines", "BEGIN:VCARD\n" + note + "\nend:vcard\nBEGIN:VCARD\nN:Next;;;;\nEND:VCARD\n", 2},
-      {"before the next BEGIN:VCARD", "BEGIN:VCARD\r\n" + note + "\r\nBEGIN:VCARD\r\nN:Next;;;;\r\nEND:VCARD\r\n", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::istringstream in(c.file);
-    VcardReader reader(in);
-    VcardEntry e;
-    ASSERT_TRUE(reader.Next(e));
-    ASSERT_EQ(e.properties.size(), 1u);
-    EXPECT_EQ(DecodeText(e.properties[0], e.properties[0].value).utf8, "abcdef");
-    size_t cards = 1;
-    while (reader.Next(e)) {
-      ++cards;
-      ASSERT_EQ(e.properties.size(), 1u);
-      EXPECT_EQ(e.properties[0].value, "Next;;;;");
-    }
-    EXPECT_EQ(cards, c.cards);
-    EXPECT_TRUE(reader.OutsideNotes().empty());
-  }
-}
-
-// A stream whose every write fails as on a full disk.
-class FullDisk : public std::streambuf {
- protected:
-  int overflow(int) override {
-    errno = ENOSPC;
-    return traits_type::eof();
-  }
-  std::streamsize xsputn(const char*, std::streamsize) override {
-    errno = ENOSPC;
-    return 0;
-  }
-};
-
-// What list and export write to standard output is checked like a file:
-// a full disk or a closed descriptor fails the command, with its reason.
-TEST(ExchangeCommand, AWriteErrorOnStandardOutputFails) {
-  TempDir dir;
-  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Smith"}})}));
-  for (std::vector<std::string> verb :
-       {std::vector<std::string>{"list"}, {"export"}, {"export", "--format", "csv"}, {"export", "-o", "-"}}) {
-    SCOPED_TRACE(verb.front() + " " + std::to_string(verb.size()));
-    std::vector<std::string> args = {"--dir", dir.path()};
-    args.insert(args.end(), verb.begin(), verb.end());
-    FullDisk full;
-    std::ostream out(&full);
-    std::ostringstream err;
-    EXPECT_EQ(RunCommand(args, out, err), 1);
-    EXPECT_EQ(err.str(), "orvan-cards: standard output: write: No space left on device\n");
-  }
-  EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 1u);
-}
-
 struct FaultGuard {
   ~FaultGuard() { SetFaultHook(nullptr); }
 };
@@ -1127,34 +686,6 @@ TEST(ExchangeImport, TheExitStatusSaysWhatBecameOfTheCardFile) {
         << err.str();
     EXPECT_EQ(dir.Exists(kCardFileName), !dry);
   }
-}
-
-TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                               {"frobnicate"},
-                                               {"import"},
-                                               {"export", "--format", "xml"},
-                                               {"list", "-o", "x"},
-                                               {"import", "a", "b"},
-                                               {"--dir"}}) {
-    Result r = Cards(args);
-    EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  }
-  for (const char* verb : {"export", "import", "list"}) {
-    Result r = Cards({verb, "--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind(std::string("Usage: orvan-cards [--dir DIR] ") + verb, 0), 0u) << r.out;
-  }
-  EXPECT_EQ(Cards({"--help"}).status, 0);
-  TempDir dir;
-  Result missing = Cards({"--dir", dir.path(), "list"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("DBASE-01.REC"), std::string::npos) << missing.err;
-  Result no_input = Cards({"--dir", dir.path(), "import", dir.File("none.vcf")});
-  EXPECT_EQ(no_input.status, 1);
-  EXPECT_EQ(std::count(no_input.err.begin(), no_input.err.end(), '\n'), 1) << no_input.err;
-  EXPECT_FALSE(dir.Exists(kCardFileName));
 }
 
 }  // namespace
