@@ -21,7 +21,7 @@
 #include "transfers/import.h"
 #include "transfers/report.h"
 #include "transfers/sync_state.h"
-#include "formats/vdir.h"
+#include "transfers/vdir.h"
 #include "files/folder_update.h"
 #include "files/io_error.h"
 

@@ -26,7 +26,7 @@
 #include "formats/input_text.h"
 #include "formats/text_convert.h"
 #include "formats/vcard_reader.h"
-#include "formats/vdir.h"
+#include "transfers/vdir.h"
 #include "files/io_error.h"
 #include "text/text_format.h"
 

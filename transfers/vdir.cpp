@@ -1,4 +1,4 @@
-#include "formats/vdir.h"
+#include "transfers/vdir.h"
 
 #include <sstream>
 
@@ -6,7 +6,9 @@
 #include "formats/vcard_merge.h"
 #include "files/io_error.h"
 
-namespace orvan::formats {
+namespace orvan::transfers {
+
+using namespace formats;
 namespace {
 
 constexpr size_t kMaxFileBytes = VcardReader::kMaxCardBytes + (1 << 16);
@@ -89,4 +91,4 @@ std::string FreeVdirName(std::string_view uid, const Folder& folder, const std::
   return candidate;
 }
 
-}  // namespace orvan::formats
+}  // namespace orvan::transfers

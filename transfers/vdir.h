@@ -12,13 +12,13 @@
 #include "formats/vcard_reader.h"
 #include "files/files.h"
 
-namespace orvan::formats {
+namespace orvan::transfers {
 
 struct VdirItem {
   std::string file;   // its name in the folder
   std::string bytes;  // as read
   std::string uid;    // its UID as written; "" without one
-  ImportedCard card;  // the card it makes
+  formats::ImportedCard card;  // the card it makes
 };
 
 struct Vdir {
@@ -53,4 +53,4 @@ std::map<std::string, const VdirItem*> ItemsByUid(const Vdir& vdir, std::vector<
 // before ".vcf" when a file of that name is there or planned in `taken`.
 std::string FreeVdirName(std::string_view uid, const Folder& folder, const std::map<std::string, bool>& taken);
 
-}  // namespace orvan::formats
+}  // namespace orvan::transfers

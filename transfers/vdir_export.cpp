@@ -7,7 +7,7 @@
 
 #include "cards/report_name.h"
 #include "formats/card_export.h"
-#include "formats/vdir.h"
+#include "transfers/vdir.h"
 #include "files/folder_update.h"
 #include "files/io_error.h"
 

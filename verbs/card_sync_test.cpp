@@ -19,7 +19,7 @@
 #include "cards/testing/card_folder.h"
 #include "verbs/command.h"
 #include "verbs/testing/cards_run.h"
-#include "formats/vdir.h"
+#include "transfers/vdir.h"
 #include "files/files.h"
 #include "tests/temp_dir.h"
 #include "text/text_format.h"
@@ -28,6 +28,7 @@ namespace orvan::verbs {
 namespace {
 
 using namespace formats;
+using namespace transfers;
 
 using cards_test::Cards;
 using cards_test::Result;

@@ -1,6 +1,6 @@
 // Cards with identities out and in: UID, REV and PRODID in every vCard, one
 // file per card in a vdir, and imports that update a card by its UID.
-#include "formats/vdir.h"
+#include "transfers/vdir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
