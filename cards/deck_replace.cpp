@@ -37,8 +37,8 @@ OpenedDeck OpenDeck(CardFile& file, const Folder& folder) {
 
 void RemoveMadeDeck(const Folder& folder, const OpenedDeck& deck) {
   struct stat st;
-  if (deck.created && ::fstatat(folder.fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      st.st_ino == deck.inode && st.st_size == 0)
+  if (deck.created && ::fstatat(folder.fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == deck.inode &&
+      st.st_size == 0)
     folder.Remove(kCardFileName);
 }
 

@@ -16,10 +16,10 @@ namespace orvan {
 
 // The card file as OpenDeck found it.
 struct OpenedDeck {
-  int count = 0;        // whole records
-  size_t partial = 0;   // the bytes of a cut record at the end
-  bool created = false; // DBASE-01.REC was made by the opening
-  ino_t inode = 0;      // DBASE-01.REC's, until it is replaced
+  int count = 0;         // whole records
+  size_t partial = 0;    // the bytes of a cut record at the end
+  bool created = false;  // DBASE-01.REC was made by the opening
+  ino_t inode = 0;       // DBASE-01.REC's, until it is replaced
 };
 
 // Opens and locks the card file (made empty when missing). Throws as

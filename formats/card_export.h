@@ -46,5 +46,4 @@ std::string EscapeText(std::string_view utf8);
 // "   3  Smith            John           Q  555-123-4567  555-987-6543"
 std::string ListLine(int slot, const CardRecord& card);
 
-
 }  // namespace orvan::formats

@@ -54,7 +54,8 @@ Made MakeLabels(const PaperOptions& o, const std::vector<CardRecord>& cards, con
   std::vector<LabelText> labels;
   for (size_t n : chosen) {
     if (!HasAddress(cards[n], o.work)) {
-      err << ReportName(static_cast<long>(n + 1), cards[n]) << ": no " << (o.work ? "work" : "home") << " address; left out\n";
+      err << ReportName(static_cast<long>(n + 1), cards[n]) << ": no " << (o.work ? "work" : "home")
+          << " address; left out\n";
       continue;
     }
     labels.push_back(LabelTextOf(cards[n], o.work));

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "paper/paper_command.h"
-#include "paper/testing/paper_options.h"
 #include "paper/testing/paper_cards.h"
+#include "paper/testing/paper_options.h"
 #include "paper/testing/paper_run.h"
 #include "tests/pdf_reader.h"
 #include "tests/temp_dir.h"

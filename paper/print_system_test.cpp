@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "paper/paper_command.h"
-#include "paper/testing/paper_options.h"
 #include "paper/paper_error.h"
 #include "paper/testing/paper_cards.h"
+#include "paper/testing/paper_options.h"
 #include "tests/pdf_reader.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "verbs/command.h"
 #include "tests/harness.h"
+#include "verbs/command.h"
 
 namespace orvan::test {
 namespace {

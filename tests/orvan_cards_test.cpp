@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "verbs/command.h"
 #include "files/files.h"
 #include "tests/harness.h"
 #include "tests/pty_runner.h"
 #include "text/testing/utf16_bytes.h"
 #include "text/text_format.h"
+#include "verbs/command.h"
 
 namespace orvan::test {
 namespace {

@@ -4,9 +4,7 @@
 
 namespace orvan::transfers {
 
-std::string CardFilePath(const std::string& dir) {
-  return (dir == "." ? std::string() : dir + "/") + kCardFileName;
-}
+std::string CardFilePath(const std::string& dir) { return (dir == "." ? std::string() : dir + "/") + kCardFileName; }
 
 std::vector<CardRecord> ReadCardFile(const std::string& dir, size_t& partial) {
   return ReadCardRecords(Folder(dir), partial);

@@ -4,10 +4,10 @@
 
 #include "cards/identity_keeping.h"
 #include "cards/report_name.h"
+#include "files/output_file.h"
 #include "formats/birthdays.h"
 #include "formats/card_export.h"
 #include "formats/csv_columns.h"
-#include "files/output_file.h"
 #include "transfers/card_source.h"
 #include "transfers/vdir_export.h"
 

@@ -17,19 +17,19 @@
 #include "cards/deck_replace.h"
 #include "cards/identity_file.h"
 #include "cards/shown_value.h"
+#include "files/io_error.h"
 #include "formats/card_export.h"
 #include "formats/card_import.h"
-#include "transfers/card_source.h"
 #include "formats/csv_layouts.h"
 #include "formats/csv_reader.h"
 #include "formats/field_changes.h"
-#include "transfers/import_report.h"
 #include "formats/input_text.h"
 #include "formats/text_convert.h"
 #include "formats/vcard_reader.h"
-#include "transfers/vdir.h"
-#include "files/io_error.h"
 #include "text/text_format.h"
+#include "transfers/card_source.h"
+#include "transfers/import_report.h"
+#include "transfers/vdir.h"
 
 namespace orvan::transfers {
 
@@ -324,8 +324,8 @@ IdentityMatches MatchIdentity(const InputCards& input, const CardFileSide& side,
     if (!fresh) {
       ++t.repeated;
       if (o.verbose)
-        line = CardLine(
-            n, c, "the UID of card " + std::to_string(first->second) + " of " + input.name + " again, skipped");
+        line = CardLine(n, c,
+                        "the UID of card " + std::to_string(first->second) + " of " + input.name + " again, skipped");
     } else if (known != side.uids().end()) {
       const long slot = known - side.uids().begin() + 1;
       const std::vector<std::string> changes = FieldChanges(side.existing()[static_cast<size_t>(slot - 1)], c.card);
@@ -368,7 +368,6 @@ Sameness SamenessOf(const CardRecord& c) {
   }
   return s;
 }
-
 
 // The plan: the cards matched by identity, then duplicates (see Sameness)
 // against the cards in the file and the cards taken before from this input.

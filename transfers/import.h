@@ -13,8 +13,8 @@ namespace orvan::transfers {
 
 // What to import, and how.
 struct ImportRequest {
-  std::string dir = ".";  // the folder of the card file
-  std::string input;      // a file, - for standard input, or a folder of .vcf files
+  std::string dir = ".";                            // the folder of the card file
+  std::string input;                                // a file, - for standard input, or a folder of .vcf files
   formats::Format format = formats::Format::Unset;  // else by the name, else by the first line
   bool keep_duplicates = false;
   bool dry_run = false;
@@ -38,6 +38,7 @@ int Import(const ImportRequest& o, Report& report);
 // The cards of the input of an import (a file, standard input or a folder
 // of .vcf files) as the import reads them, for a list of them; nullopt
 // when it gives none (reported, with "nothing `verb`").
-std::optional<std::vector<formats::ImportedCard>> ReadImportSource(const ImportRequest& o, Report& report, const char* verb);
+std::optional<std::vector<formats::ImportedCard>> ReadImportSource(const ImportRequest& o, Report& report,
+                                                                   const char* verb);
 
 }  // namespace orvan::transfers

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "cards/report_name.h"
-#include "formats/card_export.h"
-#include "transfers/vdir.h"
 #include "files/folder_update.h"
 #include "files/io_error.h"
+#include "formats/card_export.h"
+#include "transfers/vdir.h"
 
 namespace orvan::transfers {
 

@@ -17,12 +17,12 @@
 #include "cards/identity_file.h"
 #include "cards/testing/card_fixtures.h"
 #include "cards/testing/card_folder.h"
-#include "verbs/command.h"
-#include "verbs/testing/cards_run.h"
-#include "transfers/vdir.h"
 #include "files/files.h"
 #include "tests/temp_dir.h"
 #include "text/text_format.h"
+#include "transfers/vdir.h"
+#include "verbs/command.h"
+#include "verbs/testing/cards_run.h"
 
 namespace orvan::verbs {
 namespace {

@@ -34,7 +34,8 @@ size_t Pass(const std::vector<std::string>& args, const std::vector<OptionRow>& 
     const OptionRow& r = rows[i];
     if (r.short_name) shorts += std::string(1, r.short_name) + (r.value ? ":" : "");
     if (r.long_name)
-      longs.push_back({r.long_name, r.value ? required_argument : no_argument, nullptr, kLongBase + static_cast<int>(i)});
+      longs.push_back(
+          {r.long_name, r.value ? required_argument : no_argument, nullptr, kLongBase + static_cast<int>(i)});
   }
   longs.push_back({nullptr, 0, nullptr, 0});
 

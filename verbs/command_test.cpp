@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <map>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,10 +17,10 @@
 #include "formats/csv_columns.h"
 #include "tests/temp_dir.h"
 #include "transfers/import.h"
-#include "verbs/testing/cards_run.h"
-#include "verbs/testing/round_trip_cards.h"
 #include "verbs/command_line.h"
+#include "verbs/testing/cards_run.h"
 #include "verbs/testing/full_disk.h"
+#include "verbs/testing/round_trip_cards.h"
 #include "verbs/verb_table.h"
 
 namespace orvan::verbs {
@@ -34,10 +34,10 @@ using cards_test::Field;
 using cards_test::Fixture;
 using cards_test::Result;
 using test::CardFileBytes;
+using test::FullDisk;
 using test::MakeCard;
 using test::RecordsOf;
 using test::TempDir;
-using test::FullDisk;
 
 // What list and export write to standard output is checked like a file:
 // a full disk or a closed descriptor fails the command, with its reason.
@@ -70,7 +70,8 @@ TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
-  EXPECT_EQ(Cards({}).err, "orvan-cards: no verb given (export, import, list, sync, labels or book) (see orvan-cards --help)\n");
+  EXPECT_EQ(Cards({}).err,
+            "orvan-cards: no verb given (export, import, list, sync, labels or book) (see orvan-cards --help)\n");
   EXPECT_EQ(Cards({"--help"}).status, 0);
   TempDir dir;
   Result missing = Cards({"--dir", dir.path(), "list"});
@@ -162,8 +163,9 @@ TEST(CommandLine, EachMistakeHasOneFormOfError) {
 // labels, and an input whose name starts with a dash after `--`.
 TEST(ExchangeCommand, EqualsValuesAndADashedFileNameReachTheVerbs) {
   TempDir dir, all;
-  const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:%;;;;\r\nFN:%\r\nCATEGORIES:@\r\n"
-                           "ADR;TYPE=HOME:;;1 Main St;Springfield;IL;62701;\r\nEND:VCARD\r\n";
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:%;;;;\r\nFN:%\r\nCATEGORIES:@\r\n"
+      "ADR;TYPE=HOME:;;1 Main St;Springfield;IL;62701;\r\nEND:VCARD\r\n";
   auto vcard = [&](const std::string& name, const std::string& code) {
     std::string v = card;
     for (size_t at; (at = v.find('%')) != std::string::npos;) v.replace(at, 1, name);

@@ -8,8 +8,8 @@
 
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
-#include "verbs/testing/cards_run.h"
 #include "tests/temp_dir.h"
+#include "verbs/testing/cards_run.h"
 
 namespace orvan::verbs {
 namespace {

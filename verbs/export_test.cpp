@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -33,11 +33,11 @@ using cards_test::Field;
 using cards_test::Fixture;
 using cards_test::Result;
 using test::CardFileBytes;
+using test::Contents;
 using test::MakeCard;
 using test::RecordsOf;
-using test::TempDir;
-using test::Contents;
 using test::RoundTripCards;
+using test::TempDir;
 
 TEST(ExchangeRoundTrip, ExportThenImportGivesBackEveryFieldsBytes) {
   for (const char* format : {"vcard", "csv"}) {

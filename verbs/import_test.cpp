@@ -1,11 +1,13 @@
+#include "transfers/import.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,11 +18,10 @@
 #include "formats/card_export.h"
 #include "formats/csv_columns.h"
 #include "tests/temp_dir.h"
-#include "transfers/import.h"
-#include "verbs/testing/cards_run.h"
-#include "verbs/testing/round_trip_cards.h"
 #include "text/testing/utf16_bytes.h"
+#include "verbs/testing/cards_run.h"
 #include "verbs/testing/full_disk.h"
+#include "verbs/testing/round_trip_cards.h"
 
 namespace orvan::verbs {
 namespace {
@@ -33,13 +34,13 @@ using cards_test::Field;
 using cards_test::Fixture;
 using cards_test::Result;
 using test::CardFileBytes;
+using test::Contents;
+using test::FullDisk;
+using test::FullWidth;
 using test::MakeCard;
 using test::RecordsOf;
-using test::TempDir;
-using test::Contents;
-using test::FullWidth;
-using test::FullDisk;
 using test::RoundTripCards;
+using test::TempDir;
 
 TEST(ExchangeImport, Vcard21QuotedPrintableInUtf8AndLatin1) {
   TempDir dir;

@@ -10,13 +10,13 @@
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
 #include "cards/testing/card_folder.h"
-#include "formats/card_export.h"
-#include "verbs/command.h"
-#include "transfers/import.h"
-#include "verbs/testing/cards_run.h"
-#include "formats/vcard_merge.h"
 #include "files/files.h"
+#include "formats/card_export.h"
+#include "formats/vcard_merge.h"
 #include "tests/temp_dir.h"
+#include "transfers/import.h"
+#include "verbs/command.h"
+#include "verbs/testing/cards_run.h"
 
 namespace orvan::verbs {
 namespace {

@@ -7,7 +7,9 @@ namespace orvan::verbs {
 
 const std::vector<VerbRow>& Verbs() {
   static const std::vector<VerbRow> verbs = {
-      {"export", {{"format", 0, "vcard or csv"}, {nullptr, 'o', "a file"}, {"vdir", 0, "a folder"}}, ExportUsage,
+      {"export",
+       {{"format", 0, "vcard or csv"}, {nullptr, 'o', "a file"}, {"vdir", 0, "a folder"}},
+       ExportUsage,
        RunExport},
       {"import",
        {{"format", 0, "vcard or csv"},
