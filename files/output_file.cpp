@@ -15,7 +15,16 @@ void WriteOutputFile(const std::string& path, std::string_view bytes, const std:
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") throw IoError(err::kBadFileName, path + ": not a file name");
-  Folder(folder).WriteText(name, bytes);
+  const Folder at(folder);
+  if (at.KindOf(name) != Folder::Kind::kMissing) {
+    at.WriteText(name, bytes);  // with the old file's permissions
+    return;
+  }
+  // A new file has the permissions the umask leaves, as a file any program
+  // creates: an export of the cards is as private as the user keeps files.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ReplaceFile(at, name + "~", name, bytes, 0666 & ~static_cast<unsigned>(mask));
 }
 
 }  // namespace orvan

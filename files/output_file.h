@@ -7,7 +7,8 @@
 
 namespace orvan {
 
-// Makes the file `path` hold `bytes` (Folder::WriteText in its folder).
+// Makes the file `path` hold `bytes`: an old file keeps its permissions
+// (Folder::WriteText), a new one has those the umask leaves.
 // Refuses (IoError) a path that is the file `keep` itself (the card file)
 // or names no file. Every output file of a command is written here.
 void WriteOutputFile(const std::string& path, std::string_view bytes, const std::string& keep);

@@ -242,6 +242,15 @@ TEST(ExchangeExport, TheOutputFileIsReplacedInOneStep) {
   EXPECT_EQ(was, old_text);
   EXPECT_FALSE(dir.Exists("out.vcf~"));
 
+  // A new file is as private as the umask says.
+  const mode_t mask = ::umask(077);
+  const int status = Cards({"--dir", dir.path(), "export", "-o", dir.File("new.vcf")}).status;
+  ::umask(mask);
+  ASSERT_EQ(status, 0);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("new.vcf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
   const std::string cards = dir.Read(kCardFileName);
   Result over = Cards({"--dir", dir.path(), "export", "-o", dir.File(kCardFileName)});
   EXPECT_EQ(over.status, 1);
