@@ -2,7 +2,8 @@
 # The install rules and the Debian package of the build folder that holds
 # ORVAN: `cmake --install` into a scratch prefix, then `cpack -G DEB`, the
 # package's declared dependencies, and the program run out of the package
-# unpacked with `dpkg -x` into a scratch root.
+# unpacked with `dpkg -x` into a scratch root. Both must carry the programs,
+# every manual page and every topic of the user's guide.
 # Usage: package_test.sh PATH-TO-ORVAN
 set -u
 
