@@ -119,6 +119,42 @@ TEST(HangUp, InsideACommandSavesAsAtTheCardScreen) {
   }
 }
 
+// ESC has saved already: a signal at its farewell screen only ends the wait,
+// with the file as ESC wrote it.
+TEST(HangUp, AtTheFarewellAfterEscTheSaveStands) {
+  DeleteAndSort t;
+  t.s.con.AddKey(Key::Char(27));
+  t.s.con.AddSignal(SIGHUP);
+  EXPECT_EQ(t.s.Run(), 128 + SIGHUP);
+  EXPECT_EQ(LastNames(t.s.dir.Read("DBASE-01.REC")), (std::vector<std::string>{"ALPHA", "BRAVO", "DELTA"}));
+  EXPECT_EQ(t.s.dir.Read("FILE-NUM.DAT"), " 3 \r\n");
+}
+
+// The count update of an Add fails with a device error, and the window
+// closes at the trap's box: the card file holds the new card, and the
+// counter is made to say so.
+TEST(HangUp, AtADeviceBoxTheCounterIsMadeToMatchTheCards) {
+  DeleteAndSort t;
+  t.s.con.AddText("A\t\tECHO\r");
+  t.s.con.AddSignal(SIGHUP);
+  bool failed = false;
+  t.s.con.on_wait = [&] {
+    if (t.s.con.KeysLeft() != 2) return;  // Enter and the signal to come: the counter read fails once
+    SetFaultHook([&](SysOp op, const std::string& name) {
+      const bool fail = !failed && op == SysOp::Open && name == "FILE-NUM.DAT";
+      failed = failed || fail;
+      return InjectedFault{fail ? EIO : 0};
+    });
+  };
+  const std::optional<int> status = t.s.Run();
+  SetFaultHook(nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(status, 128 + SIGHUP);
+  EXPECT_NE(t.s.screen().RowText(10).find("UNABLE TO MAKE CALL"), std::string::npos);
+  EXPECT_EQ(LastNames(t.s.dir.Read("DBASE-01.REC")), (std::vector<std::string>{"ALPHA", "BRAVO", "DELTA", "ECHO"}));
+  EXPECT_EQ(t.s.dir.Read("FILE-NUM.DAT"), " 4 \r\n");
+}
+
 TEST(HangUp, ASaveThatFailsLeavesTheOldFileAndSaysWhy) {
   DeleteAndSort t;
   t.s.con.AddSignal(SIGHUP);
