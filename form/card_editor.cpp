@@ -51,9 +51,8 @@ void EditCard(FieldEditor& editor, CardRecord& card) {
     s.SetColour(colours::kBright);
     for (int field = 0; field < kFieldCount; ++field) {
       const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
-      const bool phone = field == kHomePhone || field == kWorkPhone;
       const FieldEdit edit = editor.Edit(place.row, place.col, StartingText(card, field), TypingLength(field), -1,
-                                         FieldPicture(field), phone ? KeptPhone : nullptr);
+                                         FieldPicture(field), FieldLeaveRule(field));
       StoreField(s, card, field, place, edit.text);
       if (edit.end == EditEnd::kEnter) {
         ClearMessageRow(s);

@@ -66,6 +66,8 @@ std::optional<std::string> KeptPhone(std::string_view typed) {
   return std::nullopt;
 }
 
+LeaveRule FieldLeaveRule(int field) { return field == kHomePhone || field == kWorkPhone ? KeptPhone : nullptr; }
+
 std::string_view FieldPicture(int field) {
   const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
   const std::string& line = CardTemplate()[static_cast<size_t>(place.row - kTemplateRow)];

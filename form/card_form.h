@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cards/card_record.h"
+#include "ui/field_editor.h"
 
 namespace orvan {
 
@@ -35,6 +36,9 @@ int TypingLength(int field);
 // number as NNN-NNN-NNNN, any other as typed when it fits the field's 12
 // characters; a longer one is refused (nullopt), never cut.
 std::optional<std::string> KeptPhone(std::string_view typed);
+// What Enter and TAB keep of a field: KeptPhone for the phone numbers; for
+// the others the text as typed (nullptr).
+LeaveRule FieldLeaveRule(int field);
 
 // What the form shows in a field's cells: its underscores, and the hyphens
 // of the phone numbers.
