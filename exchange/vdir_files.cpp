@@ -80,8 +80,60 @@ std::string WriteTemp(const Folder& vdir, const std::string& target, std::string
   return temp;
 }
 
-StepOutcome TakeStep(const Folder& vdir, const FileStep& step, std::string& why) {
+namespace {
+
+// The file at `name` when it holds what `expected` says.
+bool Holds(const Folder& vdir, const std::string& name, uint64_t expected) {
+  std::string bytes;
+  try {
+    return ReadTarget(vdir, name, bytes) && FileHash(bytes) == expected;
+  } catch (const IoError&) {
+    return false;
+  }
+}
+
+// A removal: the target is moved aside to its temporary name in one step,
+// then removed there when it is still what the sync read; another
+// program's file goes back.
+StepOutcome TakeRemoval(const Folder& vdir, const FileStep& step, std::string& why) {
   const std::string where = vdir.path() + "/" + step.target;
+  const std::string aside = TempNameFor(step.target);
+  const int fd = vdir.fd();
+  if (vdir.KindOf(aside) == Folder::Kind::kMissing) {  // else moved aside before a kill
+    if (vdir.KindOf(step.target) == Folder::Kind::kMissing) return StepOutcome::kDone;
+    if (!Holds(vdir, step.target, *step.expected)) return StepOutcome::kChanged;
+    if (Injected(SysOp::Rename, where) || ::renameat(fd, step.target.c_str(), fd, aside.c_str()) != 0) {
+      if (errno == ENOENT) return StepOutcome::kDone;
+      why = where + ": remove: " + std::strerror(errno);
+      return StepOutcome::kFailed;
+    }
+  }
+  if (Holds(vdir, aside, *step.expected)) {
+    if (Injected(SysOp::Unlink, where) || ::unlinkat(fd, aside.c_str(), 0) != 0) {
+      why = where + ": remove: " + std::strerror(errno);
+      return StepOutcome::kFailed;
+    }
+    return StepOutcome::kDone;
+  }
+  // Written by another program between the check and the move: it goes
+  // back (beside, as a copy, when a file of the name came in meanwhile).
+  if (RenameNoReplace(fd, aside, step.target) != 0)
+    ::renameat(fd, aside.c_str(), fd, (step.target + ".conflict-moved").c_str());
+  return StepOutcome::kChanged;
+}
+
+}  // namespace
+
+StepOutcome TakeStep(const Folder& vdir, const FileStep& step, std::string& why) {
+  if (step.remove) return TakeRemoval(vdir, step, why);
+  const std::string where = vdir.path() + "/" + step.target;
+  const int fd = vdir.fd();
+  if (vdir.KindOf(step.temp) == Folder::Kind::kMissing) return StepOutcome::kDone;  // renamed before a kill
+  if (step.expected && Holds(vdir, step.temp, *step.expected)) {
+    // Exchanged with the old file before a kill: that is the old file.
+    ::unlinkat(fd, step.temp.c_str(), 0);
+    return StepOutcome::kDone;
+  }
   std::string now;
   bool there = false;
   try {
@@ -90,36 +142,45 @@ StepOutcome TakeStep(const Folder& vdir, const FileStep& step, std::string& why)
     why = e.what();
     return StepOutcome::kFailed;
   }
-  const bool unchanged = step.expected ? there && FileHash(now) == *step.expected : !there;
-  if (step.remove) {
-    if (!there) return StepOutcome::kDone;
-    if (!unchanged) return StepOutcome::kChanged;
-    if (Injected(SysOp::Unlink, where) || ::unlinkat(vdir.fd(), step.target.c_str(), 0) != 0) {
-      if (errno == ENOENT) return StepOutcome::kDone;
-      why = where + ": remove: " + std::strerror(errno);
-      return StepOutcome::kFailed;
-    }
-    return StepOutcome::kDone;
-  }
-  if (vdir.KindOf(step.temp) == Folder::Kind::kMissing) return StepOutcome::kDone;  // renamed before a kill
-  if (!unchanged) {
-    ::unlinkat(vdir.fd(), step.temp.c_str(), 0);
+  if (step.expected ? !there || FileHash(now) != *step.expected : there) {
+    ::unlinkat(fd, step.temp.c_str(), 0);
     return StepOutcome::kChanged;
   }
-  int rc = -1;
-  if (!Injected(SysOp::Rename, where))
-    rc = step.expected ? ::renameat(vdir.fd(), step.temp.c_str(), vdir.fd(), step.target.c_str())
-                       : RenameNoReplace(vdir.fd(), step.temp, step.target);
-  if (rc != 0) {
+  if (Injected(SysOp::Rename, where)) {
+    why = where + ": rename: " + std::strerror(errno);
+    return StepOutcome::kFailed;
+  }
+  if (!step.expected) {
+    if (RenameNoReplace(fd, step.temp, step.target) == 0) return StepOutcome::kDone;
     const int saved = errno;
     if (saved == EEXIST) {  // a file of the name came in meanwhile
-      ::unlinkat(vdir.fd(), step.temp.c_str(), 0);
+      ::unlinkat(fd, step.temp.c_str(), 0);
       return StepOutcome::kChanged;
     }
     why = where + ": rename: " + std::strerror(saved);
     return StepOutcome::kFailed;
   }
-  return StepOutcome::kDone;
+  // The new file and the old change places in one step; the old one, now
+  // under the temporary name, is removed when it is what the sync read,
+  // else (another program wrote it in the meantime) it goes back.
+  if (::renameat2(fd, step.temp.c_str(), fd, step.target.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) {
+      why = where + ": rename: " + std::strerror(errno);
+      return StepOutcome::kFailed;
+    }
+    if (::renameat(fd, step.temp.c_str(), fd, step.target.c_str()) != 0) {
+      why = where + ": rename: " + std::strerror(errno);
+      return StepOutcome::kFailed;
+    }
+    return StepOutcome::kDone;
+  }
+  if (Holds(vdir, step.temp, *step.expected)) {
+    ::unlinkat(fd, step.temp.c_str(), 0);
+    return StepOutcome::kDone;
+  }
+  ::renameat2(fd, step.temp.c_str(), fd, step.target.c_str(), RENAME_EXCHANGE);
+  ::unlinkat(fd, step.temp.c_str(), 0);
+  return StepOutcome::kChanged;
 }
 
 void MakeFolders(const std::string& path) {
