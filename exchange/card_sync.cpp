@@ -389,9 +389,10 @@ void Sync::PlanMerge(const std::string& uid, const Sides& s) {
     ++in_changed_;
   }
   std::string bytes = BytesFor(merged, id, s.item);
-  SyncBase next{merged, theirs, s.item->file};
+  SyncBase next{merged, theirs, s.item->file, std::nullopt};
   if (bytes != s.item->bytes) {
     if (std::optional<CardRecord> made = CardOfVcard(bytes)) next.vdir = *made;
+    next.read = theirs;
     const bool goes_out = ContentHash(next.vdir) != ContentHash(theirs);
     const size_t c = Write(uid, s.item->file, std::move(bytes), s.item, 1, goes_out && !copy ? &out_changed_ : nullptr,
                            copy);
@@ -416,10 +417,10 @@ void Sync::PlanCard(const std::string& uid, const Sides& s) {
 
   if (s.slot && s.item) {
     if (s.base && !card_changed && !vdir_changed) {
-      next_.base[uid] = {s.base->card, s.base->vdir, s.item->file};
+      next_.base[uid] = {s.base->card, s.base->vdir, s.item->file, std::nullopt};
     } else if (std::optional<CardRecord> made = CardOfVcard(BytesFor(table_(s.slot), IdOf(s.slot), nullptr));
                made && ContentHash(*made) == vdir_hash) {
-      next_.base[uid] = {table_(s.slot), s.item->card.card, s.item->file};  // equal on both sides already
+      next_.base[uid] = {table_(s.slot), s.item->card.card, s.item->file, std::nullopt};  // equal on both sides already
     } else {
       PlanMerge(uid, s);
     }
@@ -433,7 +434,7 @@ void Sync::PlanCard(const std::string& uid, const Sides& s) {
     const CardIdentity id = IdOf(s.slot);
     std::string bytes = BytesFor(table_(s.slot), id, nullptr);
     const std::string name = FreeVdirName(uid, *vfolder_, taken_);
-    SyncBase next{table_(s.slot), CardOfVcard(bytes).value_or(table_(s.slot)), name};
+    SyncBase next{table_(s.slot), CardOfVcard(bytes).value_or(table_(s.slot)), name, std::nullopt};
     const size_t c = Write(uid, name, std::move(bytes), nullptr, 0, s.base ? &conflicts_ : &out_new_);
     if (s.base)
       Say("conflict: " + Label(s.slot) + " changed in " + kCardFileName + " and deleted in the vdir; written there again",
@@ -478,7 +479,7 @@ void Sync::PlanAdditions() {
     const CardRecord& card = item->card.card;
     for (const std::string& note : item->card.notes) SayNote(InVdir(item->file) + ": " + note);
     std::string uid = known_uid;
-    SyncBase next{card, card, item->file};
+    SyncBase next{card, card, item->file, std::nullopt};
     std::vector<size_t> needs;
     if (uid.empty()) {
       // The file gets the card's new UID, so that it stays one card.

@@ -88,7 +88,12 @@ int MergeConflict(const std::string& card_dir, const std::string& a_path, const 
   const SyncState state = ReadSyncState(folder, notes);
   for (const std::string& note : notes) report.Note(note);
   auto known = state.base.find(uid);
-  const CardRecord base = known == state.base.end() ? CardRecord::Blank() : known->second.vdir;
+  // What both sides held last: the file as the last sync read it, where
+  // that sync wrote it anew (vdirsyncer had synced the old one), else as
+  // that sync left it.
+  const CardRecord base = known == state.base.end() ? CardRecord::Blank()
+                          : known->second.read   ? *known->second.read
+                                                 : known->second.vdir;
   const FieldMerge m = MergeFields(base, a->card.card, base, b->card.card);
 
   if (m.conflicts) {

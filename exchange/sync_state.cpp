@@ -82,12 +82,16 @@ std::vector<std::string_view> Words(std::string_view line, size_t count) {
 }
 
 bool ParseBase(std::string_view line, SyncState& state) {
-  const auto w = Words(line, 5);
+  const auto w = Words(line, 6);
   SyncBase b;
-  if (w.size() != 5 || w[0] != "B" || !ParseRecord(w[1], b.card) || !ParseRecord(w[2], b.vdir) ||
-      !ParseName(w[3], b.file) || !UsableUid(w[4]))
+  if (w.size() != 6 || w[0] != "B" || !ParseRecord(w[1], b.card) || !ParseRecord(w[2], b.vdir) ||
+      !ParseName(w[4], b.file) || !UsableUid(w[5]))
     return false;
-  state.base[std::string(w[4])] = std::move(b);
+  if (w[3] != "-") {
+    b.read = CardRecord::Blank();
+    if (!ParseRecord(w[3], *b.read)) return false;
+  }
+  state.base[std::string(w[5])] = std::move(b);
   return true;
 }
 
@@ -114,7 +118,8 @@ bool ParseStep(std::string_view line, SyncState& state) {
 std::string FormatSyncState(const SyncState& state) {
   std::string out = std::string(kFirstLine) + "\r\n" + std::string(kVdirWord) + state.vdir + "\r\n";
   for (const auto& [uid, b] : state.base)
-    out += "B " + RecordHex(b.card) + " " + RecordHex(b.vdir) + " " + Hex(b.file) + " " + uid + "\r\n";
+    out += "B " + RecordHex(b.card) + " " + RecordHex(b.vdir) + " " + (b.read ? RecordHex(*b.read) : "-") + " " +
+           Hex(b.file) + " " + uid + "\r\n";
   for (const FileStep& s : state.plan) {
     if (s.remove)
       out += "P R " + Hex(s.target) + " " + ExpectedText(s.expected) + "\r\n";

@@ -7,7 +7,8 @@
 // the next. Lines, CR LF ended:
 //   ORVAN SYNC STATE 2
 //   VDIR PATH
-//   B CARD VDIRCARD FILE UID     the records and the file name in hex
+//   B CARD VDIRCARD READ FILE UID  the records and the file name in hex
+//                                (READ "-" where the sync left the file as read)
 //   P W TEMP TARGET EXPECTED     rename TEMP over TARGET
 //   P R TARGET EXPECTED          remove TARGET
 // EXPECTED is the hash of the bytes TARGET held when the sync read it (16
@@ -30,6 +31,10 @@ struct SyncBase {
   CardRecord card = CardRecord::Blank();  // in the card file
   CardRecord vdir = CardRecord::Blank();  // as its file in the vdir made it
   std::string file;                       // that file's name in the vdir
+  // The card the file made as the sync read it, where the sync then wrote
+  // it anew: what the server holds as far as this sync knows, until the
+  // next vdirsyncer sync.
+  std::optional<CardRecord> read;
   friend bool operator==(const SyncBase&, const SyncBase&) = default;
 };
 
