@@ -417,7 +417,8 @@ void Sync::PlanCard(const std::string& uid, const Sides& s) {
 
   if (s.slot && s.item) {
     if (s.base && !card_changed && !vdir_changed) {
-      next_.base[uid] = {s.base->card, s.base->vdir, s.item->file, std::nullopt};
+      next_.base[uid] = *s.base;
+      next_.base[uid].file = s.item->file;
     } else if (std::optional<CardRecord> made = CardOfVcard(BytesFor(table_(s.slot), IdOf(s.slot), nullptr));
                made && ContentHash(*made) == vdir_hash) {
       next_.base[uid] = {table_(s.slot), s.item->card.card, s.item->file, std::nullopt};  // equal on both sides already
