@@ -83,11 +83,14 @@ constexpr const char* kSyncUsage =
     "Keeps DBASE-01.REC and the folder VDIR of .vcf files (a vdir, as vdirsyncer\n"
     "and khard use it; made when missing) equal, both ways: a card added, changed\n"
     "or deleted on one side since the last sync is added, changed or deleted on\n"
-    "the other. A card changed on both sides keeps DBASE-01.REC's version; the\n"
-    "other is kept in VDIR under the name the report gives. Cards past the 126\n"
-    "the program loads are not added and stay in VDIR. The state of the last sync\n"
-    "is DBASE-01.SYN. Refused while orvan runs in the folder. Exit status 1 when\n"
-    "refused or when a card found no room.\n";
+    "the other. A card changed on both sides is merged field by field; where both\n"
+    "changed a field, DBASE-01.REC's value wins and VDIR's version is kept under\n"
+    "the name the report gives. A card met on both sides (the same name and home\n"
+    "phone) is paired, not added. VDIR is changed file by file; a file another\n"
+    "program changed meanwhile is left for the next sync. Cards past the 126 the\n"
+    "program loads stay in VDIR. The state of the last sync is DBASE-01.SYN.\n"
+    "Refused while orvan runs in the folder. Exit status 1 when refused, when a\n"
+    "card found no room or a file step failed.\n";
 
 constexpr const char* kMergeUsage =
     "Usage: orvan-cards [--dir DIR] merge A B\n"

@@ -375,20 +375,31 @@ TEST(SharedVdir, MergeForVdirsyncer) {
   }
 }
 
-// The merge over a file of a megabyte takes well under a second: it goes
-// through the file a bounded number of times.
+// The merge over a file of a megabyte goes through the file a bounded
+// number of times: four times the lines take about four times as long (the
+// best of three runs each, measured here in the same run), not sixteen.
 TEST(SharedVdir, AMergeIsLinearInTheFilesLength) {
-  std::string big = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0101\r\n";
-  for (int i = 0; big.size() < (1 << 20); ++i) big += "X-EXTRA-" + std::to_string(i) + ":some value\r\n";
-  big += "END:VCARD\r\n";
   const std::string fresh =
       "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0111\r\nEND:VCARD\r\n";
-  const auto start = std::chrono::steady_clock::now();
-  const std::string merged = MergeVcard(fresh, big);
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_NE(merged.find("555-0111"), std::string::npos);
-  EXPECT_NE(merged.find("X-EXTRA-9999:some value"), std::string::npos);
-  EXPECT_LT(took, std::chrono::seconds(1)) << std::chrono::duration<double>(took).count() << " s";
+  auto file_of = [](size_t bytes) {
+    std::string f = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0101\r\n";
+    for (int i = 0; f.size() < bytes; ++i) f += "X-EXTRA-" + std::to_string(i) + ":some value\r\n";
+    return f + "END:VCARD\r\n";
+  };
+  auto best_of_three = [&](const std::string& old) {
+    std::chrono::steady_clock::duration best = std::chrono::hours(1);
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::string merged = MergeVcard(fresh, old);
+      best = std::min(best, std::chrono::steady_clock::now() - start);
+      EXPECT_NE(merged.find("555-0111"), std::string::npos);
+      EXPECT_NE(merged.find("X-EXTRA-999:some value"), std::string::npos);
+    }
+    return std::chrono::duration<double>(best).count();
+  };
+  const double quarter = best_of_three(file_of(1 << 18)), whole = best_of_three(file_of(1 << 20));
+  EXPECT_LT(whole, 8 * quarter) << whole << " s for a megabyte, " << quarter << " s for a quarter of it";
+  EXPECT_LT(whole, 10.0) << "even unoptimized, under sanitizers, on a busy machine";
 }
 
 }  // namespace

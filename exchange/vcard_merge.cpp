@@ -67,10 +67,17 @@ Card Parse(std::string_view bytes) {
   return c;
 }
 
+// True for a line of a property the card reads: only these can give it a
+// field.
+bool ReadByCard(const Line& l) { return FindVcardProperty(l.prop.name) != nullptr; }
+
+// The card the lines make (those of properties it does not read left out:
+// they give it nothing).
 CardRecord Convert(const std::string& version, const std::vector<const Line*>& lines) {
   VcardEntry e;
   e.version = version;
-  for (const Line* l : lines) e.properties.push_back(l->prop);
+  for (const Line* l : lines)
+    if (ReadByCard(*l)) e.properties.push_back(l->prop);
   return VcardToCard(e).card;
 }
 
@@ -89,10 +96,6 @@ uint32_t Differ(const CardRecord& a, const CardRecord& b) {
   }
   return mask;
 }
-
-// True for a line of a property the card reads: only these can give it a
-// field.
-bool ReadByCard(const Line& l) { return FindVcardProperty(l.prop.name) != nullptr; }
 
 // More lines than this of properties the card reads, and the merge goes by
 // whole properties, not line by line: each line is tried against the others.
