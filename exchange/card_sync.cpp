@@ -610,7 +610,7 @@ void Sync::Summarize() {
   const int holds = cards_ - static_cast<int>(deletes_.size()) + static_cast<int>(adds_.size());
   summary << "sync with " << vdir_arg_ << ": ";
   if (to + from + conflicts_ + paired_ == 0) {
-    summary << "nothing to do";
+    summary << (failed_ || left_ ? "nothing done" : "nothing to do");
   } else {
     summary << to << " to the vdir (" << out_new_ << " new, " << out_changed_ << " changed, " << out_deleted_
             << " deleted), " << from << " from it (" << in_new_ << " new, " << in_changed_ << " changed, "

@@ -326,6 +326,28 @@ TEST(SharedVdir, RefusalsAndUnreadableFiles) {
   EXPECT_NE(s.Sync().out.find("nothing to do"), std::string::npos);
 }
 
+// On a full disk the report says what was done: nothing new, the failure,
+// and exit status 1; the next sync, with room again, does it all.
+TEST(SharedVdir, TheReportTellsWhatWasDoneNotWhatWasPlanned) {
+  Shared s;
+  Import(s, Vcard("a", "ADAMS", "555-0101") + Vcard("b", "BAKER", "555-0202"));
+  SetFaultHook([](SysOp op, const std::string& name) {
+    return InjectedFault{op == SysOp::Write && name.find(".orvan-sync~") != std::string::npos ? ENOSPC : 0};
+  });
+  Result r = s.Sync();
+  SetFaultHook(nullptr);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find(" new\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("nothing done, 2 failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  EXPECT_TRUE(s.Files().empty());
+  for (const std::string& name : Folder(s.vdir).Names()) ADD_FAILURE() << "left in the vdir: " << name;
+  r = s.Sync();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("2 to the vdir (2 new"), std::string::npos) << r.out;
+  EXPECT_EQ(s.Files().size(), 2u);
+}
+
 // orvan-cards merge A B, as vdirsyncer calls it: the base from the sync
 // state by the UID, both files holding the merged card afterwards.
 TEST(SharedVdir, MergeForVdirsyncer) {
