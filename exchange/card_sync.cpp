@@ -150,9 +150,11 @@ class Sync {
   size_t KeepAside(const std::string& uid, const VdirItem& item) {
     return Write(uid, ConflictName(item), item.bytes, nullptr, 0, &conflicts_);
   }
-  void Say(std::string text, std::vector<size_t> needs = {}) { lines_.push_back({false, std::move(text), needs}); }
+  void Say(std::string text, std::vector<size_t> needs = {}) {
+    lines_.push_back({false, std::move(text), std::move(needs)});
+  }
   void SayNote(std::string text, std::vector<size_t> needs = {}) {
-    lines_.push_back({true, std::move(text), needs});
+    lines_.push_back({true, std::move(text), std::move(needs)});
   }
 
   std::string card_dir_, vdir_arg_, vdir_;
@@ -508,7 +510,7 @@ void Sync::Apply() {
       c.step.temp = WriteTemp(*vfolder_, c.step.target, c.bytes);
     } catch (const IoError& e) {
       ready[i] = false;
-      failures.push_back(e.what());
+      failures.emplace_back(e.what());
     }
   }
   // The plan into the state, then its steps in order: what is new (the

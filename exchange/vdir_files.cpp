@@ -48,7 +48,7 @@ bool IsTempName(std::string_view name) {
 uint64_t FileHash(std::string_view bytes) { return HashBytes(bytes); }
 
 std::string WriteTemp(const Folder& vdir, const std::string& target, std::string_view bytes) {
-  const std::string temp = TempNameFor(target);
+  std::string temp = TempNameFor(target);
   const std::string where = vdir.path() + "/" + temp;
   ::unlinkat(vdir.fd(), temp.c_str(), 0);  // left by a killed sync
   struct stat old {};
