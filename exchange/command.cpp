@@ -10,6 +10,7 @@
 #include "exchange/card_export.h"
 #include "exchange/card_source.h"
 #include "exchange/card_sync.h"
+#include "exchange/conflict_merge.h"
 #include "exchange/csv_columns.h"
 #include "exchange/import.h"
 #include "exchange/options.h"
@@ -34,6 +35,7 @@ constexpr const char* kUsage =
     "  import [OPTIONS] FILE|VDIR              add the cards of FILE after the cards\n"
     "  list [FILE|VDIR]                        one line per card\n"
     "  sync VDIR                               keep the cards and VDIR equal, both ways\n"
+    "  merge A B                               merge two versions of a card (vdirsyncer)\n"
     "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
     "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
     "orvan-cards VERB --help tells more of a verb. Exit status: 0 done, 1 refused\n"
@@ -81,11 +83,53 @@ constexpr const char* kSyncUsage =
     "Keeps DBASE-01.REC and the folder VDIR of .vcf files (a vdir, as vdirsyncer\n"
     "and khard use it; made when missing) equal, both ways: a card added, changed\n"
     "or deleted on one side since the last sync is added, changed or deleted on\n"
-    "the other. A card changed on both sides keeps DBASE-01.REC's version; the\n"
-    "other is kept in VDIR under the name the report gives. Cards past the 126\n"
-    "the program loads are not added and stay in VDIR. The state of the last sync\n"
-    "is DBASE-01.SYN. Refused while orvan runs in the folder. Exit status 1 when\n"
-    "refused or when a card found no room.\n";
+    "the other. A card changed on both sides is merged field by field; where both\n"
+    "changed a field, DBASE-01.REC's value wins and VDIR's version is kept under\n"
+    "the name the report gives. A card met on both sides (the same name and home\n"
+    "phone) is paired, not added. VDIR is changed file by file; a file another\n"
+    "program changed meanwhile is left for the next sync. Cards past the 126 the\n"
+    "program loads stay in VDIR. The state of the last sync is DBASE-01.SYN.\n"
+    "Refused while orvan runs in the folder. Exit status 1 when refused, when a\n"
+    "card found no room or a file step failed.\n";
+
+constexpr const char* kMergeUsage =
+    "Usage: orvan-cards [--dir DIR] merge A B\n"
+    "Merges two versions of one card, the files A and B, field by field against\n"
+    "the card as the last sync of DIR left it (a field changed on one side takes\n"
+    "that side's value; changed on both, A's), and writes the merged card into\n"
+    "both files; what the card has no place for stays as B has it. B's version\n"
+    "is first kept in the vdir beside the card where both changed a field. For\n"
+    "vdirsyncer: conflict_resolution = [\"command\", \"orvan-cards\", \"--dir\",\n"
+    "\"DIR\", \"merge\"] in the pair whose storage a is the vdir of the sync.\n"
+    "Exit status 1, with the reason, when nothing was merged.\n";
+
+// merge A B: its own words, apart from the other verbs' options. Returns
+// nullopt when the verb is another.
+std::optional<int> RunMerge(const std::vector<std::string>& args, Report& report) {
+  std::string dir = ".";
+  size_t i = 0;
+  for (; i < args.size() && args[i] != "merge"; ++i) {
+    if (args[i] == "--dir" && i + 1 < args.size()) {
+      dir = args[++i];
+    } else if (args[i].rfind("--dir=", 0) == 0) {
+      dir = args[i].substr(6);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (i == args.size()) return std::nullopt;
+  const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+  if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
+    report.Output(kMergeUsage);
+    report.FinishOutput();
+    return 0;
+  }
+  if (rest.size() != 2) {
+    report.Error("merge needs two files A B (see orvan-cards merge --help)");
+    return 2;
+  }
+  return MergeConflict(dir, rest[0], rest[1], report);
+}
 
 // The cards' identities for an export. New UIDs go to the side file, under
 // the card file's lock, before anything is exported, so that the next export
@@ -195,6 +239,12 @@ int Paper(const Options& o, std::ostream& out, std::ostream& err, Report& report
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Report report(out, err);
+  try {
+    if (std::optional<int> merged = RunMerge(args, report)) return *merged;
+  } catch (const IoError& e) {
+    report.Error(e.what());
+    return 1;
+  }
   Options o;
   try {
     o = ParseOptions(args);

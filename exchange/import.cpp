@@ -17,6 +17,7 @@
 #include "cards/identity_file.h"
 #include "exchange/card_export.h"
 #include "exchange/card_import.h"
+#include "exchange/card_sameness.h"
 #include "exchange/card_source.h"
 #include "exchange/csv_layouts.h"
 #include "exchange/csv_reader.h"
@@ -357,29 +358,6 @@ bool MatchIdentity(ImportJob& job) {
     job.matched[i] = true;
   }
   return true;
-}
-
-// What makes two cards the same card: a name and home phone, or for a card
-// with no name (a firm's number, a row of only a phone) every field.
-struct Sameness {
-  std::string key;
-  const char* what;
-};
-
-Sameness SamenessOf(const CardRecord& c) {
-  auto text = [&](int f) {
-    std::string v(c.Text(f));
-    std::replace(v.begin(), v.end(), '\0', ' ');
-    return v;
-  };
-  const bool named = !TrimRight(text(kLastName)).empty() || !TrimRight(text(kFirstName)).empty();
-  Sameness s{named ? "" : "\x1e", named ? "last name, first name and home phone" : "every field (it has no name)"};
-  for (int f = 0; f < kFieldCount; ++f) {
-    if (named && f != kLastName && f != kFirstName && f != kHomePhone) continue;
-    s.key += LayoutOf(f).is_integer ? std::to_string(c.Date(f)) : text(f);
-    s.key.push_back('\x1f');
-  }
-  return s;
 }
 
 // Duplicates (see Sameness), against the cards in the file and the cards
