@@ -1,5 +1,6 @@
 #include "formats/card_builder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -67,6 +68,22 @@ std::string Shown(std::string_view utf8) {
   return "\"" + EncodeUtf8(out) + "\"";
 }
 
+std::vector<std::string> NameWords(std::string_view s) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == ' ' || c == ',' || c == '\t' || c == '\n') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 bool ParseInt16(std::string_view text, int16_t& out) {
   text = TrimSpace(text);
   if (text.empty()) {
@@ -111,6 +128,26 @@ void CardBuilder::PutWholeName(std::string_view utf8, const std::string& what) {
   Put(kFirstName, first, what + " first words");
   Note(what,
        Shown(whole) + " taken as last name " + Shown(last) + (first.empty() ? "" : ", first name " + Shown(first)));
+}
+
+bool CardBuilder::NameWithoutPerson(std::string_view whole, const std::string& whole_what, std::string_view firm,
+                                    const std::string& firm_what, const std::string& no_name) {
+  if (!TrimRight(out.card.Text(kLastName)).empty() || !TrimRight(out.card.Text(kFirstName)).empty()) return false;
+  whole = TrimSpace(whole);
+  firm = TrimSpace(firm);
+  if (!whole.empty() && !firm.empty() && NameWords(whole) == NameWords(firm)) {
+    Put(kLastName, whole, whole_what);
+    Note(whole_what, Shown(whole) + " taken whole as last name (the name of the firm, as " + firm_what + " gives it)");
+    return true;
+  }
+  if (!whole.empty()) {
+    PutWholeName(whole, whole_what);
+    return false;
+  }
+  if (firm.empty()) return false;
+  Put(kLastName, firm, firm_what);
+  Note(firm_what, Shown(firm) + " taken as last name (" + no_name + ")");
+  return true;
 }
 
 void CardBuilder::PutCategory(std::string_view utf8, const std::string& what) {

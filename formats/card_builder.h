@@ -34,6 +34,10 @@ struct ImportedCard {
 // report shows the control characters in it).
 std::string Shown(std::string_view utf8);
 
+// The words of a name, sorted: "Plumbing, Acme" and "Acme Plumbing" have
+// the same.
+std::vector<std::string> NameWords(std::string_view s);
+
 // Parses the date fields' integers as CSV and X-ORVAN-DOB hold them.
 bool ParseInt16(std::string_view text, int16_t& out);
 
@@ -70,6 +74,15 @@ class CardBuilder {
   // A whole name ("Ann B. Smith") for a card that has no last and no first
   // name: the last word is the last name, the words before it the first.
   void PutWholeName(std::string_view utf8, const std::string& what);
+  // Names a card that no person's name names (no last and no first name)
+  // from a whole name (a vCard's FN, a CSV display name) or else from a
+  // firm's name (ORG, an organisation or company column): a whole name of
+  // the firm's words is the firm's, whole as the last name; any other whole
+  // name is split as PutWholeName splits it; with none, the firm's name is
+  // the last name. `no_name` says why, in the report ("neither N nor FN
+  // gives a name"). True when the card is the firm's: its name is kept.
+  bool NameWithoutPerson(std::string_view whole, const std::string& whole_what, std::string_view firm,
+                         const std::string& firm_what, const std::string& no_name);
   // The first category is the look-up code.
   void PutCategory(std::string_view utf8, const std::string& what);
   // A four-digit year is kept as its last two digits; a date without a

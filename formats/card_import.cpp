@@ -39,28 +39,11 @@ void ReadProperties(VcardIn& in, const std::vector<VcardProperty>& properties) {
   }
 }
 
-// Words of a name, for telling whether FN says more than N.
-std::vector<std::string> Words(std::string_view s) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : s) {
-    if (c == ' ' || c == ',' || c == '\t' || c == '\n') {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // True when every word of FN is a word of N, or the initial of one
 // ("Q." for "Quinlan"): then FN says nothing that N does not.
 bool SaysNoMore(const std::string& fn, const std::string& n) {
-  std::vector<std::string> left = Words(n);
-  for (const std::string& w : Words(fn)) {
+  std::vector<std::string> left = NameWords(n);
+  for (const std::string& w : NameWords(fn)) {
     auto same = std::find(left.begin(), left.end(), w);
     if (same == left.end() && w.size() == 2 && w[1] == '.')
       same = std::find_if(left.begin(), left.end(), [&](const std::string& l) { return l[0] == w[0]; });
@@ -89,16 +72,9 @@ void NameFromFnOrOrg(VcardIn& in) {
     for (const std::string& part : SplitComponents(in.org->value)) org.push_back(DecodeText(*in.org, part).utf8);
   const std::string org_name = org.empty() ? std::string() : std::string(TrimSpace(org[0]));
   bool names_firm = false;
-  if (!n_names && !f.empty() && !org_name.empty() && Words(f) == Words(org_name)) {
-    in.Put(kLastName, f, "FN");
-    in.Note("FN", Shown(f) + " taken whole as last name (the name of the firm, as ORG gives it)");
-    names_firm = true;
-  } else if (!n_names && !f.empty()) {
-    in.PutWholeName(in.fn, "FN");
-  } else if (!n_names && !org_name.empty()) {
-    in.Put(kLastName, org_name, in.org->Label());
-    in.Note(in.org->Label(), Shown(org_name) + " taken as last name (neither N nor FN gives a name)");
-    names_firm = true;
+  if (!n_names) {
+    names_firm = in.NameWithoutPerson(in.fn, "FN", org_name, in.org ? in.org->Label() : std::string("ORG"),
+                                      "neither N nor FN gives a name");
   } else if (in.have_fn && !SaysNoMore(in.fn, in.n_words)) {
     in.Note("FN", Shown(in.fn) + " not kept (the name is taken from N)");
   }

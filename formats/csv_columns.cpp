@@ -101,6 +101,17 @@ void WholeName(CsvRowIn& in, const CsvColumn&, const CsvCell& cell) {
   in.whole_name_what = cell.header;
 }
 
+// A second firm (Google's "Organization 2 - Name") has no place on the card.
+void Organization(CsvRowIn& in, const CsvColumn&, const CsvCell& cell) {
+  if (TrimSpace(cell.text).empty()) return;
+  if (!in.firm_what.empty()) {
+    in.Unplaced(cell.header);
+    return;
+  }
+  in.firm = std::string(TrimSpace(cell.text));
+  in.firm_what = cell.header;
+}
+
 void Phone(CsvRowIn& in, const CsvColumn& c, const CsvCell& cell) {
   for (const std::string& v : SplitValues(cell.text, ":::"))
     in.AddPhone(static_cast<PhoneKind>(c.kind), v, cell.header);
@@ -181,7 +192,10 @@ void CsvRowIn::FinishRow() {
       Note(date_what, Shown(date_parts[kYearColumn] + "-" + date_parts[kMonthColumn] + "-" + date_parts[kDayColumn]) +
                           " not kept (not a date the card can hold)");
   }
-  PutWholeName(whole_name, whole_name_what);
+  // A firm's row names the card as a vCard without N is named.
+  if (!NameWithoutPerson(whole_name, whole_name_what, firm, firm_what, "no column gives a person's name") &&
+      !firm_what.empty())
+    Unplaced(firm_what);
   for (auto& [key, a] : addresses) {
     auto& p = a.parts;
     // Street lines and an extended address (an apartment) make one street.

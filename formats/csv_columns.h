@@ -69,6 +69,9 @@ class CsvRowIn : public CardBuilder {
   std::array<std::string, 3> date_parts;  // year, month, day columns
   std::string date_what;
   std::string whole_name, whole_name_what;
+  // The first organisation column with a value: the firm's name, which
+  // names a row with no person's name.
+  std::string firm, firm_what;
 
   bool IsBlank(std::string_view value) const;
   AddressParts& AddressOf(int key);
@@ -81,6 +84,7 @@ namespace csv {
 void Text(CsvRowIn& in, const CsvColumn& c, const CsvCell& cell);
 void MiddleName(CsvRowIn& in, const CsvColumn& c, const CsvCell& cell);
 void WholeName(CsvRowIn& in, const CsvColumn& c, const CsvCell& cell);
+void Organization(CsvRowIn& in, const CsvColumn& c, const CsvCell& cell);  // a firm's name
 void Phone(CsvRowIn& in, const CsvColumn& c, const CsvCell& cell);          // kind: PhoneKind
 void PhoneType(CsvRowIn& in, const CsvColumn& c, const CsvCell& cell);      // of a group
 void PhoneValue(CsvRowIn& in, const CsvColumn& c, const CsvCell& cell);     // of a group

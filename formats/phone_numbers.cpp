@@ -5,6 +5,7 @@
 
 #include "formats/card_builder.h"
 #include "formats/text_convert.h"
+#include "text/phone_number.h"
 #include "text/text_format.h"
 #include "text/utf8.h"
 
@@ -13,49 +14,12 @@ namespace {
 
 constexpr size_t kPhoneWidth = 12;
 
-// What may stand between the digits of a number: blanks, hyphens, dots,
-// brackets and slashes, also the no-break blanks and Unicode hyphens that
-// some programs write.
-bool IsSeparator(char32_t c) {
-  return c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '/' || c == 0xA0 || c == 0x202F ||
-         (c >= 0x2010 && c <= 0x2015);
-}
-
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-
-// The ten digits of a North American number: only digits and separators
-// after an optional leading +; ten digits with an area code that starts
-// with 2 to 9, or eleven with the country code 1 first (with a + the area
-// code is not checked: +1 says North America).
-std::optional<std::string> NorthAmericanDigits(const std::u32string& number) {
-  std::string digits;
-  bool plus = false;
-  for (size_t i = 0; i < number.size(); ++i) {
-    char32_t c = number[i];
-    if (IsDigit(c))
-      digits.push_back(static_cast<char>(c));
-    else if (c == '+' && i == 0)
-      plus = true;
-    else if (!IsSeparator(c))
-      return std::nullopt;
-  }
-  auto area_ok = [](char first) { return first >= '2' && first <= '9'; };
-  if (plus) {
-    if (digits.size() == 11 && digits[0] == '1') return digits.substr(1);
-  } else if (digits.size() == 10 && area_ok(digits[0])) {
-    return digits;
-  } else if (digits.size() == 11 && digits[0] == '1' && area_ok(digits[1])) {
-    return digits.substr(1);
-  }
-  return std::nullopt;
-}
-
 bool Fits(std::string_view utf8, size_t width) { return !FitText(utf8, width).cut; }
 
 std::string WithoutSeparators(std::string_view utf8) {
   std::u32string out;
   for (char32_t c : DecodeUtf8(utf8, nullptr))
-    if (!IsSeparator(c)) out.push_back(c);
+    if (!IsPhoneSeparator(c)) out.push_back(c);
   return EncodeUtf8(out);
 }
 
@@ -144,8 +108,8 @@ std::optional<std::string> PhoneFieldText(std::string_view number, bool as_writt
   std::string_view t = TrimSpace(number);
   if (as_written) {
     if (Fits(number, kPhoneWidth)) return std::string(number);
-  } else if (std::optional<std::string> ten = NorthAmericanDigits(DecodeUtf8(t, nullptr))) {
-    return ten->substr(0, 3) + "-" + ten->substr(3, 3) + "-" + ten->substr(6);
+  } else if (std::optional<std::string> kept = NorthAmericanNumber(DecodeUtf8(t, nullptr))) {
+    return kept;
   }
   if (Fits(t, kPhoneWidth)) return std::string(t);
   std::string compact = WithoutSeparators(t);

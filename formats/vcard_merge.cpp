@@ -8,6 +8,7 @@
 #include "cards/card_record.h"
 #include "formats/card_export.h"
 #include "formats/card_import.h"
+#include "formats/vcard_properties.h"
 #include "formats/vcard_reader.h"
 
 namespace orvan::formats {
@@ -66,10 +67,17 @@ Card Parse(std::string_view bytes) {
   return c;
 }
 
+// True for a line of a property the card reads: only these can give it a
+// field.
+bool ReadByCard(const Line& l) { return FindVcardProperty(l.prop.name) != nullptr; }
+
+// The card the lines make (those of properties it does not read left out:
+// they give it nothing).
 CardRecord Convert(const std::string& version, const std::vector<const Line*>& lines) {
   VcardEntry e;
   e.version = version;
-  for (const Line* l : lines) e.properties.push_back(l->prop);
+  for (const Line* l : lines)
+    if (ReadByCard(*l)) e.properties.push_back(l->prop);
   return VcardToCard(e).card;
 }
 
@@ -89,15 +97,24 @@ uint32_t Differ(const CardRecord& a, const CardRecord& b) {
   return mask;
 }
 
+// More lines than this of properties the card reads, and the merge goes by
+// whole properties, not line by line: each line is tried against the others.
+constexpr size_t kMaxLinesTried = 64;
+
 // The fields each line of the card gives the card it makes: those that come
-// out otherwise without it.
+// out otherwise without it (none for a line of a property the card does not
+// read). Empty when there are too many lines to try.
 std::vector<uint32_t> FieldsOfLines(const Card& c, const CardRecord& whole) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < c.lines.size(); ++i) {
+  std::vector<size_t> read;
+  for (size_t i = 0; i < c.lines.size(); ++i)
+    if (ReadByCard(c.lines[i])) read.push_back(i);
+  if (read.size() > kMaxLinesTried) return {};
+  std::vector<uint32_t> out(c.lines.size(), 0);
+  for (size_t i : read) {
     std::vector<const Line*> without;
-    for (size_t j = 0; j < c.lines.size(); ++j)
+    for (size_t j : read)
       if (j != i) without.push_back(&c.lines[j]);
-    out.push_back(Differ(Convert(c.version, without), whole));
+    out[i] = Differ(Convert(c.version, without), whole);
   }
   return out;
 }
@@ -167,13 +184,16 @@ std::string MergeVcard(const std::string& fresh_text, std::string_view old_text)
   const std::vector<uint32_t> old_fields = FieldsOfLines(old, before);
   const std::vector<uint32_t> fresh_fields = FieldsOfLines(fresh, card);
   for (Grain grain : {Grain::kLine, Grain::kGroup, Grain::kForeign}) {
+    if (grain == Grain::kLine && (old_fields.empty() || fresh_fields.empty())) continue;
     std::vector<const Line*> lines;
     for (size_t i = 0; i < old.lines.size(); ++i)
-      if (!IsIdentity(old.lines[i].prop.name) && !Replaced(old.lines[i], old_fields[i], changed, grain))
+      if (!IsIdentity(old.lines[i].prop.name) &&
+          !Replaced(old.lines[i], grain == Grain::kLine ? old_fields[i] : 0, changed, grain))
         lines.push_back(&old.lines[i]);
     for (size_t i = 0; i < fresh.lines.size(); ++i) {
       const Line& l = fresh.lines[i];
-      if (IsIdentity(l.prop.name) || Replaced(l, fresh_fields[i], changed, grain)) lines.push_back(&l);
+      if (IsIdentity(l.prop.name) || Replaced(l, grain == Grain::kLine ? fresh_fields[i] : 0, changed, grain))
+        lines.push_back(&l);
     }
     if (Convert(old.version, lines) == card) return Write(old.version, lines);
   }

@@ -177,29 +177,44 @@ bool VcardReader::Next(VcardEntry& entry) {
   long line_no = 0;
   size_t bytes = 0;
   bool full = false;
+  // The notes on lines not read: a few hundred, then only their count, so
+  // that a file of junk lines takes no more memory than its cards.
+  long more = 0;
+  auto line_note = [&](auto make) {
+    if (entry.notes.size() < kMaxLineNotes)
+      entry.notes.push_back(make());
+    else
+      ++more;
+  };
+  auto done = [&] {
+    if (more) entry.notes.push_back("and " + std::to_string(more) + " more lines not read");
+    return true;
+  };
   for (;;) {
     if (!ReadLogical(line, too_long, line_no)) {
       entry.notes.emplace_back("no END:VCARD before the end of the file");
-      return true;
+      return done();
     }
     if (Trim(line).empty()) continue;
     VcardProperty p;
     if (!ParseContentLine(line, p)) {
-      entry.notes.push_back("line " + std::to_string(line_no) + ": not a property, ignored");
+      line_note([&] { return "line " + std::to_string(line_no) + ": not a property, ignored"; });
       continue;
     }
     p.line = line_no;
     if (too_long) {
-      entry.notes.push_back("line " + std::to_string(line_no) + ": " + p.Label() + " longer than " +
-                            std::to_string(kMaxLine) + " bytes, not read");
+      line_note([&] {
+        return "line " + std::to_string(line_no) + ": " + p.Label() + " longer than " + std::to_string(kMaxLine) +
+               " bytes, not read";
+      });
       continue;
     }
-    if (IsCardLine(p, "END")) return true;
+    if (IsCardLine(p, "END")) return done();
     if (IsCardLine(p, "BEGIN")) {
       entry.notes.push_back("no END:VCARD before the next BEGIN:VCARD (line " + std::to_string(line_no) + ")");
       begin_pending_ = true;
       begin_line_ = line_no;
-      return true;
+      return done();
     }
     if (p.name == "VERSION") {
       entry.version = std::string(Trim(p.value));

@@ -42,6 +42,7 @@ class VcardReader {
   static constexpr size_t kMaxLine = 64 * 1024;         // bytes of one unfolded line
   static constexpr size_t kMaxProperties = 1000;        // a card
   static constexpr size_t kMaxCardBytes = 1024 * 1024;  // values of a card
+  static constexpr size_t kMaxLineNotes = 300;          // notes on lines of a card not read
 
   explicit VcardReader(std::istream& in);
   // The next card of the file; false at the end.

@@ -24,6 +24,17 @@ TEST(ExchangeHostileInput, ReaderBoundsWhatItKeeps) {
   ASSERT_EQ(e.notes.size(), 1u);
   EXPECT_NE(e.notes[0].find("NOTE longer than 65536 bytes, not read"), std::string::npos);
   EXPECT_FALSE(reader.Next(e));
+
+  // A card of junk lines: a few hundred notes on them, then their count,
+  // and one line of the report for them all.
+  std::string junk = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:JUNK;;;;\r\n";
+  for (int i = 0; i < 20000; ++i) junk += "no colon here\r\n";
+  junk += "END:VCARD\r\n";
+  std::istringstream junk_in(junk);
+  VcardReader junk_reader(junk_in);
+  ASSERT_TRUE(junk_reader.Next(e));
+  ASSERT_EQ(e.notes.size(), VcardReader::kMaxLineNotes + 1);
+  EXPECT_EQ(e.notes.back(), "and " + std::to_string(20000 - VcardReader::kMaxLineNotes) + " more lines not read");
 }
 
 TEST(ExchangeVcardReader, UnfoldsAndKeepsParametersOfEveryVersion) {

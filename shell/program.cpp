@@ -96,7 +96,11 @@ void Program::BrowseLoop() {
     if (!k.extended) {
       // A failure that a command did not take as one of its own steps still
       // reaches the trap (armed by the dispatcher) and resumes here.
-      trap.Step([&] { DispatchCommand(*this, UpperKey(k)); });
+      try {
+        trap.Step([&] { DispatchCommand(*this, UpperKey(k)); });
+      } catch (const TerminationRequest& t) {
+        EndAtRest(t.signal);  // the command left the cards as at this wait
+      }
     } else {
       const CursorKey* hit = nullptr;
       for (const CursorKey& ck : kCursorKeys)
@@ -117,10 +121,12 @@ void Program::BrowseLoop() {
 }
 
 // The terminal's window closed (SIGHUP), or the system asks the program to
-// end (SIGTERM), while the card screen waits for a key: everything is saved
-// as the ESC command saves it, and the program ends with 128 + the signal.
-// No screen is shown: nobody may be left to see it. Any other signal, and
-// one that comes in the middle of a command (an edit still open), ends the
+// end (SIGTERM), while the card screen or a command waits for a key:
+// everything is saved as the ESC command saves it, and the program ends with
+// 128 + the signal. A command that is open leaves the cards as they were at
+// the card screen's last wait (an edit still open is put back), so the
+// deletions and the sort of the run are kept, and nothing half typed. No
+// screen is shown: nobody may be left to see it. Any other signal ends the
 // program at once, as it stands.
 void Program::EndAtRest(int signal) {
   if (signal != SIGHUP && signal != SIGTERM) throw TerminationRequest{signal};
@@ -129,6 +135,18 @@ void Program::EndAtRest(int signal) {
   } catch (const IoError& e) {
     unsaved_ = e.what();
     throw ProgramEnd{1};
+  }
+  // The counter says what the card file now holds, also where a command's
+  // update of it was cut short.
+  try {
+    const CardCounter counter = ReadCardCounterFile(folder);
+    if (counter.value != deck.CardCount()) WriteCardCounter(folder, deck.CardCount(), counter.text);
+  } catch (const IoError&) {
+    try {
+      WriteCardCounter(folder, deck.CardCount());
+    } catch (const IoError& e) {
+      unsaved_ = e.what();
+    }
   }
   throw ProgramEnd{128 + signal};
 }

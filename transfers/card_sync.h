@@ -3,13 +3,17 @@
 // comparison of each card on both sides with the state of the last sync
 // (sync_state.h). A card added, changed or deleted on one side since then
 // is added, changed or deleted on the other; a card changed on both sides
-// keeps the card file's version, and the vdir's is kept beside it in the
-// vdir under a name that is no card file's ("NAME.vcf.conflict-HASH").
+// merges field by field (field_merge.h), the card file's value winning a
+// field changed on both, and the vdir's version is kept beside it in the
+// vdir under a name that is no card file's ("NAME.vcf.conflict-HASH"). A
+// card the last sync does not know is paired with the same card
+// (card_sameness.h) of the other side rather than added.
 //
-// The vdir changes as a whole in one step (UpdateFolder), then the card
-// file with its side file, then the state: a kill at any point leaves each
-// of them as before or as after, and the next sync finds every card done
-// equal on both sides and finishes the rest.
+// The vdir is shared with other programs: it changes file by file
+// (vdir_files.h), each step planned in the state first and taken only
+// while the file is what the sync read; then the card file with its side
+// file, then the state. A kill at any point loses no version of either
+// side, and the next sync finishes the plan and the rest.
 #include <string>
 
 #include "transfers/report.h"

@@ -27,6 +27,7 @@
 #include "formats/text_convert.h"
 #include "formats/vcard_reader.h"
 #include "text/text_format.h"
+#include "transfers/card_sameness.h"
 #include "transfers/card_source.h"
 #include "transfers/import_report.h"
 #include "transfers/vdir.h"
@@ -344,29 +345,6 @@ IdentityMatches MatchIdentity(const InputCards& input, const CardFileSide& side,
     m.matched[i] = true;
   }
   return m;
-}
-
-// What makes two cards the same card: a name and home phone, or for a card
-// with no name (a firm's number, a row of only a phone) every field.
-struct Sameness {
-  std::string key;
-  const char* what;
-};
-
-Sameness SamenessOf(const CardRecord& c) {
-  auto text = [&](int f) {
-    std::string v(c.Text(f));
-    std::replace(v.begin(), v.end(), '\0', ' ');
-    return v;
-  };
-  const bool named = !TrimRight(text(kLastName)).empty() || !TrimRight(text(kFirstName)).empty();
-  Sameness s{named ? "" : "\x1e", named ? "last name, first name and home phone" : "every field (it has no name)"};
-  for (int f = 0; f < kFieldCount; ++f) {
-    if (named && f != kLastName && f != kFirstName && f != kHomePhone) continue;
-    s.key += LayoutOf(f).is_integer ? std::to_string(c.Date(f)) : text(f);
-    s.key.push_back('\x1f');
-  }
-  return s;
 }
 
 // The plan: the cards matched by identity, then duplicates (see Sameness)

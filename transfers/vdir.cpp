@@ -12,6 +12,7 @@ using namespace formats;
 namespace {
 
 constexpr size_t kMaxFileBytes = VcardReader::kMaxCardBytes + (1 << 16);
+constexpr size_t kMaxNotes = 300;
 
 bool SafeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -38,13 +39,25 @@ Vdir ReadVdir(const Folder& folder) {
   for (const std::string& name : folder.Names()) {
     if (!IsCardFileName(name)) continue;
     const std::string& where = name;
-    if (folder.KindOf(name) != Folder::Kind::kRegular) {
+    const Folder::Kind kind = folder.KindOf(name);
+    if (kind == Folder::Kind::kMissing) {
+      v.unread.push_back(name);
+      v.notes.push_back(where + ": gone while the folder was read; skipped");
+      continue;
+    }
+    if (kind != Folder::Kind::kRegular) {
       v.notes.push_back(where + ": not a regular file; left out");
       continue;
     }
     VdirItem item;
     item.file = name;
-    item.bytes = folder.ReadText(name, kMaxFileBytes + 1);
+    try {
+      item.bytes = folder.ReadText(name, kMaxFileBytes + 1);
+    } catch (const IoError& e) {
+      v.unread.push_back(name);
+      v.notes.push_back(where + ": cannot be read (" + e.what() + "); skipped");
+      continue;
+    }
     if (item.bytes.size() > kMaxFileBytes) {
       v.notes.push_back(where + ": larger than a card can be; left out");
       continue;
@@ -61,6 +74,11 @@ Vdir ReadVdir(const Folder& folder) {
     VcardEntry more;
     if (reader.Next(more)) v.notes.push_back(where + ": holds more than one card; only the first is read");
     v.items.push_back(std::move(item));
+  }
+  if (v.notes.size() > kMaxNotes) {
+    const size_t more = v.notes.size() - kMaxNotes;
+    v.notes.resize(kMaxNotes);
+    v.notes.push_back("and " + std::to_string(more) + " more files of the same kinds");
   }
   return v;
 }

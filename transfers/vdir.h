@@ -24,10 +24,13 @@ struct VdirItem {
 struct Vdir {
   std::vector<VdirItem> items;     // in file name order
   std::vector<std::string> notes;  // files that are no card: what is wrong
+  std::vector<std::string> unread;  // card files that could not be read now
 };
 
 // Reads every card file of the folder; a file that holds no card, more than
-// one, or is not a regular file is noted (a second card is not read).
+// one, or is not a regular file is noted (a second card is not read). A file
+// that cannot be read, or is gone by the time it is read, is skipped with a
+// note. Past a few hundred notes only their count is told.
 Vdir ReadVdir(const Folder& folder);
 
 // True for a name vdirsyncer and khard take for a card: "*.vcf", not hidden.

@@ -10,8 +10,8 @@
 namespace orvan::transfers {
 
 // Writes the cards (with their identities) into the folder `path` (made
-// when missing) in one step; a card whose file says it already is left
-// untouched. Returns the number of files written.
+// with its parents when missing), each file in one step; a card whose file
+// says it already is left untouched. Returns the number of files written.
 long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards, const std::vector<CardIdentity>& ids,
                   Report& report);
 

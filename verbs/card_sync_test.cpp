@@ -255,7 +255,11 @@ TEST(CardSync, AFirstSyncFindsCardsImportedFromTheVdirBefore) {
   ASSERT_EQ(Cards({"--dir", p.dir.path(), "import", p.dir.File("all.vcf")}).status, 0);
   Result r = p.Sync();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("nothing to do"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("0 to the vdir (0 new, 0 changed, 0 deleted), 0 from it (0 new, 0 changed, 0 deleted), "
+                       "0 conflicts, 2 paired"),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_NE(p.Sync().out.find("nothing to do"), std::string::npos);
   EXPECT_EQ(p.CardFile(), (std::vector<std::string>{"XAVIER ", "YATES "}));
   EXPECT_EQ(p.Names(), (std::vector<std::string>{"x1.vcf", "x2.vcf"}));
   EXPECT_EQ(test::IdentitiesByLastName(p.dir).at("YATES").uid, "x2");
@@ -323,7 +327,8 @@ Snapshot Take(const Pair& p) {
 
 // Changes on both sides of every kind at once.
 void ChangeBothSides(Synced& p) {
-  SetPhone(p.dir, 1, "555-0111");                       // out
+  SetPhone(p.dir, 1, "555-0111");                       // out, and a conflict:
+  EditFile(p.FileOf("ADAMS"), "555-0101", "555-0199");  // the vdir's value is kept aside
   EditFile(p.FileOf("BAKER"), "555-0202", "555-0222");  // in
   ::unlink(p.FileOf("CLARK").c_str());                  // deleted there
   AddCard(p.dir, "DAVIS");                              // new here
@@ -380,11 +385,21 @@ TEST(CardSync, AKillAtAnyPointLosesNoCardAndTheNextSyncFinishesTheWork) {
     ::waitpid(pid, &ws, 0);
     killed += WIFSIGNALED(ws);
     const Snapshot now = Take(p);
-    // The vdir may hold a stale copy beside it (".vd.orvan~"): not in it.
     EXPECT_TRUE(now.cards == before.cards || now.cards == after.cards) << "card file, killed at " << kill_at;
     EXPECT_TRUE(now.ids == before.ids || now.ids == after.ids) << "identities, killed at " << kill_at;
-    EXPECT_TRUE(now.state == before.state || now.state == after.state) << "sync state, killed at " << kill_at;
-    EXPECT_TRUE(now.vdir == before.vdir || now.vdir == after.vdir) << "vdir, killed at " << kill_at;
+    // The vdir changes file by file: every file is an old or a new one
+    // whole, and each version of the vdir's side is still there.
+    bool conflict_kept = false, edit_kept = now.cards.find("555-0222") != std::string::npos;
+    for (const auto& [name, bytes] : now.vdir) {
+      if (name.front() == '.') continue;  // a temporary file of the killed sync
+      auto b = before.vdir.find(name), a = after.vdir.find(name);
+      EXPECT_TRUE((b != before.vdir.end() && b->second == bytes) || (a != after.vdir.end() && a->second == bytes))
+          << name << ", killed at " << kill_at;
+      conflict_kept = conflict_kept || bytes.find("555-0199") != std::string::npos;
+      edit_kept = edit_kept || bytes.find("555-0222") != std::string::npos;
+    }
+    EXPECT_TRUE(conflict_kept) << "the vdir's side of the conflict, killed at " << kill_at;
+    EXPECT_TRUE(edit_kept) << "the vdir's edit, killed at " << kill_at;
     // The next sync finishes: every card on both sides once.
     Result r = p.Sync();
     EXPECT_EQ(r.status, 0) << r.err;
@@ -395,7 +410,10 @@ TEST(CardSync, AKillAtAnyPointLosesNoCardAndTheNextSyncFinishesTheWork) {
     EXPECT_EQ(p.VdirCards(&uids), done) << "killed at " << kill_at;
     EXPECT_EQ(uids.size(), done.size()) << "killed at " << kill_at;
     EXPECT_NE(p.Sync().out.find("nothing to do"), std::string::npos) << "killed at " << kill_at;
-    EXPECT_FALSE(p.dir.Exists(".vd.orvan~")) << "killed at " << kill_at;
+    for (const std::string& name : p.Names()) EXPECT_NE(name.front(), '.') << name << ", killed at " << kill_at;
+    bool copy = false;
+    for (const auto& [name, bytes] : Take(p).vdir) copy = copy || bytes.find("555-0199") != std::string::npos;
+    EXPECT_TRUE(copy) << "the conflict copy after the next sync, killed at " << kill_at;
   }
   EXPECT_GT(killed, 20);
   SetUidSource(nullptr);

@@ -4,6 +4,7 @@
 
 #include "text/text_format.h"
 #include "transfers/card_sync.h"
+#include "transfers/conflict_merge.h"
 #include "transfers/export.h"
 #include "transfers/import.h"
 #include "transfers/list.h"
@@ -53,11 +54,25 @@ constexpr const char* kSyncUsage =
     "Keeps DBASE-01.REC and the folder VDIR of .vcf files (a vdir, as vdirsyncer\n"
     "and khard use it; made when missing) equal, both ways: a card added, changed\n"
     "or deleted on one side since the last sync is added, changed or deleted on\n"
-    "the other. A card changed on both sides keeps DBASE-01.REC's version; the\n"
-    "other is kept in VDIR under the name the report gives. Cards past the 126\n"
-    "the program loads are not added and stay in VDIR. The state of the last sync\n"
-    "is DBASE-01.SYN. Refused while orvan runs in the folder. Exit status 1 when\n"
-    "refused or when a card found no room.\n";
+    "the other. A card changed on both sides is merged field by field; where both\n"
+    "changed a field, DBASE-01.REC's value wins and VDIR's version is kept under\n"
+    "the name the report gives. A card met on both sides (the same name and home\n"
+    "phone) is paired, not added. VDIR is changed file by file; a file another\n"
+    "program changed meanwhile is left for the next sync. Cards past the 126 the\n"
+    "program loads stay in VDIR. The state of the last sync is DBASE-01.SYN.\n"
+    "Refused while orvan runs in the folder. Exit status 1 when refused, when a\n"
+    "card found no room or a file step failed.\n";
+
+constexpr const char* kMergeUsage =
+    "Usage: orvan-cards [--dir DIR] merge A B\n"
+    "Merges two versions of one card, the files A and B, field by field against\n"
+    "the card as the last sync of DIR left it (a field changed on one side takes\n"
+    "that side's value; changed on both, A's), and writes the merged card into\n"
+    "both files; what the card has no place for stays as B has it. B's version\n"
+    "is first kept in the vdir beside the card where both changed a field. For\n"
+    "vdirsyncer: conflict_resolution = [\"command\", \"orvan-cards\", \"--dir\",\n"
+    "\"DIR\", \"merge\"] in the pair whose storage a is the vdir of the sync.\n"
+    "Exit status 1, with the reason, when nothing was merged.\n";
 
 }  // namespace
 
@@ -65,6 +80,7 @@ std::string ExportUsage() { return kExportUsage; }
 std::string ImportUsage() { return kImportUsage; }
 std::string ListUsage() { return kListUsage; }
 std::string SyncUsage() { return kSyncUsage; }
+std::string MergeUsage() { return kMergeUsage; }
 
 int RunExport(const CommandLine& line, VerbOutput& to) {
   NoOperand(line);
@@ -109,6 +125,11 @@ int RunSync(const CommandLine& line, VerbOutput& to) {
   const std::string vdir = OneOperand(line);
   if (vdir.empty() || vdir == "-") throw UsageError{"sync needs a folder VDIR"};
   return transfers::SyncCards(line.dir, vdir, to.report);
+}
+
+int RunMerge(const CommandLine& line, VerbOutput& to) {
+  if (line.operands.size() != 2) throw UsageError{"merge needs two files A B"};
+  return transfers::MergeConflict(line.dir, line.operands[0], line.operands[1], to.report);
 }
 
 }  // namespace orvan::verbs

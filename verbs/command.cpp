@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "  import [OPTIONS] FILE|VDIR              add the cards of FILE after the cards\n"
     "  list [FILE|VDIR]                        one line per card\n"
     "  sync VDIR                               keep the cards and VDIR equal, both ways\n"
+    "  merge A B                               merge two versions of a card (vdirsyncer)\n"
     "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
     "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
     "orvan-cards VERB --help tells more of a verb. Exit status: 0 done, 1 refused\n"

@@ -192,5 +192,51 @@ TEST(CsvLayouts, SeparatorsAndCodePagesAreFoundFromTheFile) {
   }
 }
 
+// A firm's row has no person's name: its organisation column names the
+// card, in every layout that has one, as ORG names a vCard without N. A
+// whole name that says the firm's name is taken whole; a person's row keeps
+// the name it has and the firm has no place.
+TEST(CsvLayouts, AFirmsRowIsNamedFromItsOrganisation) {
+  struct Case {
+    const char* layout;
+    std::string header, firm_row, person_row;
+    const char* firm_column;
+  } cases[] = {
+      {"Google Contacts CSV", "First Name,Last Name,Organization Name,Phone 1 - Label,Phone 1 - Value",
+       ",,Acme Plumbing,Work,508-555-0191", "Ann,Lee,Acme Plumbing,Work,508-555-0192", "Organization Name"},
+      {"Google Contacts CSV (older format)", "Name,Given Name,Family Name,Organization 1 - Name,Phone 1 - Type,Phone 1 - Value",
+       "Acme Plumbing,,,Acme Plumbing,Work,508-555-0191", "Ann Lee,Ann,Lee,Acme Plumbing,Work,508-555-0192",
+       "Organization 1 - Name"},
+      {"Outlook CSV", "First Name,Last Name,Company,Business Phone", ",,Acme Plumbing,508-555-0191",
+       "Ann,Lee,Acme Plumbing,508-555-0192", "Company"},
+      {"Thunderbird CSV", "First Name,Last Name,Display Name,Organization,Work Phone",
+       ",,,Acme Plumbing,508-555-0191", "Ann,Lee,Ann Lee,Acme Plumbing,508-555-0192", "Organization"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    TempDir dir, src;
+    src.Write("in.csv", c.header + "\r\n" + c.firm_row + "\r\n" + c.person_row + "\r\n");
+    Result r = Cards({"--dir", dir.path(), "import", src.File("in.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("2 cards read (") + c.layout + "), 2 added"), std::string::npos) << r.out;
+    std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(Field(cards[0], kLastName), "Acme Plumbing");
+    EXPECT_EQ(Field(cards[0], kFirstName), "");
+    EXPECT_EQ(Field(cards[0], kWorkPhone), "508-555-0191");
+    EXPECT_EQ(Field(cards[1], kLastName), "Lee");
+    EXPECT_EQ(Field(cards[1], kFirstName), "Ann");
+    // The report: the firm's card by its name, the firm kept; the person's
+    // card without a place for the firm.
+    const std::string firm_card = "card 1 (Acme Plumbing): ";
+    const size_t at = r.err.find(firm_card);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string firm_line = r.err.substr(at, r.err.find('\n', at) - at);
+    EXPECT_EQ(firm_line.find(std::string("not kept: ") + c.firm_column), std::string::npos) << firm_line;
+    EXPECT_NE(firm_line.find("taken"), std::string::npos) << firm_line;
+    EXPECT_NE(r.err.find(std::string("card 2 (Lee, Ann): not kept: ") + c.firm_column), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace orvan::verbs

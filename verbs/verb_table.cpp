@@ -22,6 +22,7 @@ const std::vector<VerbRow>& Verbs() {
        RunImport},
       {"list", {{"format", 0, "vcard or csv"}}, ListUsage, RunList},
       {"sync", {}, SyncUsage, RunSync},
+      {"merge", {}, MergeUsage, RunMerge},
       {"labels",
        {{nullptr, 'o', "a file"},
         {"print", 0, nullptr},
