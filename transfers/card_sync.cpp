@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "cards/card_file.h"
+#include "cards/card_table.h"
+#include "cards/deck_replace.h"
 #include "cards/identity_file.h"
 #include "files/folder_update.h"
 #include "formats/card_export.h"
@@ -21,7 +23,6 @@
 #include "transfers/card_sameness.h"
 #include "transfers/card_source.h"
 #include "transfers/field_merge.h"
-#include "transfers/import.h"
 #include "transfers/report.h"
 #include "transfers/sync_state.h"
 #include "transfers/vdir.h"
@@ -165,6 +166,7 @@ class Sync {
   std::unique_ptr<Folder> folder_, vfolder_;
   std::unique_ptr<CardFile> file_;
   CardTable table_;
+  OpenedDeck deck_;
   int cards_ = 0;  // in use (a seed record alone is none)
   Vdir vdir_items_;
   std::set<std::string> unread_;
@@ -192,21 +194,22 @@ bool Sync::OpenCards() {
   const std::string card_path = (card_dir_ == "." ? std::string() : card_dir_ + "/") + kCardFileName;
   int count = 0;
   try {
-    count = file_->OpenCardFile();
+    deck_ = OpenDeck(*file_, *folder_);
+    count = deck_.count;
+  } catch (const CardFileInUse&) {
+    report_.Error(card_path +
+                  ": the card file is in use by another program (is orvan running in this folder?); nothing synced");
+    return false;
   } catch (const IoError& e) {
-    if (std::string(e.what()).find("in use by another program") != std::string::npos)
-      report_.Error(card_path +
-                    ": the card file is in use by another program (is orvan running in this folder?); nothing synced");
-    else
-      report_.Error(std::string(e.what()) + "; nothing synced");
+    report_.Error(std::string(e.what()) + "; nothing synced");
     return false;
   }
-  if (count > CardLoadLimit()) {
+  if (count > kMaxLoadableCards) {
     report_.Error(card_path + ": " + std::to_string(count) + " cards, more than the " +
-                  std::to_string(CardLoadLimit()) + " the program can load; nothing synced");
+                  std::to_string(kMaxLoadableCards) + " the program can load; nothing synced");
     return false;
   }
-  table_ = AllocateCards(CardLoadLimit());
+  table_ = AllocateCards(kMaxLoadableCards);
   file_->LoadCards(table_, count);
   for (const std::string& note : file_->TakeIdentityNotes()) report_.Note(note);
   cards_ = count == 1 && IsSeedOnly({table_(1)}) ? 0 : count;
@@ -472,12 +475,12 @@ void Sync::PlanCard(const std::string& uid, const Sides& s) {
 void Sync::PlanAdditions() {
   std::sort(pending_.begin(), pending_.end(),
             [](const auto& a, const auto& b) { return a.first->file < b.first->file; });
-  long room = CardLoadLimit() - (cards_ - static_cast<long>(deletes_.size()));
+  long room = kMaxLoadableCards - (cards_ - static_cast<long>(deletes_.size()));
   int slot = cards_ - static_cast<int>(deletes_.size());
   for (const auto& [item, known_uid] : pending_) {
     if (room <= 0) {
       report_.Error(InVdir(item->file) + ": not added: " + kCardFileName + " holds " +
-                    std::to_string(CardLoadLimit()) + " cards, the most the program loads; left in the vdir as it is");
+                    std::to_string(kMaxLoadableCards) + " cards, the most the program loads; left in the vdir as it is");
       ++refused_;
       continue;
     }
@@ -575,7 +578,7 @@ void Sync::Apply() {
 
   if (!updates_.empty() || !deletes_.empty() || !adds_.empty() || !adopt_.empty()) {
     for (const auto& [slot, uid] : adopt_) file_->AdoptIdentity(slot, uid);
-    CardTable cards = AllocateCards(CardLoadLimit());
+    CardTable cards = AllocateCards(kMaxLoadableCards);
     int n = 0;
     int16_t last = static_cast<int16_t>(std::min<int64_t>(file_->RecordCount(), 32000));
     for (int slot = 1; slot <= cards_; ++slot) {
@@ -592,9 +595,12 @@ void Sync::Apply() {
       file_->SetIdentity(last, uid);
     }
     if (!updates_.empty() || !deletes_.empty() || !adds_.empty()) {
-      // The counter first, under the card file's lock as the card file itself.
-      WriteCardCounter(*folder_, n);
-      file_->SaveAllCards(cards, n);
+      // The counter first, under the card file's lock as the card file
+      // itself; both as they were when the card file could not be replaced.
+      const DeckReplacement done = ReplaceDeck(*file_, *folder_, deck_, cards, n);
+      if (done.outcome == DeckOutcome::kUnchanged) throw IoError(err::kPathFileAccess, done.error);
+      if (done.outcome == DeckOutcome::kReplacedNotDurable)
+        report_.Error(done.error + "; the cards are in the card file, but they may not survive a power cut");
     }
   }
   const std::string text = FormatSyncState(next_);
