@@ -6,7 +6,7 @@
 #include <random>
 
 #include "cards/card_table.h"
-#include "exchange/vcard_merge.h"
+#include "formats/vcard_merge.h"
 #include "form/card_screen.h"
 #include "locate/locate.h"
 #include "sort/sort_cards.h"
@@ -63,7 +63,7 @@ void BM_MergeVcardOfAMegabyte(benchmark::State& state) {
   old += "END:VCARD\r\n";
   const std::string fresh =
       "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0111\r\nEND:VCARD\r\n";
-  for (auto _ : state) benchmark::DoNotOptimize(orvan::exchange::MergeVcard(fresh, old));
+  for (auto _ : state) benchmark::DoNotOptimize(orvan::formats::MergeVcard(fresh, old));
 }
 BENCHMARK(BM_MergeVcardOfAMegabyte)->Unit(benchmark::kMillisecond);
 

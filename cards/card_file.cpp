@@ -14,7 +14,7 @@ namespace orvan {
 
 int CardFile::OpenCardFile() {
   file_ = RecordFile(folder_, kCardFileName, kRecordSize);
-  if (!file_.TryLock()) throw IoError(err::kPermissionDenied, std::string(kCardFileName) + ": " + kCardFileInUse);
+  if (!file_.TryLock()) throw CardFileInUse();
   // Every later save creates or replaces a file here (FILE-NUM.DAT, the exit
   // rewrite's R-Z-FILE.TMP): a folder that allows no change is refused now,
   // before anything is written, not at the end of the user's work.

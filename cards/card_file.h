@@ -11,6 +11,7 @@
 #include "cards/card_identity.h"
 #include "cards/card_table.h"
 #include "files/files.h"
+#include "files/io_error.h"
 
 namespace orvan {
 
@@ -21,6 +22,12 @@ inline constexpr const char* kTempFileName = "R-Z-FILE.TMP";
 // with the likely cause.
 inline constexpr const char* kCardFileInUse =
     "the card file is in use by another program (is orvan running in this folder?)";
+
+// OpenCardFile's refusal while another program holds the card file's lock.
+class CardFileInUse : public IoError {
+ public:
+  CardFileInUse() : IoError(err::kPermissionDenied, std::string(kCardFileName) + ": " + kCardFileInUse) {}
+};
 
 class CardFile {
  public:
@@ -35,8 +42,9 @@ class CardFile {
       : folder_(folder), strict_(strict_identities) {}
 
   // Opens DBASE-01.REC (created empty when missing) for the whole run and
-  // locks it; returns the number of whole records. Throws IoError 70 when
-  // another program holds the card file or the folder allows no change.
+  // locks it; returns the number of whole records. Throws CardFileInUse
+  // when another program holds the card file, IoError 70 when the folder
+  // allows no change.
   int OpenCardFile();
   void LoadCards(CardTable& cards, int card_count);
   void SeedEmptyCardFile(CardTable& cards);

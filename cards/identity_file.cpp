@@ -4,6 +4,7 @@
 #include <charconv>
 #include <set>
 
+#include "cards/report_name.h"
 #include "files/io_error.h"
 #include "text/cp437.h"
 #include "text/text_format.h"
@@ -142,16 +143,7 @@ SideFileMatch MatchIdentityFile(const Folder& folder, const std::vector<uint64_t
   return m;
 }
 
-std::string RecordLabel(int n, const CardRecord& card) {
-  auto field = [&](int f) {
-    std::string out;
-    for (char c : TrimBlanks(card.Text(f))) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c == 0 ? ' ' : c)));
-    return std::string(TrimBlanks(out));
-  };
-  std::string last = field(kLastName), first = field(kFirstName);
-  std::string name = last.empty() || first.empty() ? last + first : last + ", " + first;
-  return "card " + std::to_string(n) + " (" + (name.empty() ? "no name" : name) + ")";
-}
+std::string RecordLabel(int n, const CardRecord& card) { return ReportName(n, card); }
 
 RecordIdentities IdentifyRecords(const Folder& folder, const std::vector<CardRecord>& records) {
   std::vector<uint64_t> hashes;
