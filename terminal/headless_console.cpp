@@ -19,6 +19,7 @@ void HeadlessConsole::AddPaste(std::string_view text) {
 }
 
 Key HeadlessConsole::WaitKey() {
+  RunWhenShown();
   if (on_wait) on_wait();
   if (keys_.empty()) throw KeysExhausted();
   Entry e = std::move(keys_.front());
