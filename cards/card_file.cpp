@@ -53,6 +53,16 @@ void CardFile::FindIdentities() const {
   file_.ReadRecords(1, unfound_, records[0].bytes.data());
   RecordIdentities found = IdentifyRecords(folder_, records);
   unfound_ = 0;
+  // A card file that holds nothing but the seed record of an empty one has
+  // no card anybody filled in: the seed's UID waits in memory until the
+  // record is written (the side file goes first then, as for any card).
+  const bool seed_only = records.size() == 1 && found.minted == 1 &&
+                         std::all_of(records[0].bytes.begin() + 2, records[0].bytes.end(), [](uint8_t b) { return b == 0; });
+  if (seed_only) {
+    ids_.assign(1, found.ids[0]);
+    known_.assign(1, 1);
+    return;
+  }
   notes_.insert(notes_.end(), std::make_move_iterator(found.notes.begin()),
                 std::make_move_iterator(found.notes.end()));
   ids_.assign(std::make_move_iterator(found.ids.begin()), std::make_move_iterator(found.ids.end()));

@@ -19,8 +19,8 @@ void HeadlessConsole::AddPaste(std::string_view text) {
 }
 
 Key HeadlessConsole::WaitKey() {
-  RunWhenShown();
   if (on_wait) on_wait();
+  RunWhenShown();
   if (keys_.empty()) throw KeysExhausted();
   Entry e = std::move(keys_.front());
   keys_.pop_front();
