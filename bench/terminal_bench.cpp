@@ -301,32 +301,55 @@ std::vector<std::string> Env(const fs::path& home) {
 
 struct StartUp {
   double ms = 0;
+  double faults = 0;  // minor page faults by the wait after the first frame, median
   std::string frame;
 };
 
+// The minor page faults of a process so far.
+double MinorFaults(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t close = s.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream in(s.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 10 && in >> field; ++i)
+    if (i == 10) return std::stod(field);
+  return -1;
+}
+
 // Exec to the last byte of the first frame: one start.
-std::optional<double> StartOnce(const Program& p, const std::vector<std::string>& env, std::string* frame = nullptr) {
+std::optional<double> StartOnce(const Program& p, const std::vector<std::string>& env, std::string* frame = nullptr,
+                                double* faults = nullptr) {
   Pty pty(p.argv, p.cwd, env);
   Clock::time_point last{};
   std::string out = pty.ReadUntilQuiet(kFrameQuiet, last);
   if (out.empty()) return std::nullopt;
   if (frame != nullptr) *frame = out;
+  if (faults != nullptr) *faults = MinorFaults(pty.pid());
   return Ms(last - pty.started());
 }
 
-// The medians of kStarts starts of each program, taken in turn (one start
-// of each, then the next round), so that a change in the machine's load
+// The medians of the starts of each program, taken in turn (one start of
+// each, then the next round), so that a change in the machine's load
 // during the run weighs on all of them alike.
 std::vector<StartUp> MeasureStartUps(const std::vector<Program>& programs, const std::vector<std::string>& env) {
-  std::vector<std::vector<double>> times(programs.size());
+  std::vector<std::vector<double>> times(programs.size()), faults(programs.size());
   std::vector<StartUp> out(programs.size());
   for (int i = 0; i < Starts(); ++i) {
     for (size_t n = 0; n < programs.size(); ++n) {
       if (programs[n].before) programs[n].before();
-      if (auto ms = StartOnce(programs[n], env, i == 0 ? &out[n].frame : nullptr)) times[n].push_back(*ms);
+      double f = -1;
+      if (auto ms = StartOnce(programs[n], env, i == 0 ? &out[n].frame : nullptr, &f)) {
+        times[n].push_back(*ms);
+        if (f >= 0) faults[n].push_back(f);
+      }
     }
   }
-  for (size_t n = 0; n < programs.size(); ++n) out[n].ms = Median(times[n]);
+  for (size_t n = 0; n < programs.size(); ++n) {
+    out[n].ms = Median(times[n]);
+    out[n].faults = Median(faults[n]);
+  }
   return out;
 }
 
@@ -623,6 +646,8 @@ int main(int argc, char** argv) {
       "| daily start against a static writer that then waits for a key | %s ms | %s ms (static writer, waiting) | %s "
       "| - | - | - |\n",
       Fmt(o.start.ms, 2).c_str(), Fmt(staying.ms, 2).c_str(), Ratio(o.start.ms, staying.ms).c_str());
+  std::printf("| minor page faults by the first wait for a key, daily start | %s | %s (static writer, waiting) | %s | - | - | - |\n",
+              Fmt(o.start.faults, 0).c_str(), Fmt(staying.faults, 0).c_str(), Ratio(o.start.faults, staying.faults).c_str());
   if (!against_built.empty()) {
     std::printf("| daily start of %s | %s ms | %s ms (this orvan) | %s | - | - | - |\n", against_built.c_str(),
                 Fmt(starts[4].ms, 2).c_str(), Fmt(o.start.ms, 2).c_str(), Ratio(starts[4].ms, o.start.ms).c_str());

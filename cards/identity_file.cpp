@@ -237,7 +237,7 @@ RecordIdentities IdentifyRecords(const Folder& folder, const std::vector<CardRec
     }
     out.ids.push_back(*id);
   }
-  if (out.exact) out.side_text = m.side_text;
+  if (out.exact) out.side_text = std::move(m.side_text);
   return out;
 }
 
