@@ -84,7 +84,8 @@ std::string Changed(const std::string& card, const std::string& property, const 
   const size_t at = card.find("\n" + property);
   if (at == std::string::npos) return card;
   const size_t colon = card.find(':', at);
-  const size_t eol = card.find('\r', colon);
+  const size_t eol = card.find_first_of("\r\n", colon);
+  if (colon == std::string::npos || eol == std::string::npos) return card;
   return card.substr(0, colon + 1) + value + card.substr(eol);
 }
 
