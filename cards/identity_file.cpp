@@ -226,6 +226,7 @@ RecordIdentities IdentifyRecords(const Folder& folder, const std::vector<CardRec
   RecordIdentities out;
   out.notes = std::move(m.notes);
   out.exact = m.exact;
+  out.ids.reserve(records.size());
   for (size_t n = 0; n < records.size(); ++n) {
     std::optional<CardIdentity>& id = m.identities[n];
     if (!id) {
@@ -235,7 +236,7 @@ RecordIdentities IdentifyRecords(const Folder& folder, const std::vector<CardRec
                             " is not in it; it has the new UID " + id->uid);
       ++out.minted;
     }
-    out.ids.push_back(*id);
+    out.ids.push_back(std::move(*id));
   }
   if (out.exact) out.side_text = std::move(m.side_text);
   return out;
