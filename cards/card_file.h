@@ -25,8 +25,9 @@ inline constexpr const char* kCardFileInUse =
 class CardFile {
  public:
   // The card file keeps each card's identity (card_identity.h) true in its
-  // side file DBASE-01.UID: LoadCards finds the identities of the records
-  // (cards it cannot find get new UIDs), WriteCard and SaveAllCards write
+  // side file DBASE-01.UID: LoadCards (or the first call that needs one)
+  // finds the identities of the records (cards it cannot find get new
+  // UIDs), WriteCard and SaveAllCards write
   // the side file before the card file, with the card's old hash beside the
   // new one, so that a kill between the two leaves every card findable.
   // A failure of the side file is a note in the program (the card is still
@@ -46,7 +47,8 @@ class CardFile {
   void LoadCards(CardTable& cards, int card_count, Identities when = Identities::kNow);
   // Finds the identities of the records loaded, if not yet done: the side
   // file is read and matched with the records as the card file holds them,
-  // and written when anything was new or out of place.
+  // and written when anything was new or out of place (the seed record of
+  // an empty file alone waits for its first write).
   void FindIdentities() const;
   void SeedEmptyCardFile(CardTable& cards);
   // Writes Cards(slot) as record RecNo, durable before it returns.
