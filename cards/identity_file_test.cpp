@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
+#include "cards/testing/card_folder.h"
 #include "cards/testing/identity_entries.h"
 #include "files/io_error.h"
 #include "tests/temp_dir.h"
@@ -121,6 +124,67 @@ TEST(IdentityFile, ASideFileThatCannotBeWrittenNeverStopsTheCardFile) {
   const int count = strict.OpenCardFile();
   CardTable cards = AllocateCards(count);
   EXPECT_THROW(strict.LoadCards(cards, count), IoError);
+}
+
+// Found when first needed, the identities are those of the records as the
+// card file holds them, whatever the table in memory has become meanwhile;
+// until then the side file is neither written nor needed.
+TEST(IdentityFile, FoundWhenNeededFromTheCardFileAsLoaded) {
+  TempDir dir;
+  dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "ADAMS"}}), MakeCard({{kLastName, "BAKER"}}),
+                                           MakeCard({{kLastName, "CLARK"}})}));
+  Folder folder(dir.path());
+  {
+    CardFile file(folder);
+    const int count = file.OpenCardFile();
+    CardTable cards = AllocateCards(count);
+    file.LoadCards(cards, count, CardFile::Identities::kWhenNeeded);
+    EXPECT_FALSE(dir.Exists("DBASE-01.UID")) << "nothing written at the load";
+    file.FindIdentities();
+    EXPECT_TRUE(dir.Exists("DBASE-01.UID")) << "new UIDs go to disk once found";
+  }
+  const auto before = test::IdentitiesByLastName(dir);
+  ASSERT_EQ(before.size(), 3u);
+
+  // An edit and a sort before anything asked for an identity: the edited
+  // card, written, keeps its UID; the exit rewrite keeps every one.
+  CardFile file(folder);
+  const int count = file.OpenCardFile();
+  CardTable cards = AllocateCards(count);
+  file.LoadCards(cards, count, CardFile::Identities::kWhenNeeded);
+  std::swap(cards(1), cards(3));  // CLARK, BAKER, ADAMS
+  cards(2).SetText(kLastName, "BROWN");
+  file.WriteCard(cards, 2);
+  auto after = test::IdentitiesByLastName(dir);
+  EXPECT_EQ(after["BROWN"].uid, before.at("BAKER").uid);
+  file.SaveAllCards(cards, count);
+  after = test::IdentitiesByLastName(dir);
+  EXPECT_EQ(after["CLARK"].uid, before.at("CLARK").uid);
+  EXPECT_EQ(after["BROWN"].uid, before.at("BAKER").uid);
+  EXPECT_EQ(after["ADAMS"].uid, before.at("ADAMS").uid);
+}
+
+// A card file of nothing but the seed record of an empty one: its start
+// writes no side file; the seed's UID reaches it with the card's first
+// write.
+TEST(IdentityFile, TheSeedRecordAloneGetsItsUidOnDiskWithItsFirstWrite) {
+  TempDir dir;
+  CardRecord seed;
+  seed.SetRecNo(1);
+  dir.Write("DBASE-01.REC", CardFileBytes({seed}));
+  Folder folder(dir.path());
+  CardFile file(folder);
+  const int count = file.OpenCardFile();
+  CardTable cards = AllocateCards(count);
+  file.LoadCards(cards, count, CardFile::Identities::kWhenNeeded);
+  file.FindIdentities();
+  EXPECT_FALSE(dir.Exists("DBASE-01.UID"));
+  ASSERT_NE(file.IdentityOf(1), nullptr);
+  const std::string uid = file.IdentityOf(1)->uid;
+  EXPECT_TRUE(file.TakeIdentityNotes().empty());
+  cards(1).SetText(kLastName, "ADAMS");
+  file.WriteCard(cards, 1);
+  EXPECT_EQ(test::IdentitiesByLastName(dir)["ADAMS"].uid, uid);
 }
 
 }  // namespace

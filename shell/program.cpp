@@ -36,7 +36,10 @@ void Program::StartUp() {
   trap.Step([&] { cards = AllocateCards(count); });
   trap.Disarm();
   if (count != 0) {
-    file.LoadCards(cards, count);
+    // The identities of the cards wait until the first screen is shown:
+    // they serve no screen before the first key.
+    file.LoadCards(cards, count, CardFile::Identities::kWhenNeeded);
+    con.WhenShown([this] { file.FindIdentities(); });
   } else {
     file.SeedEmptyCardFile(cards);
   }
