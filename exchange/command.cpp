@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "callers/caller_command.h"
 #include "cards/card_file.h"
 #include "cards/identity_file.h"
 #include "exchange/card_export.h"
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "  sync VDIR                               keep the cards and VDIR equal, both ways\n"
     "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
     "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
+    "  who NUMBER [--format text|tsv]          the cards a phone number is on\n"
+    "  ring [--port 1|2] [--exec PROGRAM]      the calls on the modem, as they ring\n"
     "orvan-cards VERB --help tells more of a verb. Exit status: 0 done, 1 refused\n"
     "or failed (the card file as it was), 2 a usage error, 3 the cards imported\n"
     "but a later step failed.\n";
@@ -204,13 +207,14 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   try {
     if (o.version || o.help) {
-      report.Output(o.version                    ? std::string("orvan-cards ") + ORVAN_VERSION + "\n"
-                    : o.verb == "export"         ? kExportUsage
-                    : o.verb == "import"         ? kImportUsage
-                    : o.verb == "list"           ? kListUsage
-                    : o.verb == "sync"           ? kSyncUsage
-                    : paper::IsPaperVerb(o.verb) ? paper::PaperUsage(o.verb)
-                                                 : kUsage);
+      report.Output(o.version                       ? std::string("orvan-cards ") + ORVAN_VERSION + "\n"
+                    : o.verb == "export"            ? kExportUsage
+                    : o.verb == "import"            ? kImportUsage
+                    : o.verb == "list"              ? kListUsage
+                    : o.verb == "sync"              ? kSyncUsage
+                    : paper::IsPaperVerb(o.verb)    ? paper::PaperUsage(o.verb)
+                    : callers::IsCallerVerb(o.verb) ? callers::CallerUsage(o.verb)
+                                                    : kUsage);
       report.FinishOutput();
       return 0;
     }
@@ -218,6 +222,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (o.verb == "import") return Import(o, report);
     if (o.verb == "sync") return SyncCards(o.dir, o.input, report);
     if (paper::IsPaperVerb(o.verb)) return Paper(o, out, err, report);
+    if (callers::IsCallerVerb(o.verb))
+      return callers::RunCallerVerb(
+          o.verb, o.caller_args, o.dir, [&] { return CardsToExport(o, report); }, out, err);
     return List(o, report);
   } catch (const IoError& e) {
     report.Error(e.what());

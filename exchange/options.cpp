@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "callers/caller_command.h"
 #include "cards/card_file.h"
 #include "text/text_format.h"
 
@@ -55,11 +56,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a.rfind("--dir=", 0) == 0) {
       o.dir = a.substr(6);
     } else if (o.verb.empty()) {
-      if (a != "export" && a != "import" && a != "list" && a != "sync" && !paper::IsPaperVerb(a))
+      if (a != "export" && a != "import" && a != "list" && a != "sync" && !paper::IsPaperVerb(a) &&
+          !callers::IsCallerVerb(a))
         throw UsageError{a.rfind('-', 0) == 0 ? "unknown option " + a : "unknown verb " + a};
       o.verb = a;
     } else if (paper::IsPaperVerb(o.verb)) {
       paper_args.push_back(a);
+    } else if (callers::IsCallerVerb(o.verb)) {
+      o.caller_args.push_back(a);
     } else if ((a == "--format" || a.rfind("--format=", 0) == 0) && o.verb != "sync") {
       o.format = FormatOption(a == "--format" ? value("vcard or csv") : a.substr(9));
     } else if (a == "-o" && o.verb == "export") {

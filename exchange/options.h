@@ -23,7 +23,8 @@ struct Options {
   long first = -1;       // at most this many cards added; -1 for all
   bool help = false;
   bool version = false;
-  paper::PaperOptions paper;  // labels, book
+  paper::PaperOptions paper;             // labels, book
+  std::vector<std::string> caller_args;  // who, ring: the arguments after the verb
 };
 
 struct UsageError {
