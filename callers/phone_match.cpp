@@ -3,7 +3,6 @@
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 
-#include <map>
 
 #include "text/cp437.h"
 #include "text/text_format.h"
@@ -37,6 +36,35 @@ std::optional<PhoneNumber> Parse(const std::string& text, const std::string& reg
   PhoneNumber n;
   if (Util().Parse(text, region, &n) != PhoneNumberUtil::NO_PARSING_ERROR) return std::nullopt;
   return n;
+}
+
+// A number of a card, and whether it is written whole: with its country
+// code, or with the trunk prefix that a number of the country is written
+// with ("030 12345678" in Germany), or (where none is, or where it is left
+// off as in North America) as a valid number. "12345678" on a German card
+// is a local number of some area, though a number of that form exists.
+struct CardNumber {
+  PhoneNumber number;
+  bool whole = false;
+};
+
+std::optional<CardNumber> ParseCardNumber(const std::string& text, const std::string& region) {
+  CardNumber c;
+  if (Util().ParseAndKeepRawInput(text, region, &c.number) != PhoneNumberUtil::NO_PARSING_ERROR) return std::nullopt;
+  if (c.number.country_code_source() != PhoneNumber::FROM_DEFAULT_COUNTRY) {
+    c.whole = true;
+    return c;
+  }
+  std::string trunk;
+  Util().GetNddPrefixForRegion(region, true, &trunk);
+  if (!trunk.empty() && c.number.country_code() != 1) {
+    std::string digits = text;
+    Util().NormalizeDigitsOnly(&digits);
+    c.whole = digits.starts_with(trunk);
+  } else {
+    c.whole = Util().IsValidNumber(c.number);
+  }
+  return c;
 }
 
 std::string SignificantDigits(const PhoneNumber& n) {
@@ -94,9 +122,9 @@ class Lookup {
         if (text.empty()) continue;
         const std::optional<std::string> digits = PlainDigits(text);
         if (!tail.empty() && digits && digits->size() >= 4 && !EndsWith(*digits, tail)) continue;
-        const std::optional<PhoneNumber>& n = Number(card, p);
+        const std::optional<CardNumber>& n = Number(card, p);
         if (!n) continue;
-        const PhoneNumberUtil::MatchType m = Util().IsNumberMatch(caller_, *n);
+        const PhoneNumberUtil::MatchType m = Util().IsNumberMatch(caller_, n->number);
         if (m == PhoneNumberUtil::EXACT_MATCH)
           exact.push_back({card, kPlaces[p], true});
         else if (m == PhoneNumberUtil::SHORT_NSN_MATCH && IsLocalNumberOfCaller(card, p, *n))
@@ -110,63 +138,86 @@ class Lookup {
  private:
   std::string Written(size_t card, int p) const { return Cp437ToUtf8(TrimShownBlanks(cards_[card].Text(kFields[p]))); }
 
-  const std::optional<PhoneNumber>& Number(size_t card, int p) {
-    std::optional<std::optional<PhoneNumber>>& slot = parsed_[card * 2 + static_cast<size_t>(p)];
+  const std::optional<CardNumber>& Number(size_t card, int p) {
+    std::optional<std::optional<CardNumber>>& slot = parsed_[card * 2 + static_cast<size_t>(p)];
     if (!slot) {
       const std::string text = Written(card, p);
-      slot = text.empty() ? std::nullopt : Parse(text, region_);
+      slot = text.empty() ? std::nullopt : ParseCardNumber(text, region_);
     }
     return *slot;
   }
 
+  // The area code of a card's number written whole; empty for any other.
+  static std::string AreaOf(const CardNumber& n) { return n.whole ? AreaCode(n.number) : std::string(); }
+
   // Whether `n`, the number of field `p` of the card, is the caller's
   // number written without its area code, on a card that puts it in the
   // caller's area.
-  bool IsLocalNumberOfCaller(size_t card, int p, const PhoneNumber& n) {
+  bool IsLocalNumberOfCaller(size_t card, int p, const CardNumber& n) {
+    if (n.whole) return false;
     if (!caller_area_) caller_area_ = Util().IsValidNumber(caller_) ? AreaCode(caller_) : std::string();
-    if (caller_area_->empty() || caller_digits_ != *caller_area_ + SignificantDigits(n)) return false;
-    if (Util().IsValidNumber(n)) return false;  // a whole number as it stands
+    if (caller_area_->empty() || caller_digits_ != *caller_area_ + SignificantDigits(n.number)) return false;
+    const int country = n.number.country_code();
     // The card's other number tells the area when it has one.
-    if (const std::optional<PhoneNumber>& other = Number(card, 1 - p);
-        other && other->country_code() == n.country_code()) {
-      const std::string area = AreaCode(*other);
+    if (const std::optional<CardNumber>& other = Number(card, 1 - p);
+        other && other->number.country_code() == country) {
+      const std::string area = AreaOf(*other);
       if (!area.empty()) return area == *caller_area_;
     }
-    return CommonArea(n.country_code()) == *caller_area_;
+    return IsMostlyInCallersArea(country);
   }
 
-  // The area code that the most whole numbers of the cards in the country
-  // have; empty when none leads.
-  const std::string& CommonArea(int country) {
-    auto known = common_area_.find(country);
-    if (known != common_area_.end()) return known->second;
-    std::map<std::string, int> count;
-    for (size_t card = 0; card < cards_.size(); ++card)
-      for (int p = 0; p < 2; ++p)
-        if (const std::optional<PhoneNumber>& n = Number(card, p); n && n->country_code() == country)
-          if (std::string area = AreaCode(*n); !area.empty()) ++count[area];
-    std::string leader;
-    int most = 0;
-    bool tie = false;
-    for (const auto& [area, n] : count) {
-      if (n > most) {
-        leader = area;
-        most = n;
-        tie = false;
-      } else if (n == most) {
-        tie = true;
+  // Whether more than half of the cards' whole numbers of the country are
+  // in the caller's area. Area codes are a prefix code (no area code begins
+  // another), so a number is in the area when its significant digits begin
+  // with the area code; a number written plainly, with digits and
+  // separators, is read here without the parser, which keeps a lookup on a
+  // full card file fast.
+  bool IsMostlyInCallersArea(int country) {
+    if (mostly_in_area_) return *mostly_in_area_;
+    std::string trunk;
+    Util().GetNddPrefixForRegion(region_, true, &trunk);
+    const int own_country = Util().GetCountryCodeForRegion(region_);
+    int in_area = 0, whole = 0;
+    for (size_t card = 0; card < cards_.size(); ++card) {
+      for (int p = 0; p < 2; ++p) {
+        const std::string text = Written(card, p);
+        if (text.empty()) continue;
+        std::optional<std::string> digits = PlainDigits(text);
+        std::string significant;
+        if (!digits || text.find('+') != std::string::npos || digits->starts_with("00") ||
+            digits->starts_with("011")) {
+          // Written with its country code (or letters): the parser's.
+          const std::optional<CardNumber>& n = Number(card, p);
+          if (!n || !n->whole || n->number.country_code() != country) continue;
+          significant = SignificantDigits(n->number);
+        } else if (own_country != country) {
+          continue;
+        } else if (country == 1) {  // North America: ten digits, or eleven after a 1
+          if (digits->size() == 11 && digits->starts_with("1")) digits->erase(0, 1);
+          if (digits->size() != 10) continue;
+          significant = *digits;
+        } else if (!trunk.empty()) {
+          if (!digits->starts_with(trunk)) continue;  // a local number
+          significant = digits->substr(trunk.size());
+        } else {
+          significant = *digits;
+        }
+        ++whole;
+        if (significant.starts_with(*caller_area_)) ++in_area;
       }
     }
-    return common_area_[country] = tie ? std::string() : leader;
+    mostly_in_area_ = 2 * in_area > whole;
+    return *mostly_in_area_;
   }
 
   const PhoneNumber& caller_;
   const std::string caller_digits_;
   const std::vector<CardRecord>& cards_;
   const std::string& region_;
-  std::vector<std::optional<std::optional<PhoneNumber>>> parsed_;  // by card * 2 + field
+  std::vector<std::optional<std::optional<CardNumber>>> parsed_;  // by card * 2 + field
   std::optional<std::string> caller_area_;
-  std::map<int, std::string> common_area_;  // by country code
+  std::optional<bool> mostly_in_area_;
 };
 
 }  // namespace

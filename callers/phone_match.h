@@ -39,10 +39,12 @@ struct CallerLookup {
 // A card's number that is the caller's without its area code matches where
 // the area it belongs to is plain: the area code of the card's other
 // number when that is a whole number of the same country, else the area
-// code the most of the cards' whole numbers of that country have (none
-// when two lead equally). A number that is a whole number by itself
-// (in Sweden 123 456 78 is one) is taken as written, never as a local one.
-// Only the two phone fields are looked at, never INFORMATION.
+// that more than half of the cards' whole numbers of that country are in
+// (the area the card file is kept in). A number is written whole with its
+// country code, with the trunk prefix of its country ("030 12345678" in
+// Germany), or in North America (where the 1 is left off) as a valid
+// number: 555-0142 and a German "12345678" are local numbers. Only the two
+// phone fields are looked at, never INFORMATION.
 CallerLookup FindCaller(std::string_view number, const std::vector<CardRecord>& cards, const std::string& region);
 
 // The region code for `text` (any case: "gb", "SE"), or nullopt when it

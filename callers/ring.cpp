@@ -184,7 +184,7 @@ class Listener {
       return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    gone_ = n == 0 ? "read: end of file" : std::string("read: ") + std::strerror(errno);
+    gone_ = n == 0 ? "read: hung up" : std::string("read: ") + std::strerror(errno);
     return false;
   }
 
