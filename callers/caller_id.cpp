@@ -37,9 +37,8 @@ std::optional<std::string> NumberOf(std::string_view value) {
   std::string digits;
   for (size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
-    if (c >= '0' && c <= '9')
-      digits.push_back(c);
-    else if (c == '+' && digits.empty() && i == value.find_first_not_of(' '))
+    const bool leading_plus = c == '+' && i == value.find_first_not_of(' ');
+    if ((c >= '0' && c <= '9') || leading_plus)
       digits.push_back(c);
     else if (c != ' ' && c != '-' && c != '(' && c != ')')
       return std::nullopt;

@@ -3,7 +3,6 @@
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 
-
 #include "text/cp437.h"
 #include "text/text_format.h"
 
@@ -185,8 +184,7 @@ class Lookup {
         if (text.empty()) continue;
         std::optional<std::string> digits = PlainDigits(text);
         std::string significant;
-        if (!digits || text.find('+') != std::string::npos || digits->starts_with("00") ||
-            digits->starts_with("011")) {
+        if (!digits || text.find('+') != std::string::npos || digits->starts_with("00") || digits->starts_with("011")) {
           // Written with its country code (or letters): the parser's.
           const std::optional<CardNumber>& n = Number(card, p);
           if (!n || !n->whole || n->number.country_code() != country) continue;

@@ -152,7 +152,7 @@ TEST(Ring, EachCallIsToldAsItRingsWithTheCardItIsOn) {
   std::vector<std::string> told;
   for (const Call& c : calls) {
     modem.Send(c.bytes);
-    told.push_back(c.told);
+    told.emplace_back(c.told);
     ASSERT_TRUE(run.WaitForLines(told.size())) << c.told;
     // The rest of the call rings on; the next call comes after it.
     modem.Send("RING\r\n");
@@ -212,9 +212,9 @@ TEST(Ring, AModemThatGoesAwayInTheMiddleOfACallEndsTheListening) {
   EXPECT_EQ(run.Join(), 1);
   EXPECT_EQ(run.Lines(), std::vector<std::string>{"6175550142  SMITH, JOHN Q (home)"});
   // EIO, or the end of a hung-up line, by the kernel's timing.
-  EXPECT_TRUE(std::regex_search(
-      run.errors(), std::regex("\norvan-cards: serial " + modem.path() +
-                               ": read: (Input/output error|hung up) \\(the modem went away\\)\n$")))
+  EXPECT_TRUE(
+      std::regex_search(run.errors(), std::regex("\norvan-cards: serial " + modem.path() +
+                                                 ": read: (Input/output error|hung up) \\(the modem went away\\)\n$")))
       << run.errors();
 }
 

@@ -43,9 +43,9 @@ struct CardFolder {
 
 PtyOptions RunWith(const CardFolder& f, const StandInModem& modem) {
   PtyOptions opt = QuietRunIn(f.dir.path());
-  opt.env.push_back("ORVAN_COM1=" + modem.path());
-  opt.env.push_back("LC_ALL=C");
-  opt.env.push_back("LANG=en_US.UTF-8");
+  opt.env.emplace_back("ORVAN_COM1=" + modem.path());
+  opt.env.emplace_back("LC_ALL=C");
+  opt.env.emplace_back("LANG=en_US.UTF-8");
   return opt;
 }
 
@@ -83,10 +83,10 @@ TEST(CallerLookup, TheGuidesSoftphoneHookAndAModemPutTheRightNameToEachNumber) {
   const std::string hook = f.dir.WriteScript("softphone-hook", hook_text);
   for (const Number& n : numbers) {
     PtyOptions opt = QuietRunIn(f.dir.path());
-    opt.env.push_back("ORVAN_DIR=" + f.dir.path());
-    opt.env.push_back("PATH=" + std::string(ORVAN_BUILD_DIR) + ":/usr/bin:/bin");
-    opt.env.push_back("LC_ALL=C");
-    opt.env.push_back("LANG=en_US.UTF-8");
+    opt.env.emplace_back("ORVAN_DIR=" + f.dir.path());
+    opt.env.emplace_back("PATH=" + std::string(ORVAN_BUILD_DIR) + ":/usr/bin:/bin");
+    opt.env.emplace_back("LC_ALL=C");
+    opt.env.emplace_back("LANG=en_US.UTF-8");
     PtyProcess run({"/bin/sh", hook, n.written}, opt);
     EXPECT_EQ(run.Wait(20s), 0) << n.written;
     const std::string expected = *n.name ? n.name : n.written;
