@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -251,13 +252,19 @@ TEST(Ring, ExecGetsTheNumberAndTheRestOfTheLineAsTwoArgumentsWithoutAShell) {
   modem.Send("RING\r\n");
   modem.Call("3105550123", "$(touch PWNED); `id` \"x\" 'y'");
   ASSERT_TRUE(run.WaitForLines(2));
-  const std::string expected =
-      "2|6175550142|SMITH, JOHN Q (home)\n"
-      "2|3105550123|not in the cards: $(touch PWNED); `id` \"x\" 'y'\n";
-  std::string got;
+  // The programs run side by side, each appending its line when it runs.
+  const std::vector<std::string> expected = {
+      "2|3105550123|not in the cards: $(touch PWNED); `id` \"x\" 'y'",
+      "2|6175550142|SMITH, JOHN Q (home)",
+  };
+  std::vector<std::string> got;
   for (auto deadline = std::chrono::steady_clock::now() + 20s;
-       got != expected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms))
-    got = bin.Exists("args.log") ? bin.Read("args.log") : "";
+       got != expected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+    got.clear();
+    std::istringstream lines(bin.Exists("args.log") ? bin.Read("args.log") : "");
+    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    std::sort(got.begin(), got.end());
+  }
   EXPECT_EQ(got, expected);
   EXPECT_EQ(run.Stop(), 0);
   EXPECT_FALSE(bin.Exists("PWNED"));
@@ -278,7 +285,10 @@ TEST(Ring, AProgramOfExecThatCannotStartIsSaidForTheCallAndTheListeningGoesOn) {
   EXPECT_EQ(run.Stop(), 0);
   const std::string refusal =
       "orvan-cards: ring --exec: cannot start /nonexistent-orvan-notify: No such file or directory\n";
-  EXPECT_NE(run.errors().find(refusal + refusal), std::string::npos) << run.errors();
+  const std::string errors = run.errors();
+  size_t refusals = 0;
+  for (size_t at = errors.find(refusal); at != std::string::npos; at = errors.find(refusal, at + 1)) ++refusals;
+  EXPECT_EQ(refusals, 2u) << errors;
 }
 
 // The port as a terminal program left it (cooked, echoing, 9600 baud):
