@@ -44,9 +44,9 @@
 #include "cards/identity_file.h"
 #include "cards/card_file.h"
 #include "cards/card_record.h"
+#include "devices/modem_settings.h"
 #include "files/files.h"
 #include "print/margin_file.h"
-#include "telephone/modem_settings.h"
 
 namespace {
 

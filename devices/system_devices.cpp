@@ -56,11 +56,15 @@ std::string DeviceFromEnvironment(const char* variable, const char* fallback) {
 
 }  // namespace
 
-std::unique_ptr<SerialPorts> MakeSystemSerialPorts() {
+SerialOptions SystemSerialOptions() {
   SerialOptions options;
   options.com1 = DeviceFromEnvironment("ORVAN_COM1", "/dev/ttyS0");
   options.com2 = DeviceFromEnvironment("ORVAN_COM2", "/dev/ttyS1");
-  return std::make_unique<TermiosSerialPorts>(std::move(options));
+  return options;
+}
+
+std::unique_ptr<SerialPorts> MakeSystemSerialPorts() {
+  return std::make_unique<TermiosSerialPorts>(SystemSerialOptions());
 }
 
 }  // namespace orvan

@@ -11,6 +11,7 @@ set(ORVAN_FUZZ_TARGETS
     key_bytes:terminal
     terminfo:terminal
     exchange:formats
+    caller_id:callers
     picture:fuzz_pictures)
 
 # What the targets link besides their layer; made once, though this file may

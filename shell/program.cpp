@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "devices/modem_settings.h"
 #include "form/card_screen.h"
 #include "print/margin_file.h"
-#include "telephone/modem_settings.h"
 #include "trap/program_end.h"
 #include "ui/dialogue.h"
 #include "ui/fixed_screens.h"

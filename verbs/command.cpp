@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "  merge A B                               merge two versions of a card (vdirsyncer)\n"
     "  labels (-o FILE | --print) [OPTIONS]    address labels on label sheets (PDF)\n"
     "  book (-o FILE | --print) [OPTIONS]      a phone list sorted by name (PDF)\n"
+    "  who NUMBER [--format text|tsv]          the cards a phone number is on\n"
+    "  ring [--port 1|2] [--exec PROGRAM]      the calls on the modem, as they ring\n"
     "orvan-cards VERB --help tells more of a verb. Exit status: 0 done, 1 refused\n"
     "or failed (the card file as it was), 2 a usage error, 3 the cards imported\n"
     "but a later step failed.\n";

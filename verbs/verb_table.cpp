@@ -1,5 +1,6 @@
 #include "verbs/verb_table.h"
 
+#include "verbs/caller_verbs.h"
 #include "verbs/card_verbs.h"
 #include "verbs/paper_verbs.h"
 
@@ -42,6 +43,8 @@ const std::vector<VerbRow>& Verbs() {
         {"paper", 0, "a paper size"}},
        BookUsage,
        RunBook},
+      {"who", {{"format", 0, "text or tsv"}, {"region", 0, "a region code"}}, WhoUsage, RunWho},
+      {"ring", {{"port", 0, "1 or 2"}, {"exec", 0, "a program"}, {"region", 0, "a region code"}}, RingUsage, RunRing},
   };
   return verbs;
 }

@@ -1,8 +1,7 @@
-#include "telephone/modem_settings.h"
+#include "devices/modem_settings.h"
 
 #include "files/folder_check.h"
 #include "files/io_error.h"
-#include "trap/error_trap.h"
 
 namespace orvan {
 
