@@ -11,7 +11,6 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <string_view>
 #include <vector>
 
 #include "cards/card_file.h"
@@ -614,19 +613,25 @@ void Sync::Apply() {
   if (!(next_ == read_state_) || !order.empty()) folder_->WriteText(kSyncStateFileName, FormatSyncState(next_));
 }
 
-// Each base whose card is what its file's bytes, as read, made records
-// their hash, so that the next sync takes the card without parsing them.
-// That holds of the bytes whatever the file holds since (a rewrite that
-// made the same card included).
+// Each base whose card is what its file's bytes make (as this sync read
+// them, or wrote them) records their hash, so that the next sync takes the
+// card without parsing them. It is a fact of those bytes: a file changed
+// since is parsed again.
 void Sync::NoteBytesHashes() {
-  std::map<std::string_view, const VdirItem*> by_file;
-  for (const VdirItem& item : vdir_items_.items) by_file.emplace(item.file, &item);
+  std::map<std::string, const VdirItem*> read;
+  for (const VdirItem& item : vdir_items_.items) read.emplace(item.file, &item);
+  std::map<std::string, const VdirChange*> written;
+  for (const VdirChange& c : changes_)
+    if (c.done && !c.step.remove) written[c.step.target] = &c;
   for (auto& [uid, b] : next_.base) {
     b.bytes_hash.reset();
-    auto it = by_file.find(b.file);
-    if (it == by_file.end()) continue;
-    const VdirItem& item = *it->second;
-    if (item.plain && item.uid == uid && item.card.card.bytes == b.vdir.bytes) b.bytes_hash = item.hash;
+    std::optional<VdirKnown> known;
+    if (auto w = written.find(b.file); w != written.end()) {
+      known = KnownOf(w->second->bytes);
+    } else if (auto r = read.find(b.file); r != read.end() && r->second->plain) {
+      known = VdirKnown{r->second->hash, r->second->card.card, r->second->uid};
+    }
+    if (known && known->uid == uid && known->card.bytes == b.vdir.bytes) b.bytes_hash = known->hash;
   }
 }
 

@@ -35,6 +35,16 @@ std::string VdirFileName(std::string_view uid) {
   return HashText(HashBytes(uid)) + ".vcf";
 }
 
+std::optional<VdirKnown> KnownOf(const std::string& bytes) {
+  std::istringstream in(bytes);
+  VcardReader reader(in);
+  VcardEntry entry, more;
+  if (!reader.Next(entry)) return std::nullopt;
+  ImportedCard card = VcardToCard(entry);
+  if (reader.Next(more) || !card.notes.empty()) return std::nullopt;
+  return VdirKnown{FileHash(bytes), card.card, card.uid};
+}
+
 Vdir ReadVdir(const Folder& folder, const std::map<std::string, VdirKnown>* known) {
   Vdir v;
   for (const std::string& name : folder.Names()) {

@@ -4,6 +4,7 @@
 // other address books read it. Files of other names are not cards.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ struct Vdir {
   std::vector<std::string> notes;  // files that are no card: what is wrong
   std::vector<std::string> unread;  // card files that could not be read now
 };
+
+// What these bytes make as a card file, where ReadVdir would take them as
+// one card with nothing noted; nullopt otherwise.
+std::optional<VdirKnown> KnownOf(const std::string& bytes);
 
 // Reads every card file of the folder; a file that holds no card, more than
 // one, or is not a regular file is noted (a second card is not read). A file
