@@ -147,13 +147,16 @@ void TakeOver() {
   sigemptyset(&sa.sa_mask);
   for (int sig : kFirstSignals) sigaction(sig, &sa, &g_old_actions[sig]);
   if (!g_holding && !g_later_caught) {
-    sigset_t before;
-    sigemptyset(&g_held);
-    if (::sigprocmask(SIG_BLOCK, nullptr, &before) == 0) {
+    // One call: the ones blocked already stay blocked when they are let go.
+    sigset_t later, before;
+    sigemptyset(&later);
+    ForEachLaterSignal([&](int sig) { sigaddset(&later, sig); });
+    if (::sigprocmask(SIG_BLOCK, &later, &before) == 0) {
+      sigemptyset(&g_held);
       ForEachLaterSignal([&](int sig) {
         if (!sigismember(&before, sig)) sigaddset(&g_held, sig);
       });
-      g_holding = ::sigprocmask(SIG_BLOCK, &g_held, nullptr) == 0;
+      g_holding = true;
     }
   }
   struct sigaction crash {};
