@@ -3,12 +3,18 @@
 // order of a first sync, a lost side file deletes nothing, a card changed
 // on both sides merges field by field, and the files keep their modes.
 // Also orvan-cards merge, as vdirsyncer runs it on a conflict.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -18,6 +24,7 @@
 #include "cards/testing/card_folder.h"
 #include "formats/vcard_merge.h"
 #include "transfers/vdir.h"
+#include "transfers/vdir_files.h"
 #include "files/files.h"
 #include "tests/temp_dir.h"
 #include "verbs/testing/cards_run.h"
@@ -280,6 +287,103 @@ TEST(SharedVdir, FilesTakeTheUmasksModeOrTheReplacedFilesMode) {
     EXPECT_EQ(st.st_gid, group) << last;
   }
   EXPECT_NE(test::ReadFile(s.FileOf("ADAMS")).find("555-0111"), std::string::npos);
+}
+
+// Runs `sync` as the unprivileged user 65534 in a child process (the test
+// runs as root): the card folder is made theirs first. Returns the exit
+// status; the report goes to `log` in the card folder.
+int SyncAsUser(Shared& s, const std::string& not_theirs) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(s.dir.path()))
+    if (entry.path() != not_theirs) ::lchown(entry.path().c_str(), 65534, 65534);
+  ::chown(s.dir.path().c_str(), 65534, 65534);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+      ::_exit(99);
+    const Result r = s.Sync();
+    test::WriteFile(s.dir.File("log"), r.out + r.err);
+    ::_exit(r.status);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+std::string LogOf(const Shared& s) { return s.dir.Exists("log") ? s.dir.Read("log") : ""; }
+
+// A vdir that is a mount point, and one in a folder the user may not write
+// to: neither can be replaced or have a file made beside it, and a sync
+// needs neither. New files, a rewrite, a removal and a card from the vdir
+// all go through, in the same folder.
+TEST(SharedVdir, AMountPointOrAnUnwritableParentDoesNotBlockTheSync) {
+  struct Case {
+    const char* what;
+    // Makes the vdir's place; returns how to sync there, or "" with the
+    // reason the case is skipped.
+    std::function<std::string(Shared&, std::function<int()>&)> place;
+  } cases[] = {
+      {"a mount point",
+       [](Shared& s, std::function<int()>& sync) -> std::string {
+         if (::geteuid() != 0) return "mounting a file system needs root";
+         if (::mkdir(s.vdir.c_str(), 0755) != 0) return "mkdir failed";
+         if (::mount("tmpfs", s.vdir.c_str(), "tmpfs", 0, "mode=0755") != 0)
+           return std::string("tmpfs cannot be mounted here: ") + std::strerror(errno);
+         sync = [&s] { return s.Sync().status; };
+         return "";
+       }},
+      {"a folder in a parent the user may not write",
+       [](Shared& s, std::function<int()>& sync) -> std::string {
+         const std::string parent = s.dir.File("locked");
+         s.vdir = parent + "/vd";
+         if (::mkdir(parent.c_str(), 0755) != 0 || ::mkdir(s.vdir.c_str(), 0755) != 0) return "mkdir failed";
+         ::chmod(parent.c_str(), 0555);
+         if (::geteuid() == 0)  // the parent stays root's, everything else is the user's
+           sync = [&s, parent] { return SyncAsUser(s, parent); };
+         else
+           sync = [&s] { return s.Sync().status; };
+         return "";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shared s;
+    Import(s, Vcard("a", "ADAMS", "555-0101") + Vcard("b", "BAKER", "555-0202") + Vcard("c", "CLARK", "555-0303"));
+    std::function<int()> sync;
+    const std::string skip = c.place(s, sync);
+    if (!skip.empty()) {
+      std::printf("skipped %s: %s\n", c.what, skip.c_str());
+      continue;
+    }
+    struct Unmount {
+      std::string path;
+      bool mounted;
+      ~Unmount() {
+        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+      }
+    } unmount{s.vdir, std::string(c.what) == "a mount point"};
+    struct stat before {};
+    ASSERT_EQ(::stat(s.vdir.c_str(), &before), 0);
+
+    ASSERT_EQ(sync(), 0) << LogOf(s);
+    ASSERT_EQ(s.Files().size(), 3u);
+    // A rewrite and a removal from the card file; a card from the vdir.
+    ChangeCardFile(s.dir, [](CardTable& cards, int& count) {
+      cards(1).SetText(kHomePhone, "555-0111");
+      count = 2;
+    });
+    test::WriteFile(s.vdir + "/eve.vcf", Vcard("e", "EVANS", "555-0505"));
+    ASSERT_EQ(sync(), 0) << LogOf(s);
+    EXPECT_EQ(s.CardFile(), (std::vector<std::string>{"ADAMS 555-0111 ", "BAKER 555-0202 ", "EVANS 555-0505 "}));
+    EXPECT_NE(test::ReadFile(s.FileOf("ADAMS")).find("555-0111"), std::string::npos);
+    EXPECT_EQ(s.FileOf("CLARK"), "");
+    EXPECT_EQ(s.Files().size(), 3u);
+    for (const std::string& name : Folder(s.vdir).Names())
+      EXPECT_FALSE(IsTempName(name)) << "left in the vdir: " << name;
+    struct stat after {};
+    ASSERT_EQ(::stat(s.vdir.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the vdir is the same folder";
+    EXPECT_EQ(after.st_dev, before.st_dev);
+  }
 }
 
 // Folders that are no vdir are refused; a file that cannot be read is
