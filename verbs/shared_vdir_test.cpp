@@ -22,13 +22,13 @@
 #include "cards/identity_file.h"
 #include "cards/testing/card_fixtures.h"
 #include "cards/testing/card_folder.h"
+#include "files/files.h"
 #include "formats/vcard_merge.h"
+#include "tests/temp_dir.h"
+#include "text/text_format.h"
 #include "transfers/vdir.h"
 #include "transfers/vdir_files.h"
-#include "files/files.h"
-#include "tests/temp_dir.h"
 #include "verbs/testing/cards_run.h"
-#include "text/text_format.h"
 
 namespace orvan::verbs {
 namespace {
@@ -167,9 +167,7 @@ TEST(SharedVdir, ACardMetOnBothSidesIsPairedInEitherOrder) {
     Result r = s.Sync();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("2 paired"), std::string::npos) << r.out << r.err;
-    EXPECT_EQ(s.Files(),
-              (std::vector<std::string>{"phone-a.vcf ADAMS phone-a", "phone-b.vcf BAKER phone-b"}))
-        << r.out;
+    EXPECT_EQ(s.Files(), (std::vector<std::string>{"phone-a.vcf ADAMS phone-a", "phone-b.vcf BAKER phone-b"})) << r.out;
     EXPECT_EQ(s.CardFile(), (std::vector<std::string>{"ADAMS 555-0101 ", "BAKER 555-0202 "}));
     EXPECT_EQ(test::IdentitiesByLastName(s.dir).at("ADAMS").uid, "phone-a");
     EXPECT_EQ(test::ReadFile(s.vdir + "/phone-a.vcf"), phone_adams) << "the phone's file as it was";
@@ -420,9 +418,8 @@ TEST(SharedVdir, RefusalsAndUnreadableFiles) {
   ChangeCardFile(s.dir, [](CardTable& cards, int&) { cards(1).SetText(kHomePhone, "555-0111"); });
   // A file this program may not read (as root, made so by the test seam).
   SetFaultHook([&](SysOp op, const std::string& name) {
-    return InjectedFault{op == SysOp::Open && name.find(baker.substr(baker.rfind('/') + 1)) != std::string::npos
-                             ? EACCES
-                             : 0};
+    return InjectedFault{
+        op == SysOp::Open && name.find(baker.substr(baker.rfind('/') + 1)) != std::string::npos ? EACCES : 0};
   });
   Result r = s.Sync();
   SetFaultHook(nullptr);
@@ -468,7 +465,9 @@ TEST(SharedVdir, MergeForVdirsyncer) {
     s.dir.Write(name, text);
     return s.dir.File(name);
   };
-  auto merge = [&](const std::string& a, const std::string& b) { return Cards({"--dir", s.dir.path(), "merge", a, b}); };
+  auto merge = [&](const std::string& a, const std::string& b) {
+    return Cards({"--dir", s.dir.path(), "merge", a, b});
+  };
 
   // One field each: both kept.
   std::string a = version("a1", "555-0101", "555-0111");
@@ -509,9 +508,11 @@ TEST(SharedVdir, MergeForVdirsyncer) {
 // best of three runs each, measured here in the same run), not sixteen.
 TEST(SharedVdir, AMergeIsLinearInTheFilesLength) {
   const std::string fresh =
-      "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0111\r\nEND:VCARD\r\n";
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann "
+      "ADAMS\r\nTEL;TYPE=home:555-0111\r\nEND:VCARD\r\n";
   auto file_of = [](size_t bytes) {
-    std::string f = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0101\r\n";
+    std::string f =
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0101\r\n";
     for (int i = 0; f.size() < bytes; ++i) f += "X-EXTRA-" + std::to_string(i) + ":some value\r\n";
     return f + "END:VCARD\r\n";
   };
