@@ -92,57 +92,70 @@ void Import(Shared& s, const std::string& vcards) {
 // Another program writes while the sync runs: at each file operation of
 // the sync in turn, a new file comes in and a file the sync is to rewrite
 // is replaced by rename, as vdirsyncer writes. Both are there afterwards as
-// that program wrote them, and the next sync takes them up.
+// that program wrote them, and the next sync takes them up. The same on a
+// file system without RENAME_EXCHANGE and RENAME_NOREPLACE (the test seam
+// fails them as such a one does).
 TEST(SharedVdir, FilesWrittenDuringASyncSurvive) {
-  long ops = 0;
-  for (long hold_at = 1;; ++hold_at) {
-    Shared s;
-    Import(s, Vcard("a", "ADAMS", "555-0101") + Vcard("b", "BAKER", "555-0202"));
-    ASSERT_EQ(s.Sync().status, 0);
-    ChangeCardFile(s.dir, [](CardTable& cards, int&) { cards(1).SetText(kHomePhone, "555-0111"); });
-    const std::string adams = s.FileOf("ADAMS");
-    const std::string theirs = Vcard("a", "ADAMS", "555-0101", "NOTE:from the phone\r\n");
-    const std::string fresh = Vcard("c", "CLARK", "555-0303");
-    long n = 0;
-    bool written = false;
-    SetFaultHook([&](SysOp, const std::string&) {
-      if (++n == hold_at && !written) {
-        written = true;
-        test::WriteFile(s.vdir + "/clark.vcf", fresh);
-        test::WriteFile(s.vdir + "/.tmp-adams", theirs);
-        ::rename((s.vdir + "/.tmp-adams").c_str(), adams.c_str());
+  for (const bool without_flags : {false, true}) {
+    SCOPED_TRACE(without_flags ? "without RENAME_EXCHANGE" : "with RENAME_EXCHANGE");
+    long ops = 0;
+    long fallbacks = 0;
+    for (long hold_at = 1;; ++hold_at) {
+      Shared s;
+      Import(s, Vcard("a", "ADAMS", "555-0101") + Vcard("b", "BAKER", "555-0202"));
+      ASSERT_EQ(s.Sync().status, 0);
+      ChangeCardFile(s.dir, [](CardTable& cards, int&) { cards(1).SetText(kHomePhone, "555-0111"); });
+      const std::string adams = s.FileOf("ADAMS");
+      const std::string theirs = Vcard("a", "ADAMS", "555-0101", "NOTE:from the phone\r\n");
+      const std::string fresh = Vcard("c", "CLARK", "555-0303");
+      long n = 0;
+      bool written = false;
+      SetFaultHook([&](SysOp op, const std::string&) {
+        if (op == SysOp::Exchange && without_flags) {
+          ++fallbacks;
+          return InjectedFault{EINVAL};
+        }
+        if (++n == hold_at && !written) {
+          written = true;
+          test::WriteFile(s.vdir + "/clark.vcf", fresh);
+          test::WriteFile(s.vdir + "/.tmp-adams", theirs);
+          ::rename((s.vdir + "/.tmp-adams").c_str(), adams.c_str());
+        }
+        return InjectedFault{};
+      });
+      Result r = s.Sync();
+      SetFaultHook(nullptr);
+      if (!written) {
+        ops = n;
+        break;
       }
-      return InjectedFault{};
-    });
-    Result r = s.Sync();
-    SetFaultHook(nullptr);
-    if (!written) {
-      ops = n;
-      break;
+      ASSERT_EQ(r.status, 0) << "held at " << hold_at << ": " << r.err;
+      EXPECT_EQ(test::ReadFile(s.vdir + "/clark.vcf"), fresh) << "held at " << hold_at;
+      const std::string now = test::ReadFile(adams);
+      // Replaced before the sync read it, the file is merged; after, it is
+      // left alone for the next sync.
+      EXPECT_NE(now.find("NOTE:from the phone"), std::string::npos) << "held at " << hold_at << ":\n" << now;
+      r = s.Sync();
+      ASSERT_EQ(r.status, 0) << r.err;
+      // The other program's note is kept; its file came after this sync's
+      // rewrite or before it, and so holds the old number or the new.
+      const std::vector<std::string> cards = s.CardFile();
+      ASSERT_EQ(cards.size(), 3u);
+      EXPECT_TRUE(cards[0] == "ADAMS 555-0111 from the phone" || cards[0] == "ADAMS 555-0101 from the phone")
+          << "held at " << hold_at << ": " << cards[0] << "\n"
+          << r.out << r.err;
+      EXPECT_EQ(cards[2], "CLARK 555-0303 ");
+      const std::string merged = test::ReadFile(adams);
+      EXPECT_NE(merged.find(cards[0].substr(6, 8)), std::string::npos) << merged;
+      EXPECT_NE(merged.find("NOTE:from the phone"), std::string::npos) << merged;
+      EXPECT_NE(s.Sync().out.find("nothing to do"), std::string::npos) << "held at " << hold_at;
+      EXPECT_EQ(s.Files().size(), 3u);
     }
-    ASSERT_EQ(r.status, 0) << "held at " << hold_at << ": " << r.err;
-    EXPECT_EQ(test::ReadFile(s.vdir + "/clark.vcf"), fresh) << "held at " << hold_at;
-    const std::string now = test::ReadFile(adams);
-    // Replaced before the sync read it, the file is merged; after, it is
-    // left alone for the next sync.
-    EXPECT_NE(now.find("NOTE:from the phone"), std::string::npos) << "held at " << hold_at << ":\n" << now;
-    r = s.Sync();
-    ASSERT_EQ(r.status, 0) << r.err;
-    // The other program's note is kept; its file came after this sync's
-    // rewrite or before it, and so holds the old number or the new.
-    const std::vector<std::string> cards = s.CardFile();
-    ASSERT_EQ(cards.size(), 3u);
-    EXPECT_TRUE(cards[0] == "ADAMS 555-0111 from the phone" || cards[0] == "ADAMS 555-0101 from the phone")
-        << "held at " << hold_at << ": " << cards[0] << "\n"
-        << r.out << r.err;
-    EXPECT_EQ(cards[2], "CLARK 555-0303 ");
-    const std::string merged = test::ReadFile(adams);
-    EXPECT_NE(merged.find(cards[0].substr(6, 8)), std::string::npos) << merged;
-    EXPECT_NE(merged.find("NOTE:from the phone"), std::string::npos) << merged;
-    EXPECT_NE(s.Sync().out.find("nothing to do"), std::string::npos) << "held at " << hold_at;
-    EXPECT_EQ(s.Files().size(), 3u);
+    EXPECT_GT(ops, 4);
+    if (without_flags) {
+      EXPECT_GT(fallbacks, 0);
+    }
   }
-  EXPECT_GT(ops, 4);
 }
 
 // A phone's export imported, and a vdir that holds the same people under
