@@ -26,6 +26,7 @@
 #include "formats/input_text.h"
 #include "formats/text_convert.h"
 #include "formats/vcard_reader.h"
+#include "text/cp437.h"
 #include "text/text_format.h"
 #include "transfers/card_sameness.h"
 #include "transfers/card_source.h"
@@ -277,18 +278,33 @@ bool CardFileSide::Open(const ImportRequest& o, Report& report) {
   return true;
 }
 
-// --only: the look-up code as the card shows it, or the first category
-// before it was cut to the code's five characters; exactly, capitals too,
-// as the labels and the phone list choose.
-bool Chosen(const ImportedCard& c, const std::string& only) {
-  std::string_view want = TrimSpace(only);
-  return ShownValueUtf8(c.card, kCode) == want || c.first_category == want;
+// --only: the look-up code as the card shows it, as the labels and the
+// phone list choose, or the first category before it was cut to the code's
+// five characters.
+bool Chosen(const ImportedCard& c, const CodeChoice& only) {
+  return only.Chooses(c.card) || only.ChoosesName(c.first_category);
 }
 
 // A card that is never added nor updates one: it holds nothing, or --only
 // does not choose it.
 bool LeftOut(const ImportedCard& c, const ImportRequest& o) {
-  return c.HoldsNothing() || (!o.only.empty() && !Chosen(c, o.only));
+  return c.HoldsNothing() || (o.only && !Chosen(c, *o.only));
+}
+
+// --code NAME=CODE: the first category of the card that a mapping names
+// gives its look-up code, and the point on how the first category went in
+// is dropped.
+void MapCodes(std::vector<ImportedCard>& cards, const ImportRequest& o) {
+  if (o.codes.empty()) return;
+  for (ImportedCard& c : cards)
+    for (const std::string& category : c.categories) {
+      auto map = std::find_if(o.codes.begin(), o.codes.end(),
+                              [&](const auto& m) { return EqualNoCase(TrimSpace(m.first), category); });
+      if (map == o.codes.end()) continue;
+      c.card.SetText(kCode, Cp437FromUtf8(TrimSpace(map->second)));
+      if (!c.code_note.empty()) std::erase(c.notes, c.code_note);
+      break;
+    }
 }
 
 // What the import does: the cards it updates and adds, and what it tells.
@@ -369,8 +385,8 @@ ImportPlan PlanImport(const InputCards& input, const CardFileSide& side, const I
       left_out(t.holding_nothing, c, "holds nothing a card keeps, left out");
       continue;
     }
-    if (!o.only.empty() && !Chosen(c, o.only)) {
-      left_out(t.not_chosen, c, "not chosen by --only " + o.only);
+    if (o.only && !Chosen(c, *o.only)) {
+      left_out(t.not_chosen, c, "not chosen by --only " + o.only->text());
       continue;
     }
     if (matches.matched[static_cast<size_t>(n - 1)]) {
@@ -474,7 +490,7 @@ void Summarize(const InputCards& input, const CardFileSide& side, ImportPlan& pl
   t.read = static_cast<long>(input.cards.size());
   t.added = static_cast<long>(plan.added.size());
   t.updated = static_cast<long>(plan.updated.size());
-  t.only = o.only;
+  t.only = o.only ? o.only->text() : "";
   t.first = o.first;
   t.dry_run = o.dry_run;
   t.total = side.Have() + t.added;
@@ -503,8 +519,9 @@ int FinishResult(Report& report, const ImportRequest& o, bool written, int statu
 int CardLoadLimit() { return kMaxLoadableCards; }
 
 int Import(const ImportRequest& o, Report& report) {
-  const std::optional<InputCards> input = ReadInput(o, report, "imported");
+  std::optional<InputCards> input = ReadInput(o, report, "imported");
   if (!input) return 1;
+  MapCodes(input->cards, o);
   CardFileSide side(o.dir);
   if (!side.Open(o, report)) return 1;
   ImportPlan plan = PlanImport(*input, side, o);

@@ -1,7 +1,11 @@
 #include "verbs/card_verbs.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "cards/card_record.h"
+#include "text/cp437.h"
 #include "text/text_format.h"
 #include "transfers/card_sync.h"
 #include "transfers/conflict_merge.h"
@@ -74,6 +78,22 @@ constexpr const char* kMergeUsage =
     "\"DIR\", \"merge\"] in the pair whose storage a is the vdir of the sync.\n"
     "Exit status 1, with the reason, when nothing was merged.\n";
 
+// --code NAME=CODE: a category's name and the look-up code it gives.
+std::pair<std::string, std::string> CodeMapping(const std::string& given,
+                                                const std::vector<std::pair<std::string, std::string>>& before) {
+  const size_t eq = given.rfind('=');
+  const std::string name(TrimSpace(eq == std::string::npos ? given : given.substr(0, eq)));
+  const std::string code(TrimSpace(eq == std::string::npos ? "" : given.substr(eq + 1)));
+  if (eq == std::string::npos || name.empty() || code.empty())
+    throw UsageError{"--code takes NAME=CODE (a category and a look-up code), not " + given};
+  const size_t width = static_cast<size_t>(LayoutOf(kCode).width);
+  if (Cp437FromUtf8(code).size() > width)
+    throw UsageError{"--code " + given + ": a look-up code has at most " + std::to_string(width) + " characters"};
+  for (const auto& [other, _] : before)
+    if (EqualNoCase(other, name)) throw UsageError{"--code names " + name + " twice"};
+  return {name, code};
+}
+
 }  // namespace
 
 std::string ExportUsage() { return kExportUsage; }
@@ -104,10 +124,10 @@ int RunImport(const CommandLine& line, VerbOutput& to) {
   r.keep_duplicates = line.Has("--keep-duplicates");
   r.dry_run = line.Has("--dry-run");
   r.verbose = line.Has("--verbose");
-  if (const std::optional<std::string> only = line.Value("--only")) {
-    if (TrimSpace(*only).empty()) throw UsageError{"--only needs a look-up code"};
-    r.only = *only;
-  }
+  r.update = line.Has("--update");
+  if (r.update && r.keep_duplicates) throw UsageError{"import takes --update or --keep-duplicates, not both"};
+  if (const std::optional<std::string> only = line.Value("--only")) r.only = OnlyOption(*only, true);
+  for (const std::string& given : line.Values("--code")) r.codes.push_back(CodeMapping(given, r.codes));
   if (const std::optional<std::string> first = line.Value("--first")) r.first = CardCount(*first);
   if (r.input.empty()) throw UsageError{"import needs a FILE"};
   return transfers::Import(r, to.report);

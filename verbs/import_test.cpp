@@ -400,6 +400,63 @@ TEST(ExchangeImport, PartOfAFileIsTakenWithOnlyOrFirst) {
     EXPECT_EQ(Cards(bad).status, 2);
 }
 
+// --code NAME=CODE maps a category or group to a look-up code (any of a
+// card's, the first that has one), and --only takes several codes in any
+// case, the mapped code too.
+TEST(ExchangeImport, CodesGivenToCategoriesAndSeveralCodesChosen) {
+  TempDir dir, src;
+  src.Write("google.csv",
+            "First Name,Last Name,Labels,Phone 1 - Label,Phone 1 - Value\r\n"
+            "Ann,Holly,* myContacts ::: Holiday Cards,Home,212-555-0101\r\n"
+            "Bob,Frost,Family ::: holiday cards,Home,212-555-0102\r\n"
+            "Cy,Desk,Work,Home,212-555-0103\r\n"
+            "Di,Pal,frnd,Home,212-555-0104\r\n"
+            "Ed,Golf,Golfers,Home,212-555-0105\r\n");
+  Result r = Cards({"--dir", dir.path(), "import", "--code", "HOLIDAY CARDS=XMAS", "--code=Work = WRK", "--only",
+                    "xmas,FRND", src.File("google.csv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("5 cards read (Google Contacts CSV), 3 added, 2 not chosen by --only xmas,FRND"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err.find("Holid"), std::string::npos) << r.err;  // no word of the category cut to five
+  const std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 3u);
+  const std::pair<const char*, const char*> expected[] = {{"Holly", "XMAS"}, {"Frost", "XMAS"}, {"Pal", "frnd"}};
+  for (size_t i = 0; i < cards.size(); ++i) {
+    EXPECT_EQ(Field(cards[i], kLastName), expected[i].first);
+    EXPECT_EQ(Field(cards[i], kCode), expected[i].second) << expected[i].first;
+  }
+  // Without --only the unmapped keep their first category, cut as before.
+  TempDir all;
+  ASSERT_EQ(Cards({"--dir", all.path(), "import", "--code", "Work=WRK", src.File("google.csv")}).status, 0);
+  const std::vector<CardRecord> every = RecordsOf(all.Read(kCardFileName));
+  ASSERT_EQ(every.size(), 5u);
+  EXPECT_EQ(Field(every[0], kCode), "Holid");
+  EXPECT_EQ(Field(every[1], kCode), "Famil");
+  EXPECT_EQ(Field(every[2], kCode), "WRK");
+
+  struct Bad {
+    std::vector<std::string> args;
+    const char* error;
+  } const bad[] = {
+      {{"--code", "Holiday Cards"}, "--code takes NAME=CODE"},
+      {{"--code", "=XMAS"}, "--code takes NAME=CODE"},
+      {{"--code", "Holiday Cards="}, "--code takes NAME=CODE"},
+      {{"--code", "Holiday Cards=CHRISTMAS"}, "a look-up code has at most 5 characters"},
+      {{"--code", "Work=A", "--code", "work=B"}, "--code names work twice"},
+      {{"--only", "XMAS,,FRND"}, "--only an empty look-up code"},
+      {{"--update", "--keep-duplicates"}, "--update or --keep-duplicates, not both"},
+  };
+  for (const Bad& b : bad) {
+    std::vector<std::string> args = {"--dir", all.path(), "import"};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    args.push_back(src.File("google.csv"));
+    Result refused = Cards(args);
+    EXPECT_EQ(refused.status, 2) << b.error;
+    EXPECT_NE(refused.err.find(b.error), std::string::npos) << refused.err;
+  }
+}
+
 // Before an import changes the card file, the file as it was is kept as
 // DBASE-01.BAK, replaced by the next import; never over anything else.
 TEST(ExchangeImport, TheCardFileAsItWasIsKeptAsBak) {

@@ -76,14 +76,12 @@ paper::PaperOptions CommonOptions(const CommandLine& line) {
   o.print = line.Has("--print");
   o.output = line.Value("-o").value_or("");
   o.printer = line.Value("-d").value_or("");
-  o.only = line.Value("--only");
+  if (const std::optional<std::string> only = line.Value("--only")) o.only = OnlyOption(*only, false);
   if (line.Has("-o") == o.print) throw UsageError{line.verb + " needs either -o FILE or --print"};
   if (line.Has("-d") && !o.print) throw UsageError{"-d goes with --print"};
   if (line.Has("-d") && !paper::IsPrinterName(o.printer))
     throw UsageError{"-d " + o.printer + ": not a printer name (printable, no blanks, not starting with -)"};
   if (line.Has("-o") && o.output.empty()) throw UsageError{"-o needs a file"};
-  if (o.only && Cp437FromUtf8(*o.only).size() > static_cast<size_t>(LayoutOf(kCode).width))
-    throw UsageError{"--only " + *o.only + ": a look-up code has at most 5 characters"};
   return o;
 }
 
@@ -92,8 +90,15 @@ paper::PaperOptions CommonOptions(const CommandLine& line) {
 paper::PaperOptions LabelsOptions(const CommandLine& line) {
   paper::PaperOptions o = CommonOptions(line);
   if (const std::optional<std::string> which = line.Value("--address")) {
-    if (*which != "home" && *which != "work") throw UsageError{"--address takes home or work, not " + *which};
-    o.work = *which == "work";
+    using Address = paper::PaperOptions::Address;
+    if (*which == "home")
+      o.address = Address::kHome;
+    else if (*which == "work")
+      o.address = Address::kWork;
+    else if (*which == "either")
+      o.address = Address::kEither;
+    else
+      throw UsageError{"--address takes home, work or either, not " + *which};
   }
   if (const std::optional<std::string> skip = line.Value("--skip")) o.skip = SkipCount(*skip);
   o.frames = line.Has("--frames");
