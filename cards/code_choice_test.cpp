@@ -38,8 +38,8 @@ TEST(CodeChoice, RefusesAListThatChoosesNothing) {
   for (const char* list : {"", "  ", "XMAS,", ",XMAS", "XMAS,,HOLID", "XMAS, ,HOLID", "HOLIDAY"})
     EXPECT_THROW(CodeChoice{list}, CodeChoiceError) << list;
   try {
-    CodeChoice("XMAS,Holiday");
-    FAIL();
+    const CodeChoice taken("XMAS,Holiday");
+    FAIL() << taken.text();
   } catch (const CodeChoiceError& e) {
     EXPECT_STREQ(e.what(), "Holiday: a look-up code has at most 5 characters");
   }
