@@ -11,13 +11,15 @@ python3-icalendar only.
   caldav.py uids URL FROM TO     the UIDs of the events the server itself
                                  finds in the range (REPORT with a time-range)
 
-Every request logs in as test/test (basic authentication): the test's
-radicale takes any password, and makes the user's own folder at the first.
+Every request logs in as test/test (basic authentication; a test's
+radicale without authentication makes the user's own folder at the first),
+or as the USER:PASSWORD in the environment variable CALDAV_AUTH.
 Exit status 1 with the server's answer on standard error when a request
 fails.
 """
 import base64
 import datetime
+import os
 import sys
 import urllib.error
 import urllib.parse
@@ -27,7 +29,7 @@ import xml.etree.ElementTree as ET
 import icalendar
 from dateutil.rrule import rrulestr
 
-AUTH = "Basic " + base64.b64encode(b"test:test").decode()
+AUTH = "Basic " + base64.b64encode(os.environ.get("CALDAV_AUTH", "test:test").encode()).decode()
 DAV = "{DAV:}"
 CAL = "{urn:ietf:params:xml:ns:caldav}"
 
