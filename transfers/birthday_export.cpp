@@ -42,7 +42,8 @@ std::string ValueOf(const std::string& unfolded, std::string_view name) {
 std::string Unfolded(std::string_view bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 2 < bytes.size() && bytes[i + 1] == '\n' && (bytes[i + 2] == ' ' || bytes[i + 2] == '\t')) {
+    if (bytes[i] == '\r' && i + 2 < bytes.size() && bytes[i + 1] == '\n' &&
+        (bytes[i + 2] == ' ' || bytes[i + 2] == '\t')) {
       i += 2;
       continue;
     }
@@ -112,7 +113,8 @@ long ExportBirthdaysToVdir(const std::string& path, const std::vector<BirthdayOf
     } else {
       const std::string stem = VdirFileName(uid, "");
       step.target = stem + std::string(kEventExt);
-      for (int n = 2; names.count(step.target); ++n) step.target = stem + "-" + std::to_string(n) + std::string(kEventExt);
+      for (int n = 2; names.count(step.target); ++n)
+        step.target = stem + "-" + std::to_string(n) + std::string(kEventExt);
     }
     names.insert(step.target);
     step.temp = WriteTemp(folder, step.target, bytes);

@@ -1,3 +1,5 @@
+#include "formats/birthdays.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -9,7 +11,6 @@
 
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
-#include "formats/birthdays.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 #include "verbs/testing/cards_run.h"
@@ -17,9 +18,9 @@
 namespace orvan::verbs {
 namespace {
 
-using formats::Ymd;
 using cards_test::Cards;
 using cards_test::Result;
+using formats::Ymd;
 using test::CardFileBytes;
 using test::MakeCard;
 using test::ScopedEnv;
@@ -197,10 +198,12 @@ TEST_F(BirthdaysVerb, ACalendarFolderIsChangedFileByFileAndOnlyInTheProgramsOwnF
   EXPECT_EQ(names.size(), 6u);
 
   // Another program's file, and one of this program's for a card gone.
-  const std::string other = "BEGIN:VCALENDAR\r\nPRODID:-//other//EN\r\nBEGIN:VEVENT\r\nUID:x-birthday\r\n"
-                            "END:VEVENT\r\nEND:VCALENDAR\r\n";
-  const std::string gone = "BEGIN:VCALENDAR\r\nPRODID:-//orvan//orvan-cards 0.9.0//EN\r\nBEGIN:VEVENT\r\n"
-                           "UID:gone-bir\r\n thday\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";  // folded
+  const std::string other =
+      "BEGIN:VCALENDAR\r\nPRODID:-//other//EN\r\nBEGIN:VEVENT\r\nUID:x-birthday\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  const std::string gone =
+      "BEGIN:VCALENDAR\r\nPRODID:-//orvan//orvan-cards 0.9.0//EN\r\nBEGIN:VEVENT\r\n"
+      "UID:gone-bir\r\n thday\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";  // folded
   test::WriteFile(cal + "/other.ics", other);
   test::WriteFile(cal + "/gone.ics", gone);
   test::WriteFile(cal + "/notes.txt", "not a calendar");
