@@ -474,14 +474,13 @@ bool Backup(ImportJob& job) {
   }
   if (job.o.dry_run) return true;
   try {
-    // With the card file's permissions: a private card file has a private copy.
-    struct stat st;
-    if (::fstatat(job.folder->fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno("stat", kCardFileName);
+    // With the card file's permissions, owner and group: a private card
+    // file has a private copy, and root's import in another user's folder
+    // leaves the copy theirs as the card file is.
+    ReplaceOptions how;
+    how.model = kCardFileName;
     ReplaceFile(*job.folder, std::string(kBackupFileName) + "~", kBackupFileName,
-                job.folder->ReadText(kCardFileName, kMaxBackup), static_cast<unsigned>(st.st_mode & 07777));
-    // And its owner, where the one who imports may give it (root in another
-    // user's folder): the copy is theirs as the card file is.
-    (void)!::fchownat(job.folder->fd(), kBackupFileName, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+                job.folder->ReadText(kCardFileName, kMaxBackup), how);
   } catch (const IoError& e) {
     job.report.Error(std::string(e.what()) + "; nothing imported");
     job.status = 1;
