@@ -1,11 +1,9 @@
 #include "exchange/command.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <optional>
 
 #include "cards/card_file.h"
+#include "cards/card_folder_files.h"
 #include "cards/identity_file.h"
 #include "exchange/card_export.h"
 #include "exchange/card_source.h"
@@ -16,6 +14,7 @@
 #include "exchange/report.h"
 #include "exchange/vdir_export.h"
 #include "files/io_error.h"
+#include "files/output_file.h"
 
 #ifndef ORVAN_VERSION
 #define ORVAN_VERSION "unknown"
@@ -121,6 +120,8 @@ std::vector<CardIdentity> ExportIdentities(const Options& o, std::vector<CardRec
 }
 
 int Export(const Options& o, Report& report) {
+  // Never over a file of the card folder.
+  if (!o.output.empty() && o.output != "-") RefuseCardFolderFile(o.output, o.dir);
   std::vector<CardRecord> cards = CardsToExport(o, report);
   Format f = o.format != Format::Unset ? o.format : FormatOfName(o.output);
   if (f == Format::Unset) f = Format::Vcard;
@@ -152,16 +153,7 @@ int Export(const Options& o, Report& report) {
     report.Output(text);
     report.FinishOutput();
   } else {
-    // Never over the card file itself.
-    struct stat a, b;
-    if (::stat(o.output.c_str(), &a) == 0 && ::stat(CardFilePath(o).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino)
-      throw IoError(err::kPathFileAccess, o.output + ": is the card file itself");
-    std::ofstream file(o.output, std::ios::binary | std::ios::trunc);
-    if (!file) ThrowErrno("create", o.output);
-    file << text;
-    file.close();
-    if (!file) ThrowErrno("write", o.output);
+    WriteOutputFile(o.output, text);
   }
   report.Note(CardFilePath(o) + ": " + Cards(cards.size()) + " exported");
   return 0;

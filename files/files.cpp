@@ -328,7 +328,9 @@ void ReplaceFile(const Folder& folder, const std::string& temp_name, const std::
     ::unlinkat(folder.fd(), temp.c_str(), 0);  // an old temporary file of that name is discarded
     fd = OpenAt(folder.fd(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
   }
-  if (fd < 0) ThrowErrno("create", temp);
+  // Reports name a fresh temporary by the file it is for.
+  const std::string shown = temp_name.empty() ? target : temp;
+  if (fd < 0) ThrowErrno("create", shown);
   // Holds the new file's lock (a second descriptor of it) up to the end.
   struct LockHolder {
     int fd = -1;
@@ -339,23 +341,23 @@ void ReplaceFile(const Folder& folder, const std::string& temp_name, const std::
   auto discard = [&] { ::unlinkat(folder.fd(), temp.c_str(), 0); };
   try {
     if (options.lock_replacement) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ThrowErrno("lock", temp);
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ThrowErrno("lock", shown);
       holder.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-      if (holder.fd < 0) ThrowErrno("lock", temp);
+      if (holder.fd < 0) ThrowErrno("lock", shown);
     }
     SetOwnerAndMode(fd, folder.fd(), target, options.model);
-    WriteAll(fd, bytes.data(), bytes.size(), -1, temp);
-    Sync(fd, temp);
+    WriteAll(fd, bytes.data(), bytes.size(), -1, shown);
+    Sync(fd, shown);
   } catch (...) {
     ::close(fd);
     discard();
     throw;
   }
   try {
-    CloseChecked(fd, temp);
+    CloseChecked(fd, shown);
     if (options.before_rename) options.before_rename();
     if (Injected(SysOp::Rename, target) || ::renameat(folder.fd(), temp.c_str(), folder.fd(), target.c_str()) != 0)
-      ThrowErrno("rename", temp);
+      ThrowErrno("rename", shown);
   } catch (...) {
     discard();
     throw;

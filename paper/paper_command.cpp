@@ -1,15 +1,14 @@
 #include "paper/paper_command.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "cards/card_folder_files.h"
 #include "cards/label_lines.h"
-#include "files/files.h"
 #include "files/io_error.h"
+#include "files/output_file.h"
 #include "paper/card_fonts.h"
 #include "paper/labels.h"
 #include "paper/paper_error.h"
@@ -100,24 +99,15 @@ std::string DateText(std::time_t t) {
   return text;
 }
 
-// Writes the PDF to its file in one step (never over the card file), or to
-// standard output.
-void WriteOutput(const std::string& path, const std::string& pdf, const std::string& card_file, std::ostream& out) {
+// Writes the PDF to its file in one step, or to standard output.
+void WriteOutput(const std::string& path, const std::string& pdf, std::ostream& out) {
   if (path == "-") {
     out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
     out.flush();
     if (!out) throw IoError(err::kDiskFull, "standard output: write failed");
     return;
   }
-  struct stat a, b;
-  if (::stat(path.c_str(), &a) == 0 && ::stat(card_file.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-      a.st_ino == b.st_ino)
-    throw IoError(err::kPathFileAccess, path + ": is the card file itself");
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") throw IoError(err::kBadFileName, path + ": not a file name");
-  Folder(folder).WriteText(name, pdf);
+  WriteOutputFile(path, pdf);
 }
 
 struct Made {
@@ -276,6 +266,10 @@ std::string PaperUsage(std::string_view verb) {
 int RunPaper(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::string& card_file,
              std::ostream& out, std::ostream& err) {
   try {
+    if (!o.print && o.output != "-") {
+      const size_t slash = card_file.rfind('/');
+      RefuseCardFolderFile(o.output, slash == std::string::npos ? "." : card_file.substr(0, slash + 1));
+    }
     std::vector<size_t> chosen;
     const std::string code = Cp437FromUtf8(o.only.value_or(""));
     for (size_t n = 0; n < cards.size(); ++n)
@@ -287,7 +281,7 @@ int RunPaper(const PaperOptions& o, const std::vector<CardRecord>& cards, const 
       SendToPrintSystem(m.pdf, PrintJob{o.printer, m.title, m.lp_options});
       err << "sent to the print system: " << m.what << "\n";
     } else {
-      WriteOutput(o.output, m.pdf, card_file, out);
+      WriteOutput(o.output, m.pdf, out);
       err << (o.output == "-" ? "standard output" : o.output) << ": " << m.what << "\n";
     }
     return 0;

@@ -1,10 +1,13 @@
 // A file that the program or orvan-cards replaces keeps its owner, group
 // and mode: run by root in another user's card folder, neither gives that
 // user's files to root (the user's own program would then be refused them).
+// A file either makes anew has the mode the umask leaves, and in another
+// user's folder that user's owner and group.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -103,6 +106,131 @@ TEST(FileOwner, EveryReplacedFileKeepsItsOwnerGroupAndMode) {
     EXPECT_NE(s.dir.Read(c.replaced.front()), before) << "the file was not replaced";
     for (const std::string& name : c.replaced)
       EXPECT_EQ(OwnerOf(s.dir.File(name)), (Owner{kOwner, kGroup, kMode})) << name;
+  }
+}
+
+// Every kind of run that writes files in the card folder, from a folder that
+// holds only what `setup` puts there: the card program (its start-up files,
+// a card added, the settings changed, the exit rewrite) and each verb of
+// orvan-cards that writes (import, export to files and to a vdir, sync, the
+// PDFs). The inputs come from a folder of their own.
+struct WritingRun {
+  const char* what;
+  std::function<void(const TempDir& dir)> setup;
+  std::function<void(Session& s, const TempDir& in)> run;
+};
+
+int Cards(const Session& s, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--dir", s.dir.path()});
+  std::ostringstream out, err;
+  const int status = exchange::RunCommand(args, out, err);
+  EXPECT_EQ(status, 0) << err.str();
+  return status;
+}
+
+void CardFileOfTwo(const TempDir& dir) {
+  dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "SMITH"}, {kHomeAddress, "1 MAIN ST"}}),
+                                           MakeCard({{kLastName, "JONES"}, {kHomeCity, "SPRINGFIELD"}})}));
+  std::filesystem::create_directory(dir.File("vd"));
+}
+
+const std::vector<WritingRun>& WritingRuns() {
+  static const std::vector<WritingRun> runs = {
+      {"the card program's first run, a card added, the exit", [](const TempDir&) {},
+       [](Session& s, const TempDir&) {
+         AddStartKeys(s.con);
+         AddCardKeys(s.con, "JONES");
+         s.con.AddText("\x1b ");
+         EXPECT_EQ(s.Run(), 0);
+       }},
+      {"the margin and the modem settings changed", CardFileOfTwo,
+       [](Session& s, const TempDir&) {
+         AddStartKeys(s.con);
+         s.con.AddText("PR7\rE");
+         s.con.AddText("TS2  9600  \rp\x1b");
+         s.con.AddText("\x1b ");
+         EXPECT_EQ(s.Run(), 0);
+       }},
+      {"an import into an empty folder", [](const TempDir&) {},
+       [](Session& s, const TempDir& in) { Cards(s, {"import", in.File("in.csv")}); }},
+      {"an import beside cards (the copy DBASE-01.BAK)", CardFileOfTwo,
+       [](Session& s, const TempDir& in) { Cards(s, {"import", in.File("in.csv")}); }},
+      {"exports to files (the UIDs given)", CardFileOfTwo,
+       [](Session& s, const TempDir&) {
+         Cards(s, {"export", "-o", s.dir.File("cards.vcf")});
+         Cards(s, {"export", "-o", s.dir.File("cards.csv")});
+       }},
+      {"an export to a vdir", CardFileOfTwo,
+       [](Session& s, const TempDir&) { Cards(s, {"export", "--vdir", s.dir.File("vd")}); }},
+      {"a sync", CardFileOfTwo, [](Session& s, const TempDir&) { Cards(s, {"sync", s.dir.File("vd")}); }},
+      {"the labels and the phone list", CardFileOfTwo,
+       [](Session& s, const TempDir&) {
+         Cards(s, {"labels", "-o", s.dir.File("labels.pdf")});
+         Cards(s, {"book", "-o", s.dir.File("book.pdf")});
+       }},
+  };
+  return runs;
+}
+
+// Every file and folder under `dir`, as a path relative to it.
+std::vector<std::string> Tree(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    names.push_back(std::filesystem::relative(e.path(), dir.path()).string());
+  return names;
+}
+
+struct ScopedUmask {
+  explicit ScopedUmask(mode_t mask) : old(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old); }
+  mode_t old;
+};
+
+TEST(WrittenFiles, EveryFileMadeHasTheModeTheUmaskLeaves) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    ScopedUmask umask(mask);
+    for (const WritingRun& r : WritingRuns()) {
+      SCOPED_TRACE(std::string(r.what) + ", umask " + std::to_string(mask));
+      Session s;
+      TempDir in;
+      in.Write("in.csv", "LastName,FirstName\nBROWN,ANN\n");
+      r.setup(s.dir);
+      r.run(s, in);
+      const std::vector<std::string> tree = Tree(s.dir);
+      EXPECT_GT(tree.size(), 1u);
+      for (const std::string& name : tree) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(s.dir.File(name).c_str(), &st), 0) << name;
+        if (S_ISREG(st.st_mode)) {
+          EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << name;
+        }
+      }
+    }
+  }
+}
+
+// Root at work in a user's empty or full card folder: every file either
+// program leaves there is the user's, so that the user's own orvan can
+// write it.
+TEST(WrittenFiles, EveryFileMadeInAnotherUsersFolderIsTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder to another user";
+  for (const WritingRun& r : WritingRuns()) {
+    SCOPED_TRACE(r.what);
+    Session s;
+    TempDir in;
+    in.Write("in.csv", "LastName,FirstName\nBROWN,ANN\n");
+    r.setup(s.dir);
+    for (const std::string& name : Tree(s.dir)) ASSERT_EQ(::lchown(s.dir.File(name).c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chown(s.dir.path().c_str(), kOwner, kGroup), 0);
+    r.run(s, in);
+    const std::vector<std::string> tree = Tree(s.dir);
+    EXPECT_GT(tree.size(), 1u);
+    for (const std::string& name : tree) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(s.dir.File(name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_uid, kOwner) << name;
+      EXPECT_EQ(st.st_gid, kGroup) << name;
+    }
   }
 }
 
