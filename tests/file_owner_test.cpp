@@ -15,6 +15,7 @@
 
 #include "exchange/command.h"
 #include "tests/harness.h"
+#include "tests/writing_runs.h"
 
 namespace orvan::test {
 namespace {
@@ -109,69 +110,6 @@ TEST(FileOwner, EveryReplacedFileKeepsItsOwnerGroupAndMode) {
   }
 }
 
-// Every kind of run that writes files in the card folder, from a folder that
-// holds only what `setup` puts there: the card program (its start-up files,
-// a card added, the settings changed, the exit rewrite) and each verb of
-// orvan-cards that writes (import, export to files and to a vdir, sync, the
-// PDFs). The inputs come from a folder of their own.
-struct WritingRun {
-  const char* what;
-  std::function<void(const TempDir& dir)> setup;
-  std::function<void(Session& s, const TempDir& in)> run;
-};
-
-int Cards(const Session& s, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--dir", s.dir.path()});
-  std::ostringstream out, err;
-  const int status = exchange::RunCommand(args, out, err);
-  EXPECT_EQ(status, 0) << err.str();
-  return status;
-}
-
-void CardFileOfTwo(const TempDir& dir) {
-  dir.Write("DBASE-01.REC", CardFileBytes({MakeCard({{kLastName, "SMITH"}, {kHomeAddress, "1 MAIN ST"}}),
-                                           MakeCard({{kLastName, "JONES"}, {kHomeCity, "SPRINGFIELD"}})}));
-  std::filesystem::create_directory(dir.File("vd"));
-}
-
-const std::vector<WritingRun>& WritingRuns() {
-  static const std::vector<WritingRun> runs = {
-      {"the card program's first run, a card added, the exit", [](const TempDir&) {},
-       [](Session& s, const TempDir&) {
-         AddStartKeys(s.con);
-         AddCardKeys(s.con, "JONES");
-         s.con.AddText("\x1b ");
-         EXPECT_EQ(s.Run(), 0);
-       }},
-      {"the margin and the modem settings changed", CardFileOfTwo,
-       [](Session& s, const TempDir&) {
-         AddStartKeys(s.con);
-         s.con.AddText("PR7\rE");
-         s.con.AddText("TS2  9600  \rp\x1b");
-         s.con.AddText("\x1b ");
-         EXPECT_EQ(s.Run(), 0);
-       }},
-      {"an import into an empty folder", [](const TempDir&) {},
-       [](Session& s, const TempDir& in) { Cards(s, {"import", in.File("in.csv")}); }},
-      {"an import beside cards (the copy DBASE-01.BAK)", CardFileOfTwo,
-       [](Session& s, const TempDir& in) { Cards(s, {"import", in.File("in.csv")}); }},
-      {"exports to files (the UIDs given)", CardFileOfTwo,
-       [](Session& s, const TempDir&) {
-         Cards(s, {"export", "-o", s.dir.File("cards.vcf")});
-         Cards(s, {"export", "-o", s.dir.File("cards.csv")});
-       }},
-      {"an export to a vdir", CardFileOfTwo,
-       [](Session& s, const TempDir&) { Cards(s, {"export", "--vdir", s.dir.File("vd")}); }},
-      {"a sync", CardFileOfTwo, [](Session& s, const TempDir&) { Cards(s, {"sync", s.dir.File("vd")}); }},
-      {"the labels and the phone list", CardFileOfTwo,
-       [](Session& s, const TempDir&) {
-         Cards(s, {"labels", "-o", s.dir.File("labels.pdf")});
-         Cards(s, {"book", "-o", s.dir.File("book.pdf")});
-       }},
-  };
-  return runs;
-}
-
 // Every file and folder under `dir`, as a path relative to it.
 std::vector<std::string> Tree(const TempDir& dir) {
   std::vector<std::string> names;
@@ -193,7 +131,7 @@ TEST(WrittenFiles, EveryFileMadeHasTheModeTheUmaskLeaves) {
       SCOPED_TRACE(std::string(r.what) + ", umask " + std::to_string(mask));
       Session s;
       TempDir in;
-      in.Write("in.csv", "LastName,FirstName\nBROWN,ANN\n");
+      WriteRunInput(in);
       r.setup(s.dir);
       r.run(s, in);
       const std::vector<std::string> tree = Tree(s.dir);
@@ -218,7 +156,7 @@ TEST(WrittenFiles, EveryFileMadeInAnotherUsersFolderIsTheirs) {
     SCOPED_TRACE(r.what);
     Session s;
     TempDir in;
-    in.Write("in.csv", "LastName,FirstName\nBROWN,ANN\n");
+    WriteRunInput(in);
     r.setup(s.dir);
     for (const std::string& name : Tree(s.dir)) ASSERT_EQ(::lchown(s.dir.File(name).c_str(), kOwner, kGroup), 0);
     ASSERT_EQ(::chown(s.dir.path().c_str(), kOwner, kGroup), 0);
