@@ -15,6 +15,7 @@
 #include "paper/phone_list.h"
 #include "paper/print_system.h"
 #include "text/cp437.h"
+#include "text/show_controls.h"
 #include "text/text_format.h"
 
 namespace orvan::paper {
@@ -64,6 +65,11 @@ constexpr const char* kBookUsage =
 constexpr double kSmallestBookPaper = 100 * kPointsPerMm;
 
 bool IsLabels(std::string_view verb) { return verb == "labels"; }
+
+// A line of the report on standard error, with every control character in
+// it (of a name, a file's name, a look-up code typed) shown as plain
+// characters, as every report line of orvan-cards.
+void Tell(std::ostream& err, const std::string& line) { err << ShowControls(line) << "\n"; }
 
 int SkipCount(const std::string& text) {
   int v = -1;
@@ -123,7 +129,7 @@ Made MakeLabels(const PaperOptions& o, const std::vector<CardRecord>& cards, con
   std::vector<LabelText> labels;
   for (size_t n : chosen) {
     if (!HasAddress(cards[n], o.work)) {
-      err << CardLabel(n, cards[n]) << ": no " << (o.work ? "work" : "home") << " address; left out\n";
+      Tell(err, CardLabel(n, cards[n]) + ": no " + (o.work ? "work" : "home") + " address; left out");
       continue;
     }
     labels.push_back(LabelTextOf(cards[n], o.work));
@@ -149,7 +155,7 @@ Made MakeBook(const PaperOptions& o, const std::vector<CardRecord>& cards, const
   std::vector<CardRecord> listed;
   for (size_t n : chosen) {
     if (!HasListing(cards[n])) {
-      err << CardLabel(n, cards[n]) << ": no name and no number; left out\n";
+      Tell(err, CardLabel(n, cards[n]) + ": no name and no number; left out");
       continue;
     }
     listed.push_back(cards[n]);
@@ -279,16 +285,16 @@ int RunPaper(const PaperOptions& o, const std::vector<CardRecord>& cards, const 
     const Made m = IsLabels(o.verb) ? MakeLabels(o, cards, chosen, err) : MakeBook(o, cards, chosen, err);
     if (o.print) {
       SendToPrintSystem(m.pdf, PrintJob{o.printer, m.title, m.lp_options});
-      err << "sent to the print system: " << m.what << "\n";
+      Tell(err, "sent to the print system: " + m.what);
     } else {
       WriteOutput(o.output, m.pdf, out);
-      err << (o.output == "-" ? "standard output" : o.output) << ": " << m.what << "\n";
+      Tell(err, (o.output == "-" ? "standard output" : o.output) + ": " + m.what);
     }
     return 0;
   } catch (const PaperError& e) {
-    err << "orvan-cards: " << e.what() << "; nothing " << (o.print ? "printed" : "written") << "\n";
+    Tell(err, std::string("orvan-cards: ") + e.what() + "; nothing " + (o.print ? "printed" : "written"));
   } catch (const IoError& e) {
-    err << "orvan-cards: " << e.what() << "; nothing written\n";
+    Tell(err, std::string("orvan-cards: ") + e.what() + "; nothing written");
   }
   return 1;
 }
