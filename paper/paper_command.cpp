@@ -63,6 +63,13 @@ constexpr const char* kBookUsage =
     "  -d PRINTER       the printer for --print (else lp's default)\n";
 
 constexpr double kSmallestBookPaper = 100 * kPointsPerMm;
+constexpr double kLargestBookPaper = 1000 * kPointsPerMm;
+
+std::string BookPaperUnfit(const PaperSize& p) {
+  const bool fits = p.width >= kSmallestBookPaper && p.height >= kSmallestBookPaper && p.width <= kLargestBookPaper &&
+                    p.height <= kLargestBookPaper;
+  return fits ? "" : "the phone list needs paper of 100 to 1000 mm each way";
+}
 
 bool IsLabels(std::string_view verb) { return verb == "labels"; }
 
@@ -236,7 +243,15 @@ PaperOptions ParsePaperOptions(std::string_view verb, const std::vector<std::str
   if (o.only && Cp437FromUtf8(*o.only).size() > static_cast<size_t>(LayoutOf(kCode).width))
     throw PaperUsageError("--only " + *o.only + ": a look-up code has at most 5 characters");
   try {
-    const PaperSize default_paper = DefaultPaper();
+    // The paper of the environment, where no option gives the paper: a
+    // size there that cannot be read, or one too small or too large for the
+    // phone list, is passed over with a warning naming the paper used.
+    const std::string lower = LowerAZ(sheet);
+    const bool default_used = labels ? sheet.empty() || (lower.rfind("custom:", 0) == 0 &&
+                                                         lower.find("paper=") == std::string::npos)
+                                     : paper.empty();
+    const PaperSize default_paper =
+        DefaultPaper(default_used ? &o.warnings : nullptr, labels ? PaperCheck{} : PaperCheck{BookPaperUnfit});
     if (labels) {
       o.sheet = sheet.empty() ? DefaultSheet(default_paper) : SheetByName(sheet, default_paper);
       if (o.skip >= o.sheet.PerPage())
@@ -244,11 +259,9 @@ PaperOptions ParsePaperOptions(std::string_view verb, const std::vector<std::str
                               std::to_string(o.sheet.PerPage()) + " labels");
     } else {
       const std::optional<PaperSize> p = paper.empty() ? default_paper : ParsePaper(paper);
-      if (!p)
-        throw PaperUsageError("--paper " + paper + ": not a paper size (letter, legal, a4, a5 or WxH with a unit)");
-      if (p->width < kSmallestBookPaper || p->height < kSmallestBookPaper || p->width > 1000 * kPointsPerMm ||
-          p->height > 1000 * kPointsPerMm)
-        throw PaperUsageError("--paper " + paper + ": the phone list needs paper of 100 to 1000 mm each way");
+      if (!p) throw PaperUsageError("--paper " + paper + ": not a paper size (" + KnownPapers() + ")");
+      const std::string unfit = BookPaperUnfit(*p);
+      if (!unfit.empty()) throw PaperUsageError("--paper " + paper + ": " + unfit);
       o.paper = *p;
     }
   } catch (const PaperError& e) {
@@ -271,6 +284,7 @@ std::string PaperUsage(std::string_view verb) {
 
 int RunPaper(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::string& card_file,
              std::ostream& out, std::ostream& err) {
+  for (const std::string& w : o.warnings) Tell(err, "orvan-cards: " + w);
   try {
     if (!o.print && o.output != "-") {
       const size_t slash = card_file.rfind('/');

@@ -28,6 +28,9 @@ struct PaperOptions {
   bool frames = false;
   // book
   PaperSize paper;
+  // What the paper of the environment needed (a size passed over), for
+  // lines on standard error.
+  std::vector<std::string> warnings;
 };
 
 class PaperUsageError : public std::runtime_error {
