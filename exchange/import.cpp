@@ -124,6 +124,22 @@ std::string LayoutNames() {
   return NameList(names);
 }
 
+// A row whose every field holds nothing but U+FFFD (what a decoder puts for
+// bytes it could not read) and blanks: no card's value, whatever its column.
+bool OnlyUnreadable(const std::vector<std::string>& row) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  bool any = false;
+  for (std::string_view field : row) {
+    field = TrimSpace(field);
+    while (field.rfind(kReplacement, 0) == 0) {
+      any = true;
+      field = TrimSpace(field.substr(kReplacement.size()));
+    }
+    if (!field.empty()) return false;
+  }
+  return any;
+}
+
 void ReadCsv(ImportJob& job) {
   // Text that is not UTF-8 comes from a Windows program: Windows-1252. A
   // file is read again from its start (its text is its bytes); standard
@@ -154,6 +170,11 @@ void ReadCsv(ImportJob& job) {
       job.too_many = true;
       break;
     }
+    if (OnlyUnreadable(row)) {
+      job.file_notes.push_back("row " + std::to_string(reader.row_number()) +
+                               ": nothing but characters that could not be read (U+FFFD); left out");
+      continue;
+    }
     job.cards.push_back(layout.RowToCard(row));
   }
   for (const std::string& note : reader.TakeNotes()) job.file_notes.push_back(note);
@@ -180,7 +201,8 @@ bool OpenInput(ImportJob& job) {
   return true;
 }
 
-// UTF-16 with a byte order mark is read as UTF-8; UTF-32 is refused.
+// UTF-16 (with a byte order mark, or told by its zero bytes) is read as
+// UTF-8; UTF-32 is refused.
 bool DecodeInput(ImportJob& job) {
   if (job.folder_input) return true;  // each file read on its own
   InputText& text = job.text.emplace(*job.source->rdbuf());
@@ -227,6 +249,9 @@ bool ReadAndMap(ImportJob& job) {
     else
       ReadCsv(job);
     if (job.in->bad()) throw IoError(err::kDeviceIo, job.input_name + ": read error");
+    if (job.text->without_mark())
+      job.file_notes.insert(job.file_notes.begin(), std::string("read as ") + InputText::Name(job.text->encoding()) +
+                                                        ", told by its zero bytes (it has no byte order mark)");
   }
   for (std::string& note : job.file_notes) note = job.input_name + ": " + note;
   return true;
@@ -236,7 +261,10 @@ bool CheckInput(ImportJob& job) {
   const bool csv = job.format == Format::Csv;
   std::string why;
   const std::string nothing = std::string("; nothing ") + job.verb;
-  if (!job.error.empty())
+  if (job.text && job.text->broken_at())
+    why = std::string(InputText::Name(job.text->encoding())) + " text cut short: its last unit, at byte " +
+          std::to_string(*job.text->broken_at()) + ", is broken (a byte alone, or half a surrogate pair)" + nothing;
+  else if (!job.error.empty())
     why = job.error + nothing;
   else if (job.too_many)
     why = "more than " + std::to_string(kMaxInputCards) + " cards; the program loads at most " +
