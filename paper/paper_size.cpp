@@ -172,7 +172,7 @@ PaperSize ChoosePaper(const PaperSources& s, std::vector<std::string>* warnings,
                   PaperOfMillimetres(s.locale_width_mm, s.locale_height_mm));
   const std::string in_file = FirstName(s.papersize_file);
   if (!chosen && !in_file.empty()) chosen = take(s.papersize_file_name + ": " + in_file, ParsePaper(in_file));
-  const PaperSize paper = chosen.value_or(*NamedPaper("a4"));
+  PaperSize paper = chosen.value_or(*NamedPaper("a4"));
   if (warnings)
     for (const std::string& p : passed) warnings->push_back(p + "; " + PaperName(paper) + " used");
   return paper;

@@ -69,20 +69,20 @@ TEST(OutputGuard, NoOutputReplacesAFileOfACardFolder) {
       {"by its name", [&](const std::string& n) { return cards.File(n); }},
       {"through a symbolic link",
        [&](const std::string& n) {
-         const std::string link = user.File("link" + std::to_string(++made));
+         std::string link = user.File("link" + std::to_string(++made));
          fs::create_symlink(cards.File(n), link);
          return link;
        }},
       {"through a hard link",
        [&](const std::string& n) {
-         const std::string link = user.File("hard" + std::to_string(++made));
+         std::string link = user.File("hard" + std::to_string(++made));
          fs::create_hard_link(cards.File(n), link);
          return link;
        }},
       {"not made yet, in another card folder", [&](const std::string& n) { return bare.File(n); }},
       {"not made yet, through a link into another card folder",
        [&](const std::string& n) {
-         const std::string link = user.File("dangling" + std::to_string(++made));
+         std::string link = user.File("dangling" + std::to_string(++made));
          fs::create_symlink("../" + fs::path(bare.path()).filename().string() + "/" + n, link);
          return link;
        }},

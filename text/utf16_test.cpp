@@ -83,7 +83,7 @@ TEST(Utf16Guess, TheZeroBytesOfAsciiTellUtf16WithoutAMark) {
       {"UTF-8", "Name,Phone", Utf16Order::kNone},
       {"UTF-32 without a mark", std::string("N\0\0\0a\0\0\0", 8), Utf16Order::kNone},
       {"too short", std::string("N\0", 2), Utf16Order::kNone},
-      {"a zero now and then", std::string("Na\0me,Pho", 10), Utf16Order::kNone},
+      {"a zero now and then", std::string("Na\0me,Pho", 9), Utf16Order::kNone},
       {"mostly beyond Latin-1", std::string("\x42\x30\x44\x30N\0", 6), Utf16Order::kNone},
   };
   for (const Case& c : cases) EXPECT_EQ(GuessUtf16(c.head), c.order) << c.name;
