@@ -1,4 +1,4 @@
-// The pictures of the README: the first page of the labels and of the phone
+// The pictures of the user's guide (doc/guide/labels.md): the first page of the labels and of the phone
 // list of a small card file, made from the PDFs with pdftoppm. They go to
 // the build folder (paper-pictures/), or to ORVAN_PICTURES_DIR, which
 // scripts/paper-pictures.sh sets to doc/ to make the committed ones again.
