@@ -247,6 +247,11 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatHangsIsATimeOutAndIsReapedLater) {
   }
 }
 
+// True when the file `name` of `dir` holds a whole line.
+bool HasLine(const TempDir& dir, const std::string& name) {
+  return dir.Exists(name) && dir.Read(name).find('\n') != std::string::npos;
+}
+
 // Every wait of the spooler (for room in lp's input, for lp's end) is the
 // printer's wait, which the program gives through its console. When that
 // wait ends the program (a signal), the job ends at once: lp is stopped
@@ -271,6 +276,8 @@ TEST_F(SpoolerPrinterTest, EveryWaitIsThePrintersOwnAndItsEndEndsTheJobAtOnce) {
       SpoolerPrinter printer(10s);
       printer.SetWait([&](int, Clock::time_point) -> bool {
         ++waits;
+        // The program's end comes once lp is known to run (its id written).
+        for (int i = 0; i < 1000 && !HasLine(out_, "pid"); ++i) std::this_thread::sleep_for(10ms);
         throw ProgramEnds{};
       });
       const auto start = std::chrono::steady_clock::now();
@@ -284,8 +291,7 @@ TEST_F(SpoolerPrinterTest, EveryWaitIsThePrintersOwnAndItsEndEndsTheJobAtOnce) {
       EXPECT_EQ(waits, 1);
       EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the time limit was waited out";
     }
-    // The script has written its id by now or will at once.
-    for (int i = 0; i < 500 && !out_.Exists("pid"); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(HasLine(out_, "pid"));
     const pid_t lp = static_cast<pid_t>(std::stol(out_.Read("pid")));
     if (c.stopped) {
       EXPECT_TRUE(Reaped(lp)) << "lp was left to print a job cut short";
