@@ -52,7 +52,7 @@ struct SpoolerOnATerminal {
 
 // Here the keys would have left the menu and deleted a card unseen.
 TEST(SpoolerWait, KeysTypedDuringTheSpoolersWaitAreDropped) {
-  SpoolerOnATerminal t("sleep 1");
+  SpoolerOnATerminal t("sleep 2");
   const size_t before = t.run->output().size();
   t.run->Send("EDY");
   ASSERT_TRUE(t.run->WaitUntilIdle(20s)) << t.run->errors();
