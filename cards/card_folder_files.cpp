@@ -34,7 +34,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& name, const std::string& folder) {
   if (name == kCardFileName) throw IoError(err::kPathFileAccess, path + ": is the card file itself");
-  throw IoError(err::kPathFileAccess, path + ": is " + name + " of the card folder " + folder + "; nothing written");
+  throw IoError(err::kPathFileAccess, path + ": is " + name + " of the card folder " + folder);
 }
 
 }  // namespace
