@@ -116,7 +116,7 @@ void SpoolerPrinter::PrintLine(std::string_view text) {
   }
   int e;
   try {
-    e = WriteBounded(input_, room_, std::string(text) + "\r\n", Clock::now() + limit_, wait_);
+    e = WriteBounded(input_, room_, PrintText(text, charset_) + "\r\n", Clock::now() + limit_, wait_);
   } catch (...) {
     // The program ends in the wait: the job, cut short, must not print.
     Abandon(true);

@@ -12,6 +12,7 @@
 
 #include "cards/testing/card_fixtures.h"
 #include "paper/paper_command.h"
+#include "paper/testing/paper_options.h"
 #include "tests/pdf_reader.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
@@ -83,18 +84,20 @@ TEST(PaperPictures, OnePageOfEachOutput) {
   const std::vector<CardRecord> cards = SampleCards();
   struct Picture {
     const char* verb;
-    std::vector<std::string> args;
+    PaperOptions options;
     const char* name;
   };
+  PaperOptions framed = test::LabelsOn("avery5160");
+  framed.frames = true;
   const Picture pictures[] = {
-      {"labels", {"--sheet", "avery5160", "--frames"}, "labels"},
-      {"book", {"--paper", "letter"}, "phone-list"},
+      {"labels", framed, "labels"},
+      {"book", test::BookOn("letter"), "phone-list"},
   };
   for (const Picture& p : pictures) {
-    std::vector<std::string> args = p.args;
-    args.insert(args.end(), {"-o", dir.File("out.pdf")});
+    PaperOptions o = p.options;
+    o.output = dir.File("out.pdf");
     std::ostringstream out, err;
-    ASSERT_EQ(RunPaper(ParsePaperOptions(p.verb, args), cards, dir.File("DBASE-01.REC"), out, err), 0) << err.str();
+    ASSERT_EQ(RunPaper(o, cards, dir.File("DBASE-01.REC"), out, err), 0) << err.str();
     const std::string png = folder + "/" + p.name;
     int status = -1;
     const std::string said = test::RunShell("pdftoppm -r 60 -png -singlefile -f 1 -l 1 " +

@@ -261,6 +261,7 @@ Key TerminalConsole::WaitKey() {
       continue;
     }
     Present();
+    RunWhenShown();
     WaitInput(-1);
   }
 }

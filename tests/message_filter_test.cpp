@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/command.h"
+#include "verbs/command.h"
 #include "tests/harness.h"
 #include "tests/pty_runner.h"
 #include "text/utf8.h"
@@ -98,7 +98,7 @@ TEST(MessageFilter, ACardsFieldAndWhatIsTypedAreShownAsText) {
     std::vector<std::string> args = c.args;
     if (args[0] != "--dir") args.insert(args.begin(), {"--dir", dir.path()});
     std::ostringstream out, err;
-    exchange::RunCommand(args, out, err);
+    verbs::RunCommand(args, out, err);
     EXPECT_NE(err.str().find(c.part), std::string::npos) << err.str();
     EXPECT_TRUE(NothingActs(err.str())) << c.args[0];
   }

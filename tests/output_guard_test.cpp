@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cards/card_folder_files.h"
-#include "exchange/command.h"
+#include "verbs/command.h"
 #include "files/io_error.h"
 #include "tests/harness.h"
 #include "tests/writing_runs.h"
@@ -32,7 +32,7 @@ struct Outcome {
 Outcome Cards(const TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {"--dir", dir.path()});
   std::ostringstream out, err;
-  const int status = exchange::RunCommand(args, out, err);
+  const int status = verbs::RunCommand(args, out, err);
   return {status, err.str()};
 }
 

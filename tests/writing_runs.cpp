@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "exchange/command.h"
+#include "verbs/command.h"
 
 namespace orvan::test {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 void Cards(const Session& s, std::vector<std::string> args) {
   args.insert(args.begin(), {"--dir", s.dir.path()});
   std::ostringstream out, err;
-  EXPECT_EQ(exchange::RunCommand(args, out, err), 0) << err.str();
+  EXPECT_EQ(verbs::RunCommand(args, out, err), 0) << err.str();
 }
 
 void CardFileOfTwo(const TempDir& dir) {
