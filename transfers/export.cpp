@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cards/card_folder_files.h"
 #include "cards/identity_keeping.h"
 #include "cards/report_name.h"
 #include "files/output_file.h"
@@ -50,6 +51,8 @@ std::string ExportText(Format f, const std::vector<CardRecord>& cards, const std
 }  // namespace
 
 int Export(const ExportRequest& r, Report& report) {
+  // Never over a file of the card folder.
+  if (!r.output.empty() && r.output != "-") RefuseCardFolderFile(r.output, r.dir);
   std::vector<CardRecord> cards = CardsToExport(r.dir, report);
   const Format f = FormatOf(r);
   KeptIdentities kept;
@@ -74,7 +77,7 @@ int Export(const ExportRequest& r, Report& report) {
     report.Output(text);
     report.FinishOutput();
   } else {
-    WriteOutputFile(r.output, text, CardFilePath(r.dir));
+    WriteOutputFile(r.output, text);
   }
   report.Note(CardFilePath(r.dir) + ": " + Cards(cards.size()) + " exported");
   return 0;
