@@ -12,7 +12,7 @@
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminal_description.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan {
 namespace {

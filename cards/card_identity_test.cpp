@@ -9,7 +9,7 @@
 #include "cards/identity_file.h"
 #include "cards/testing/card_fixtures.h"
 #include "files/io_error.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan {
 namespace {

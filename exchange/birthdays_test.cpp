@@ -12,7 +12,7 @@
 #include "exchange/card_import.h"
 #include "exchange/csv_layouts.h"
 #include "exchange/vcard_reader.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::exchange {
 

@@ -21,7 +21,7 @@
 #include "exchange/test_support.h"
 #include "exchange/vdir.h"
 #include "files/files.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "text/text_format.h"
 
 namespace orvan::exchange {

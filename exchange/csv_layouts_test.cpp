@@ -9,7 +9,7 @@
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
 #include "exchange/test_support.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::exchange {
 namespace {

@@ -26,7 +26,7 @@
 #include "exchange/text_convert.h"
 #include "exchange/vcard_reader.h"
 #include "files/files.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "text/testing/utf16_bytes.h"
 #include "text/utf8.h"
 

@@ -16,7 +16,7 @@
 #include "exchange/test_support.h"
 #include "exchange/vcard_merge.h"
 #include "files/files.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::exchange {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "devices/dialer.h"
-#include "tests/dialer_scripts.h"
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/dialer_scripts.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 
 namespace orvan::test {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "print/testing/print_cards.h"
 #include "terminal/testing/terminal_picture.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 extern char** environ;
 

@@ -20,8 +20,8 @@
 #include "shell/program.h"
 #include "terminal/headless_console.h"
 #include "terminal/testing/screen_checks.h"
-#include "tests/scoped_env.h"
-#include "tests/temp_dir.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::test {
 

@@ -1,4 +1,4 @@
-#include "tests/pty_runner.h"
+#include "tests/support/pty_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
