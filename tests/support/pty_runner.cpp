@@ -208,6 +208,15 @@ bool PtyProcess::WaitForOutput(std::string_view text, std::chrono::milliseconds 
   return true;
 }
 
+bool PtyProcess::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    Pump(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 std::optional<int> PtyProcess::Wait(std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   while (!status_) {
