@@ -185,6 +185,11 @@ check_restored() {  # EXPECTED-STATUS WHAT
   fi
 }
 
-T -f /dev/null new-session -d -s orvan -x 80 -y 25 "sleep 100000"
+# Without a server nothing can be tried: said at once, not step by step as
+# each wait runs out.
+if ! T -f /dev/null new-session -d -s orvan -x 80 -y 25 "sleep 100000"; then
+  echo "$NAME: the tmux server did not start" >&2
+  exit 1
+fi
 SOCKET_PATH=$(T display -p '#{socket_path}')
 T set -g escape-time 10
