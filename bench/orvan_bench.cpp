@@ -6,6 +6,7 @@
 #include <random>
 
 #include "cards/card_table.h"
+#include "formats/vcard_merge.h"
 #include "form/card_screen.h"
 #include "locate/locate.h"
 #include "sort/sort_cards.h"
@@ -53,6 +54,18 @@ void BM_LocateScanFullTableNoMatch(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ScanCards(table, criteria, 1, 226));
 }
 BENCHMARK(BM_LocateScanFullTableNoMatch)->Unit(benchmark::kMicrosecond);
+
+// A card changed in the card file written over its vCard file of a
+// megabyte (short lines the card has no place for), as a sync does.
+void BM_MergeVcardOfAMegabyte(benchmark::State& state) {
+  std::string old = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0101\r\n";
+  for (int i = 0; old.size() < (1 << 20); ++i) old += "X-EXTRA-" + std::to_string(i) + ":some value\r\n";
+  old += "END:VCARD\r\n";
+  const std::string fresh =
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0111\r\nEND:VCARD\r\n";
+  for (auto _ : state) benchmark::DoNotOptimize(orvan::formats::MergeVcard(fresh, old));
+}
+BENCHMARK(BM_MergeVcardOfAMegabyte)->Unit(benchmark::kMillisecond);
 
 void BM_ShowCard(benchmark::State& state) {
   Screen s;

@@ -1,13 +1,20 @@
 // The benchmark of the real program in a terminal, side by side with its
 // references from the same run: it starts the built orvan on a
 // pseudo-terminal of 80 x 25 that it opens itself, in a folder with 126
-// cards and every file of a daily start, and measures start-up, key response,
-// bytes per key, idle CPU and peak memory; then the same for a static program
-// writing orvan's first frame (the start-up limit), cat echoing each key (the
-// key floor), and abook and rolo on the same 126 contacts. It prints one
-// table and never fails on a figure.
+// cards and every file of a daily start, and measures start-up (a daily
+// start, and a first one, before the card identities are on disk), key
+// response, bytes per key, idle CPU and peak memory; then the same for a
+// static program writing orvan's first frame (the start-up limit), cat
+// echoing each key (the key floor), and abook and rolo on the same 126
+// contacts; then the verbs of orvan-cards on those cards, with khard's list
+// of the same vdir. The programs it compares are copied at one moment (a
+// binary just built is in the page cache, an older one may not be), and
+// their starts are taken in turn. It prints its tables with the goals
+// beside them and never fails on a figure.
 //
-// Usage: orvan_terminal_bench [PATH-TO-ORVAN]
+// Usage: orvan_terminal_bench [PATH-TO-ORVAN [PATH-TO-ORVAN-CARDS]]
+// BENCH_AGAINST=PATH adds the starts of another orvan binary (an older
+// build) to the start-up table; BENCH_STARTS=N sets the rounds of starts.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -33,11 +40,13 @@
 #include <vector>
 
 #include "bench/minimum_bytes.h"
+#include "bench/verb_bench.h"
+#include "cards/identity_file.h"
 #include "cards/card_file.h"
 #include "cards/card_record.h"
+#include "devices/modem_settings.h"
 #include "files/files.h"
 #include "print/margin_file.h"
-#include "telephone/modem_settings.h"
 
 namespace {
 
@@ -47,7 +56,11 @@ using std::chrono::milliseconds;
 
 constexpr int kRows = 25, kCols = 80;
 constexpr int kCards = 126;
-constexpr int kStarts = 15;
+constexpr int kStarts = 31;
+int Starts() {
+  const char* n = std::getenv("BENCH_STARTS");
+  return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : kStarts;
+}
 constexpr int kBrowseRounds = 100;  // 6 keys each: 600 keys
 constexpr int kPeerKeys = 600;      // Down and Up in turn
 constexpr int kEditRounds = 30;
@@ -279,6 +292,7 @@ struct Program {
   std::string name;
   std::vector<std::string> argv;
   std::string cwd;
+  std::function<void()> before = nullptr;  // untimed, before each start
 };
 
 std::vector<std::string> Env(const fs::path& home) {
@@ -287,31 +301,55 @@ std::vector<std::string> Env(const fs::path& home) {
 
 struct StartUp {
   double ms = 0;
+  double faults = 0;  // minor page faults by the wait after the first frame, median
   std::string frame;
 };
 
+// The minor page faults of a process so far.
+double MinorFaults(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t close = s.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream in(s.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 10 && in >> field; ++i)
+    if (i == 10) return std::stod(field);
+  return -1;
+}
+
 // Exec to the last byte of the first frame: one start.
-std::optional<double> StartOnce(const Program& p, const std::vector<std::string>& env, std::string* frame = nullptr) {
+std::optional<double> StartOnce(const Program& p, const std::vector<std::string>& env, std::string* frame = nullptr,
+                                double* faults = nullptr) {
   Pty pty(p.argv, p.cwd, env);
   Clock::time_point last{};
   std::string out = pty.ReadUntilQuiet(kFrameQuiet, last);
   if (out.empty()) return std::nullopt;
   if (frame != nullptr) *frame = out;
+  if (faults != nullptr) *faults = MinorFaults(pty.pid());
   return Ms(last - pty.started());
 }
 
-// The medians of kStarts starts of each program, taken in turn (one start
-// of each, then the next round), so that a change in the machine's load
+// The medians of the starts of each program, taken in turn (one start of
+// each, then the next round), so that a change in the machine's load
 // during the run weighs on all of them alike.
 std::vector<StartUp> MeasureStartUps(const std::vector<Program>& programs, const std::vector<std::string>& env) {
-  std::vector<std::vector<double>> times(programs.size());
+  std::vector<std::vector<double>> times(programs.size()), faults(programs.size());
   std::vector<StartUp> out(programs.size());
-  for (int i = 0; i < kStarts; ++i) {
+  for (int i = 0; i < Starts(); ++i) {
     for (size_t n = 0; n < programs.size(); ++n) {
-      if (auto ms = StartOnce(programs[n], env, i == 0 ? &out[n].frame : nullptr)) times[n].push_back(*ms);
+      if (programs[n].before) programs[n].before();
+      double f = -1;
+      if (auto ms = StartOnce(programs[n], env, i == 0 ? &out[n].frame : nullptr, &f)) {
+        times[n].push_back(*ms);
+        if (f >= 0) faults[n].push_back(f);
+      }
     }
   }
-  for (size_t n = 0; n < programs.size(); ++n) out[n].ms = Median(times[n]);
+  for (size_t n = 0; n < programs.size(); ++n) {
+    out[n].ms = Median(times[n]);
+    out[n].faults = Median(faults[n]);
+  }
   return out;
 }
 
@@ -494,19 +532,52 @@ std::string FindPeer(const char* name) {
 
 }  // namespace
 
+// The cards' identities on disk, as a start before this one left them.
+void GiveIdentities(const fs::path& dir) {
+  orvan::Folder folder(dir.string());
+  orvan::CardFile file(folder);
+  const int count = file.OpenCardFile();
+  orvan::CardTable cards = orvan::AllocateCards(count);
+  file.LoadCards(cards, count);
+}
+
+// Copies of the programs compared, made one right after the other: each
+// then starts from a file of the same age in the page cache.
+std::vector<std::string> CopyAtOnce(const std::vector<std::string>& binaries, const fs::path& to) {
+  fs::create_directories(to);
+  std::vector<std::string> out;
+  int n = 0;
+  for (const std::string& b : binaries) {
+    const fs::path copy = to / (std::to_string(++n) + "-" + fs::path(b).filename().string());
+    fs::copy_file(b, copy, fs::copy_options::overwrite_existing);
+    out.push_back(copy.string());
+  }
+  return out;
+}
+
 int main(int argc, char** argv) {
-  const std::string orvan = fs::absolute(argc > 1 ? argv[1] : ORVAN_BINARY).string();
-  const std::string writer = ORVAN_FRAME_WRITER;
+  const std::string orvan_built = fs::absolute(argc > 1 ? argv[1] : ORVAN_BINARY).string();
+  const std::string cards_built = fs::absolute(argc > 2 ? argv[2] : ORVAN_CARDS_BINARY).string();
+  const char* against_env = std::getenv("BENCH_AGAINST");
+  const std::string against_built = against_env != nullptr ? fs::absolute(against_env).string() : "";
   const fs::path work = fs::temp_directory_path() / ("orvan-bench-" + std::to_string(::getpid()));
   const fs::path home = work / "home";
   fs::create_directories(home);
+  std::vector<std::string> built = {orvan_built, ORVAN_FRAME_WRITER, cards_built};
+  if (!against_built.empty()) built.push_back(against_built);
+  const std::vector<std::string> bin = CopyAtOnce(built, work / "bin");
+  const std::string &orvan = bin[0], &writer = bin[1], &orvan_cards = bin[2];
   const auto contacts = Contacts();
+  // A daily start: the card identities on disk. A first start: none yet
+  // (the folder loses its side file before each start).
   WriteOrvanFolder(work / "cards", contacts);
+  GiveIdentities(work / "cards");
+  WriteOrvanFolder(work / "first", contacts);
   WriteAbookFiles(home, contacts);
   WriteRoloFile(home, contacts);
   const auto env = Env(home);
 
-  std::fprintf(stderr, "orvan: %s\n", orvan.c_str());
+  std::fprintf(stderr, "orvan: %s (copied from %s)\n", orvan.c_str(), orvan_built.c_str());
   const Program orvan_program{"orvan", {orvan}, (work / "cards").string()};
   Run o = MeasureOrvan(orvan_program, env);
   std::string frame;
@@ -517,15 +588,31 @@ int main(int argc, char** argv) {
   }
   // The limits write the very bytes of orvan's first frame.
   WriteFile(work / "frame", frame);
-  const std::vector<StartUp> starts =
-      MeasureStartUps({orvan_program,
-                       {"limit", {writer, (work / "frame").string()}, work.string()},
-                       {"limit, staying", {writer, "--wait", (work / "frame").string()}, work.string()}},
-                      env);
+  auto first_start = [&](const std::string& binary, const fs::path& dir) {
+    return Program{"first", {binary}, dir.string(), [dir] { fs::remove(dir / orvan::kIdentityFileName); }};
+  };
+  std::vector<Program> programs = {orvan_program,
+                                   first_start(orvan, work / "first"),
+                                   {"limit", {writer, (work / "frame").string()}, work.string()},
+                                   {"limit, staying", {writer, "--wait", (work / "frame").string()}, work.string()}};
+  if (!against_built.empty()) {
+    WriteOrvanFolder(work / "against", contacts);
+    GiveIdentities(work / "against");
+    WriteOrvanFolder(work / "against-first", contacts);
+    programs.push_back({"against", {bin[3]}, (work / "against").string()});
+    programs.push_back(first_start(bin[3], work / "against-first"));
+  }
+  std::fprintf(stderr, "starts...\n");
+  const std::vector<StartUp> starts = MeasureStartUps(programs, env);
   o.start = starts[0];
-  const StartUp& limit = starts[1];
-  const StartUp& staying = starts[2];
+  const StartUp& first = starts[1];
+  const StartUp& limit = starts[2];
+  const StartUp& staying = starts[3];
   const KeyFigures cat = MeasureCat(env, work.string());
+  std::fprintf(stderr, "orvan-cards...\n");
+  double verb_floor = -1;
+  const std::vector<bench::VerbFigures> verbs =
+      bench::MeasureVerbs(orvan_cards, writer, work / "cards", work / "frame", work / "verbs", 15, verb_floor);
 
   Run abook, rolo;
   const std::string abook_bin = FindPeer("abook"), rolo_bin = FindPeer("rolo");
@@ -546,18 +633,30 @@ int main(int argc, char** argv) {
   std::printf("| figure | orvan | reference | ratio | goal | abook | rolo |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   std::printf(
-      "| start-up to the first full frame (%zu bytes), median of %d | %s ms | %s ms (static writer) | %s | <= 1.5 x, "
-      "below both peers | %s ms | %s ms |\n",
-      o.start.frame.size(), kStarts, Fmt(o.start.ms, 2).c_str(), Fmt(limit.ms, 2).c_str(),
+      "| daily start to the first full frame (%zu bytes), median of %d in turn | %s ms | %s ms (static writer) | %s | "
+      "<= 1.3 x, below both peers | %s ms | %s ms |\n",
+      o.start.frame.size(), Starts(), Fmt(o.start.ms, 2).c_str(), Fmt(limit.ms, 2).c_str(),
       Ratio(o.start.ms, limit.ms).c_str(), peer(abook, Fmt(abook.start.ms, 2)).c_str(),
       peer(rolo, Fmt(rolo.start.ms, 2)).c_str());
   std::printf(
-      "| start-up against a static writer that then waits for a key | %s ms | %s ms (static writer, waiting) | %s | - "
-      "| - | - |\n",
+      "| first start (no DBASE-01.UID yet: 126 identities made after the frame) | %s ms | %s ms (static writer) | %s "
+      "| <= 1.5 x | - | - |\n",
+      Fmt(first.ms, 2).c_str(), Fmt(limit.ms, 2).c_str(), Ratio(first.ms, limit.ms).c_str());
+  std::printf(
+      "| daily start against a static writer that then waits for a key | %s ms | %s ms (static writer, waiting) | %s "
+      "| - | - | - |\n",
       Fmt(o.start.ms, 2).c_str(), Fmt(staying.ms, 2).c_str(), Ratio(o.start.ms, staying.ms).c_str());
+  std::printf("| minor page faults by the first wait for a key, daily start | %s | %s (static writer, waiting) | %s | - | - | - |\n",
+              Fmt(o.start.faults, 0).c_str(), Fmt(staying.faults, 0).c_str(), Ratio(o.start.faults, staying.faults).c_str());
+  if (!against_built.empty()) {
+    std::printf("| daily start of %s | %s ms | %s ms (this orvan) | %s | - | - | - |\n", against_built.c_str(),
+                Fmt(starts[4].ms, 2).c_str(), Fmt(o.start.ms, 2).c_str(), Ratio(starts[4].ms, o.start.ms).c_str());
+    std::printf("| first start of %s | %s ms | %s ms (this orvan) | %s | - | - | - |\n", against_built.c_str(),
+                Fmt(starts[5].ms, 2).c_str(), Fmt(first.ms, 2).c_str(), Ratio(starts[5].ms, first.ms).c_str());
+  }
   const double floor = Median(cat.ms);
   auto key_row = [&](const char* what, const KeyFigures& f, bool peers) {
-    std::printf("| key response, %s (%zu keys), median | %s ms | %s ms (cat) | %s | <= 1.3 x%s | %s | %s |\n", what,
+    std::printf("| key response, %s (%zu keys), median | %s ms | %s ms (cat) | %s | <= 1.1 x%s | %s | %s |\n", what,
                 f.keys, Fmt(Median(f.ms), 3).c_str(), Fmt(floor, 3).c_str(), Ratio(Median(f.ms), floor).c_str(),
                 peers ? ", below both peers" : "",
                 peers ? peer(abook, Fmt(Median(abook.down_up.ms), 3) + " ms").c_str() : "-",
@@ -567,7 +666,7 @@ int main(int argc, char** argv) {
   key_row("browse keys", o.browse, false);
   key_row("editing keys", o.edit, false);
   auto bytes_row = [&](const char* what, const KeyFigures& f, bool peers) {
-    std::printf("| bytes per key, %s (%s changed cells) | %s | %s (minimum) | %s | <= 1.25 x | %s | %s |\n", what,
+    std::printf("| bytes per key, %s (%s changed cells) | %s | %s (minimum) | %s | <= 150 bytes | %s | %s |\n", what,
                 Fmt(f.MeanCells(), 1).c_str(), Fmt(f.MeanBytes(), 1).c_str(), Fmt(f.MeanMinimum(), 1).c_str(),
                 Ratio(static_cast<double>(f.bytes), static_cast<double>(f.minimum)).c_str(),
                 peers ? peer(abook, Fmt(abook.down_up.MeanBytes(), 1)).c_str() : "-",
@@ -578,10 +677,30 @@ int main(int argc, char** argv) {
   bytes_row("editing keys", o.edit, false);
   std::printf("| idle CPU over 5 s (clock ticks) | %s | 0 | - | 0 | %s | %s |\n", Fmt(o.idle_ticks, 0).c_str(),
               peer(abook, Fmt(abook.idle_ticks, 0)).c_str(), peer(rolo, Fmt(rolo.idle_ticks, 0)).c_str());
-  std::printf("| peak resident size (VmHWM) | %s KiB | %s KiB (abook) | %s | <= abook's | %s KiB | %s KiB |\n",
+  std::printf("| peak resident size (VmHWM) | %s KiB | %s KiB (abook) | %s | <= 0.5 x abook's | %s KiB | %s KiB |\n",
               Thousands(o.hwm).c_str(), peer(abook, Thousands(abook.hwm)).c_str(),
               abook.ok ? Ratio(o.hwm, abook.hwm).c_str() : "-", peer(abook, Thousands(abook.hwm)).c_str(),
               peer(rolo, Thousands(rolo.hwm)).c_str());
+  std::printf("\n| orvan-cards on the 126 cards, median of 15 in turn | orvan-cards | peer | ratio | goal | floor (exec of "
+              "a static program) | ratio to the floor |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const bench::VerbFigures& v : verbs) {
+    if (!v.note.empty() || v.ms < 0) {
+      std::printf("| %s | %s | - | - | %s | - | - |\n", v.what.c_str(), v.note.empty() ? "not run" : v.note.c_str(),
+                  v.goal.c_str());
+      continue;
+    }
+    const std::string status = v.status == 0 ? "" : " (exit status " + std::to_string(v.status) + ")";
+    std::string peer_cell = v.peer.empty() ? "-" : v.peer;
+    std::string ratio = "-";
+    if (v.peer_ms >= 0) {
+      peer_cell += ": " + Fmt(v.peer_ms, 2) + " ms";
+      ratio = Fmt(v.peer_ms / v.ms, 1) + " x quicker";
+    }
+    std::printf("| %s | %s ms%s | %s | %s | %s | %s ms | %s |\n", v.what.c_str(), Fmt(v.ms, 2).c_str(), status.c_str(),
+                peer_cell.c_str(), ratio.c_str(), v.goal.c_str(), Fmt(verb_floor, 2).c_str(),
+                Ratio(v.ms, verb_floor).c_str());
+  }
   if (std::getenv("BENCH_DETAIL")) {
     for (const auto& [key, f] : o.by_key)
       std::fprintf(stderr, "%-6s %5zu keys  %.3f ms  %.1f bytes  %.1f minimum  %.1f cells\n", key.c_str(), f.keys,

@@ -34,6 +34,11 @@ int CardDeck::Add(int64_t records_in_file) {
   return slot;
 }
 
+void CardDeck::TakeBackAdd(int16_t current) {
+  card_count_ = static_cast<int16_t>(card_count_ - 1);
+  current_ = current;
+}
+
 void CardDeck::DeleteCurrent() {
   for (int i = current_; i < card_count_; ++i) std::swap(cards_(i), cards_(i + 1));
   card_count_ = static_cast<int16_t>(card_count_ - 1);

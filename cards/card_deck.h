@@ -38,6 +38,9 @@ class CardDeck {
   // makes it the current card; returns the slot. records_in_file is the
   // number of records in the card file now. Call only when !Full().
   int Add(int64_t records_in_file);
+  // Takes back the card Add just put in, as if it had never come: the count
+  // is one less and `current` is the current card again.
+  void TakeBackAdd(int16_t current);
   // Takes the current card out: the cards behind it move down one slot in
   // order and the deleted card is parked just past the cards in use.
   // Call only with CardCount() > 0.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cards/identity_file.h"
@@ -14,7 +17,7 @@ namespace orvan {
 
 int CardFile::OpenCardFile() {
   file_ = RecordFile(folder_, kCardFileName, kRecordSize);
-  if (!file_.TryLock()) throw IoError(err::kPermissionDenied, std::string(kCardFileName) + ": " + kCardFileInUse);
+  if (!file_.TryLock()) throw CardFileInUse();
   // Every later save creates or replaces a file here (FILE-NUM.DAT, the exit
   // rewrite's R-Z-FILE.TMP): a folder that allows no change is refused now,
   // before anything is written, not at the end of the user's work.
@@ -26,7 +29,10 @@ int CardFile::OpenCardFile() {
 
 int64_t CardFile::RecordCount() const { return static_cast<int64_t>(file_.Length() / kRecordSize); }
 
-void CardFile::LoadCards(CardTable& cards, int card_count) {
+void CardFile::LoadCards(CardTable& cards, int card_count, Identities when) {
+  ids_.clear();
+  known_.clear();
+  unfound_ = 0;
   if (card_count < 1) return;
   // Slots 1..card_count are one run of records: the file is read straight
   // into them.
@@ -34,38 +40,79 @@ void CardFile::LoadCards(CardTable& cards, int card_count) {
   cards(card_count);  // throws unless the table has those slots
   file_.ReadRecords(1, card_count, cards(1).bytes.data());
   for (int n = 1; n <= card_count; ++n) cards(n).SetRecNo(static_cast<int16_t>(n));
+  unfound_ = card_count;
+  if (when == Identities::kNow) FindIdentities();
+}
 
-  std::vector<CardRecord> records;
-  for (int n = 1; n <= card_count; ++n) records.push_back(cards(n));
+void CardFile::FindIdentities() const {
+  if (unfound_ == 0) return;
+  // The records as the card file holds them, read again: nothing has
+  // written to it since they were loaded (every write of a card comes here
+  // first), whatever the cards in memory have become since.
+  std::vector<CardRecord> records(static_cast<size_t>(unfound_));
+  file_.ReadRecords(1, unfound_, records[0].bytes.data());
   RecordIdentities found = IdentifyRecords(folder_, records);
-  notes_.insert(notes_.end(), found.notes.begin(), found.notes.end());
-  ids_.clear();
-  std::vector<IdentityEntry> entries;
-  for (int n = 1; n <= card_count; ++n) {
-    ids_[n] = found.ids[static_cast<size_t>(n - 1)];
-    entries.push_back({n, ids_[n], std::nullopt});
+  unfound_ = 0;
+  // A card file that holds nothing but the seed record of an empty one has
+  // no card anybody filled in: the seed's UID waits in memory until the
+  // record is written (the side file goes first then, as for any card).
+  const bool seed_only = records.size() == 1 && found.minted == 1 &&
+                         std::all_of(records[0].bytes.begin() + 2, records[0].bytes.end(), [](uint8_t b) { return b == 0; });
+  if (seed_only) {
+    ids_.assign(1, found.ids[0]);
+    known_.assign(1, 1);
+    return;
   }
+  notes_.insert(notes_.end(), std::make_move_iterator(found.notes.begin()),
+                std::make_move_iterator(found.notes.end()));
+  ids_.assign(std::make_move_iterator(found.ids.begin()), std::make_move_iterator(found.ids.end()));
+  known_.assign(ids_.size(), 1);
   // Written at once when anything was new or out of place: a UID given here
   // must be the card's for good, whatever happens next.
   if (found.exact) {
-    side_text_ = found.side_text;
+    side_text_ = std::move(found.side_text);
   } else {
-    WriteIdentities(entries);
+    WriteIdentities(KnownEntries());
   }
 }
 
-const CardIdentity* CardFile::IdentityOf(int recno) const {
-  auto it = ids_.find(recno);
-  return it == ids_.end() ? nullptr : &it->second;
+CardIdentity* CardFile::Find(int recno) const {
+  FindIdentities();
+  if (recno < 1 || static_cast<size_t>(recno) > ids_.size() || !known_[static_cast<size_t>(recno - 1)]) return nullptr;
+  return &ids_[static_cast<size_t>(recno - 1)];
 }
 
-void CardFile::SetIdentity(int recno, const std::string& uid) { ids_[recno] = CardIdentity{uid, RevNow(), 0}; }
+CardIdentity& CardFile::Slot(int recno) {
+  FindIdentities();
+  if (recno < 1) throw std::out_of_range("no identity for record number " + std::to_string(recno));
+  const auto at = static_cast<size_t>(recno - 1);
+  // The table grows at its end only: an identity already handed out stays
+  // where it is.
+  if (at >= ids_.size()) {
+    ids_.resize(at + 1);
+    known_.resize(at + 1, 0);
+  }
+  known_[at] = 1;
+  return ids_[at];
+}
+
+std::vector<IdentityEntry> CardFile::KnownEntries() const {
+  std::vector<IdentityEntry> entries;
+  entries.reserve(ids_.size());
+  for (size_t i = 0; i < ids_.size(); ++i)
+    if (known_[i]) entries.push_back({static_cast<int64_t>(i + 1), ids_[i], std::nullopt});
+  return entries;
+}
+
+const CardIdentity* CardFile::IdentityOf(int recno) const { return Find(recno); }
+
+void CardFile::SetIdentity(int recno, const std::string& uid) { Slot(recno) = CardIdentity{uid, RevNow(), 0}; }
 
 void CardFile::AdoptIdentity(int recno, const std::string& uid) {
-  ids_.at(recno).uid = uid;
-  std::vector<IdentityEntry> entries;
-  for (const auto& [r, id] : ids_) entries.push_back({r, id, std::nullopt});
-  WriteIdentities(entries);
+  CardIdentity* id = Find(recno);
+  if (id == nullptr) throw std::out_of_range("no identity for record number " + std::to_string(recno));
+  id->uid = uid;
+  WriteIdentities(KnownEntries());
 }
 
 std::vector<std::string> CardFile::TakeIdentityNotes() { return std::exchange(notes_, {}); }
@@ -74,12 +121,9 @@ IdentityEntry CardFile::EntryForWrite(const CardRecord& card, int64_t record) {
   IdentityEntry e;
   e.record = record;
   const uint64_t hash = ContentHash(card);
-  auto it = ids_.find(card.RecNo());
-  if (it == ids_.end()) {
-    // A card added in this run.
-    it = ids_.emplace(card.RecNo(), CardIdentity{NewUid(), RevNow(), 0}).first;
-  }
-  CardIdentity& id = it->second;
+  CardIdentity* found = Find(card.RecNo());
+  // A card added in this run has none yet.
+  CardIdentity& id = found ? *found : (Slot(card.RecNo()) = CardIdentity{NewUid(), RevNow(), 0});
   if (id.hash != hash) {
     if (id.hash != 0) e.prev = id.hash;
     id.hash = hash;
@@ -89,7 +133,7 @@ IdentityEntry CardFile::EntryForWrite(const CardRecord& card, int64_t record) {
   return e;
 }
 
-void CardFile::WriteIdentities(const std::vector<IdentityEntry>& entries) {
+void CardFile::WriteIdentities(const std::vector<IdentityEntry>& entries) const {
   std::string text = FormatIdentityFile(entries);
   if (text == side_text_) return;
   try {
@@ -114,12 +158,12 @@ void CardFile::WriteCard(const CardTable& cards, int slot) {
   if (card.RecNo() < 1) throw IoError(err::kBadFileName, std::string(kCardFileName) + ": bad record number");
   // The side file first, naming the card's contents before and after: the
   // card keeps its identity whichever of the two a kill leaves on disk.
-  const bool changed = IdentityOf(card.RecNo()) == nullptr || IdentityOf(card.RecNo())->hash != ContentHash(card);
-  if (changed) {
+  const CardIdentity* id = IdentityOf(card.RecNo());
+  if (id == nullptr || id->hash != ContentHash(card)) {
     const IdentityEntry written = EntryForWrite(card, card.RecNo());
-    std::vector<IdentityEntry> entries;
-    for (const auto& [recno, id] : ids_)
-      entries.push_back(recno == card.RecNo() ? written : IdentityEntry{recno, id, std::nullopt});
+    std::vector<IdentityEntry> entries = KnownEntries();
+    for (IdentityEntry& e : entries)
+      if (e.record == card.RecNo()) e = written;
     WriteIdentities(entries);
   }
   file_.Write(card.RecNo(), card.bytes.data());
@@ -136,10 +180,10 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
   // kill before or after the rename loses none.
   std::vector<IdentityEntry> entries;
   for (int n = 1; n <= card_count; ++n) entries.push_back(EntryForWrite(cards(n), n));
-  for (const auto& [recno, id] : ids_) {
+  for (const IdentityEntry& known : KnownEntries()) {
     bool used = false;
-    for (int n = 0; n < card_count && !used; ++n) used = entries[static_cast<size_t>(n)].identity.uid == id.uid;
-    if (!used) entries.push_back({recno, id, std::nullopt});
+    for (int n = 0; n < card_count && !used; ++n) used = entries[static_cast<size_t>(n)].identity.uid == known.identity.uid;
+    if (!used) entries.push_back(known);
   }
   WriteIdentities(entries);
   unsigned mode = file_.is_open() ? file_.Mode() : 0644u;

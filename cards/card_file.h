@@ -3,7 +3,7 @@
 // FILE-NUM.DAT (the counter shown in the menu bar) and R-Z-FILE.TMP (the
 // temporary file of the exit rewrite).
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "cards/card_identity.h"
 #include "cards/card_table.h"
 #include "files/files.h"
+#include "files/io_error.h"
 
 namespace orvan {
 
@@ -22,11 +23,18 @@ inline constexpr const char* kTempFileName = "R-Z-FILE.TMP";
 inline constexpr const char* kCardFileInUse =
     "the card file is in use by another program (is orvan running in this folder?)";
 
+// OpenCardFile's refusal while another program holds the card file's lock.
+class CardFileInUse : public IoError {
+ public:
+  CardFileInUse() : IoError(err::kPermissionDenied, std::string(kCardFileName) + ": " + kCardFileInUse) {}
+};
+
 class CardFile {
  public:
   // The card file keeps each card's identity (card_identity.h) true in its
-  // side file DBASE-01.UID: LoadCards finds the identities of the records
-  // (cards it cannot find get new UIDs), WriteCard and SaveAllCards write
+  // side file DBASE-01.UID: LoadCards (or the first call that needs one)
+  // finds the identities of the records (cards it cannot find get new
+  // UIDs), WriteCard and SaveAllCards write
   // the side file before the card file, with the card's old hash beside the
   // new one, so that a kill between the two leaves every card findable.
   // A failure of the side file is a note in the program (the card is still
@@ -35,10 +43,21 @@ class CardFile {
       : folder_(folder), strict_(strict_identities) {}
 
   // Opens DBASE-01.REC (created empty when missing) for the whole run and
-  // locks it; returns the number of whole records. Throws IoError 70 when
-  // another program holds the card file or the folder allows no change.
+  // locks it; returns the number of whole records. Throws CardFileInUse
+  // when another program holds the card file, IoError 70 when the folder
+  // allows no change.
   int OpenCardFile();
-  void LoadCards(CardTable& cards, int card_count);
+  // When LoadCards finds the cards' identities: at once, or at the first
+  // call that needs one (IdentityOf, a write of a card, FindIdentities),
+  // so that a start shows its first screen without waiting for them.
+  // Either way a card's identity is on disk before any write of the card.
+  enum class Identities { kNow, kWhenNeeded };
+  void LoadCards(CardTable& cards, int card_count, Identities when = Identities::kNow);
+  // Finds the identities of the records loaded, if not yet done: the side
+  // file is read and matched with the records as the card file holds them,
+  // and written when anything was new or out of place (the seed record of
+  // an empty file alone waits for its first write).
+  void FindIdentities() const;
   void SeedEmptyCardFile(CardTable& cards);
   // Writes Cards(slot) as record RecNo, durable before it returns.
   void WriteCard(const CardTable& cards, int slot);
@@ -60,21 +79,29 @@ class CardFile {
   // finds the card there) and writes the side file at once.
   void AdoptIdentity(int recno, const std::string& uid);
   // What the side file needed since the last call: new UIDs, lines left
-  // out, a failed write. One line each, UTF-8.
+  // out, a failed write. One line each, UTF-8. Finds no identity.
   std::vector<std::string> TakeIdentityNotes();
 
  private:
   // The identity of Cards(slot) for a write of it: its entry, with the hash
   // and REV of the contents now and `prev` set when they changed.
   IdentityEntry EntryForWrite(const CardRecord& card, int64_t record);
-  void WriteIdentities(const std::vector<IdentityEntry>& entries);
+  void WriteIdentities(const std::vector<IdentityEntry>& entries) const;
+  // The identities known, in RecNo order.
+  std::vector<IdentityEntry> KnownEntries() const;
+  CardIdentity* Find(int recno) const;
+  CardIdentity& Slot(int recno);
 
   const Folder& folder_;
   bool strict_ = false;
   RecordFile file_;
-  std::map<int, CardIdentity> ids_;  // by RecNo
-  std::vector<std::string> notes_;
-  std::string side_text_;  // what DBASE-01.UID holds as far as this program knows
+  // The identities by RecNo (entry RecNo - 1); `known` tells which are set.
+  // Filled when first needed: until then `unfound_` records wait.
+  mutable std::deque<CardIdentity> ids_;
+  mutable std::vector<uint8_t> known_;
+  mutable int unfound_ = 0;
+  mutable std::vector<std::string> notes_;
+  mutable std::string side_text_;  // what DBASE-01.UID holds as far as this program knows
 };
 
 // Refuses (IoError 75 naming the file) a folder where DBASE-01.REC or

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -93,29 +94,58 @@ std::string RevTime(std::time_t t) {
 std::string RevNow() { return RevTime(RevClock() ? RevClock()() : std::time(nullptr)); }
 
 std::vector<int> MatchIdentities(const std::vector<uint64_t>& hashes, const std::vector<IdentityEntry>& entries) {
+  std::vector<MatchKey> keys;
+  keys.reserve(entries.size());
+  for (const IdentityEntry& e : entries)
+    keys.push_back({e.record, e.identity.hash, e.prev.value_or(0), e.prev.has_value()});
+  return MatchKeys(hashes, keys);
+}
+
+std::vector<int> MatchKeys(const std::vector<uint64_t>& hashes, std::span<const MatchKey> keys) {
   std::vector<int> match(hashes.size(), -1);
-  std::vector<bool> used(entries.size(), false);
-  // The four passes, strictest first (see the header).
-  struct Pass {
-    bool same_position;
-    bool before_write;
-  };
-  static constexpr Pass kPasses[] = {{true, false}, {true, true}, {false, false}, {false, true}};
-  for (const Pass& pass : kPasses) {
-    for (size_t n = 0; n < hashes.size(); ++n) {
+  std::vector<uint8_t> used(keys.size(), 0);
+  size_t left = hashes.size();
+  // An entry of its own place: one look at each entry, the first that fits
+  // taking the record (entries of one place compete in file order).
+  auto same_place = [&](bool before_write) {
+    for (size_t e = 0; e < keys.size() && left > 0; ++e) {
+      const MatchKey& k = keys[e];
+      if (used[e] || k.record < 1 || k.record > static_cast<int64_t>(hashes.size())) continue;
+      const size_t n = static_cast<size_t>(k.record - 1);
       if (match[n] >= 0) continue;
-      for (size_t e = 0; e < entries.size(); ++e) {
-        if (used[e]) continue;
-        const IdentityEntry& entry = entries[e];
-        if (pass.same_position && entry.record != static_cast<int64_t>(n + 1)) continue;
-        const bool hit = pass.before_write ? entry.prev == hashes[n] : entry.identity.hash == hashes[n];
-        if (!hit) continue;
-        match[n] = static_cast<int>(e);
-        used[e] = true;
+      if (before_write ? !(k.has_prev && k.prev == hashes[n]) : k.hash != hashes[n]) continue;
+      match[n] = static_cast<int>(e);
+      used[e] = 1;
+      --left;
+    }
+  };
+  // Then anywhere: the records in order, each taking the first unused
+  // entry with its hash, found in the entries sorted by that hash.
+  auto anywhere = [&](bool before_write) {
+    if (left == 0) return;
+    std::vector<std::pair<uint64_t, uint32_t>> by_hash;
+    for (size_t e = 0; e < keys.size(); ++e) {
+      if (used[e] || (before_write && !keys[e].has_prev)) continue;
+      by_hash.emplace_back(before_write ? keys[e].prev : keys[e].hash, static_cast<uint32_t>(e));
+    }
+    std::sort(by_hash.begin(), by_hash.end());
+    for (size_t n = 0; n < hashes.size() && left > 0; ++n) {
+      if (match[n] >= 0) continue;
+      auto it = std::lower_bound(by_hash.begin(), by_hash.end(), std::pair<uint64_t, uint32_t>(hashes[n], 0));
+      for (; it != by_hash.end() && it->first == hashes[n]; ++it) {
+        if (used[it->second]) continue;
+        match[n] = static_cast<int>(it->second);
+        used[it->second] = 1;
+        --left;
         break;
       }
     }
-  }
+  };
+  // Strictest first (see the header).
+  same_place(false);
+  same_place(true);
+  anywhere(false);
+  anywhere(true);
   return match;
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,15 @@ struct IdentityEntry {
 // round, and after a kill between the write of a record and of the side
 // file. A record whose contents no entry knows is unmatched.
 std::vector<int> MatchIdentities(const std::vector<uint64_t>& record_hashes, const std::vector<IdentityEntry>& entries);
+
+// What the match looks at in an entry: its record and its two hashes.
+struct MatchKey {
+  int64_t record = 0;
+  uint64_t hash = 0;
+  uint64_t prev = 0;  // with has_prev
+  bool has_prev = false;
+};
+// MatchIdentities on the keys of the entries.
+std::vector<int> MatchKeys(const std::vector<uint64_t>& record_hashes, std::span<const MatchKey> keys);
 
 }  // namespace orvan

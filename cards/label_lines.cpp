@@ -1,11 +1,11 @@
 #include "cards/label_lines.h"
 
-#include "text/text_format.h"
+#include "cards/shown_value.h"
 
 namespace orvan {
 
 namespace {
-std::string Trimmed(const CardRecord& card, int field) { return std::string(TrimBlanks(card.Text(field))); }
+std::string Trimmed(const CardRecord& card, int field) { return std::string(ShownValue(card, field)); }
 
 struct AddressFields {
   int street, city, state, zip;
@@ -46,7 +46,7 @@ std::array<std::string, 3> AddressLines(const CardRecord& card, const PrintValue
 bool HasAddress(const CardRecord& card, bool work) {
   const AddressFields a = AddressOf(work);
   for (int field : {a.street, a.city, a.state, a.zip})
-    if (!TrimShownBlanks(card.Text(field)).empty()) return true;
+    if (!ShownValue(card, field).empty()) return true;
   return false;
 }
 

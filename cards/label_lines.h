@@ -9,7 +9,7 @@
 
 namespace orvan {
 
-// The card values printing works with, each with blanks removed at both ends.
+// The card values printing works with, each its shown value (cards/shown_value.h).
 // Addresses, states and ZIP codes are printed as stored and are read from the
 // card itself.
 struct PrintValues {

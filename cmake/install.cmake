@@ -13,6 +13,12 @@ foreach(section 1 5)
   install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The user's guide beside the pages: its topics in guide/, and the pictures
+# that guide/labels.md shows as ../labels.png and ../phone-list.png.
+file(GLOB guide CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/guide/*.md)
+install(FILES ${guide} DESTINATION ${CMAKE_INSTALL_DOCDIR}/guide)
+file(GLOB pictures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/*.png)
+install(FILES ${pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Debian looks for a package's licence at /usr/share/doc/<package>/copyright.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
         RENAME copyright)

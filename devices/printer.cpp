@@ -7,8 +7,13 @@
 #include <string>
 
 #include "files/io_error.h"
+#include "text/cp437.h"
 
 namespace orvan {
+
+std::string PrintText(std::string_view cp437, PrintCharset charset) {
+  return charset == PrintCharset::kUtf8 ? Cp437ToUtf8(cp437) : std::string(cp437);
+}
 
 int PrinterOpenErrorNumber(int errnum) {
   if (errnum == EIO) return err::kDeviceIo;

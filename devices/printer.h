@@ -16,6 +16,15 @@ class Printer {
   virtual void EndJob() = 0;
 };
 
+// The character set of what reaches the printer. The lines are code page
+// 437, the card's own; the spooler's text filter and a printer file take
+// UTF-8, a printer port the printer's own code page 437.
+enum class PrintCharset { kCp437, kUtf8 };
+
+// A line of code page 437 bytes in `charset`: UTF-8 as the screen shows
+// each byte (a zero byte as a blank), or the bytes unchanged.
+std::string PrintText(std::string_view cp437, PrintCharset charset);
+
 // What the printer backends share. Every printer failure is a device error,
 // so the error trap shows its device box and printing goes on: the numbers
 // below are all in the device group, whatever the system said.

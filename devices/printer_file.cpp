@@ -12,7 +12,8 @@
 
 namespace orvan {
 
-FilePrinter::FilePrinter(std::string path) : path_(std::move(path)) {}
+FilePrinter::FilePrinter(std::string path, std::optional<PrintCharset> charset)
+    : path_(std::move(path)), forced_(charset) {}
 
 FilePrinter::~FilePrinter() { Close(); }
 
@@ -27,10 +28,13 @@ void FilePrinter::Open() {
   int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) ThrowPrinterError(PrinterOpenErrorNumber(errno), "open " + path_, errno);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && IsOwnTerminal(st)) {  // the path changed since the check
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && IsOwnTerminal(st)) {  // the path changed since the check
     ::close(fd);
     ThrowPrinterError(err::kDeviceUnavailable, path_ + " is the program's own terminal", 0);
   }
+  // A printer port takes the printer's own character set.
+  charset_ = forced_ ? *forced_ : known && S_ISCHR(st.st_mode) ? PrintCharset::kCp437 : PrintCharset::kUtf8;
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     int e = errno;
@@ -42,7 +46,7 @@ void FilePrinter::Open() {
 
 void FilePrinter::PrintLine(std::string_view text) {
   if (fd_ < 0) Open();
-  int e = WritePrinterLine(fd_, text);
+  int e = WritePrinterLine(fd_, PrintText(text, charset_));
   if (e != 0) {
     Close();  // the next line opens the device again
     ThrowPrinterError(PrinterWriteErrorNumber(e), "write " + path_, e);

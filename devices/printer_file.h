@@ -1,5 +1,6 @@
 #pragma once
 // A printer that is a file or a device node: each line is appended to it.
+#include <optional>
 #include <string>
 
 #include "devices/printer.h"
@@ -9,8 +10,10 @@ namespace orvan {
 class FilePrinter : public Printer {
  public:
   // `path` comes from the user's environment, never from card data. The
-  // file is created when missing.
-  explicit FilePrinter(std::string path);
+  // file is created when missing. The lines go out in `charset` when given;
+  // otherwise code page 437 to a character device (a printer port), UTF-8
+  // to anything else (a file).
+  explicit FilePrinter(std::string path, std::optional<PrintCharset> charset = std::nullopt);
   ~FilePrinter() override;
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;
@@ -26,6 +29,8 @@ class FilePrinter : public Printer {
   void Close();
 
   std::string path_;
+  std::optional<PrintCharset> forced_;
+  PrintCharset charset_ = PrintCharset::kUtf8;  // of the file open now
   int fd_ = -1;
 };
 

@@ -102,7 +102,7 @@ void SpoolerPrinter::PrintLine(std::string_view text) {
       throw;
     }
   }
-  const int e = WriteBounded(input_, std::string(text) + "\r\n", Clock::now() + limit_);
+  const int e = WriteBounded(input_, PrintText(text, charset_) + "\r\n", Clock::now() + limit_);
   if (e == 0) return;
   lines_failed_ = true;
   // lp closed its input (it has ended or is ending: its end says why) or

@@ -27,7 +27,11 @@ inline constexpr const char* kLpPackageHint = "lp comes with Debian's cups-clien
 
 class SpoolerPrinter : public Printer {
  public:
-  explicit SpoolerPrinter(std::chrono::milliseconds limit = std::chrono::seconds(10)) : limit_(limit) {}
+  // The lines go to lp in `charset`: UTF-8 unless told otherwise, as the
+  // spooler's text filter reads it.
+  explicit SpoolerPrinter(std::chrono::milliseconds limit = std::chrono::seconds(10),
+                          PrintCharset charset = PrintCharset::kUtf8)
+      : limit_(limit), charset_(charset) {}
   ~SpoolerPrinter() override;
   SpoolerPrinter(const SpoolerPrinter&) = delete;
   SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
@@ -55,6 +59,7 @@ class SpoolerPrinter : public Printer {
   void ReapStopped();
 
   std::chrono::milliseconds limit_;
+  PrintCharset charset_;
   pid_t pid_ = -1;
   int input_ = -1;
   int status_ = 0;                     // lp's wait status, once it ended

@@ -2,6 +2,7 @@
 // named by ORVAN_PRINTER, and stand-in lp scripts on PATH.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "devices/printer_spooler.h"
 #include "devices/system_devices.h"
 #include "files/io_error.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -60,7 +62,8 @@ TEST(FilePrinter, AppendsEachJobToTheNamedFile) {
   EXPECT_EQ(first.lines, (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(first.end, 0);
   PrintJob(*printer, {"SECOND"});
-  EXPECT_EQ(dir.Read("printed.txt"), "  JOHN Q. SMITH\r\n\r\n\xB3 $(rm -rf x); `ls`\r\nSECOND\r\n");
+  // The box line (code page 437 0xB3) as a file holds it, in UTF-8.
+  EXPECT_EQ(dir.Read("printed.txt"), "  JOHN Q. SMITH\r\n\r\n\xE2\x94\x82 $(rm -rf x); `ls`\r\nSECOND\r\n");
   // Made afresh (the next run of the program), it still appends.
   auto again = MakeSystemPrinter();
   PrintJob(*again, {"THIRD"});
@@ -77,6 +80,55 @@ TEST(FilePrinter, ADeviceThatCannotBeOpenedFailsEveryLine) {
     ASSERT_EQ(r.lines.size(), 3u);
     for (int number : r.lines) EXPECT_TRUE(IsDeviceError(number)) << path << ": " << number;
     EXPECT_EQ(r.end, 0) << path;
+  }
+}
+
+// What reaches each kind of printer from a line with a letter beyond ASCII
+// (code page 437 0xA0, a-acute): UTF-8 to lp and to a file, the byte itself
+// to a character device (a printer port, here a pseudo-terminal);
+// ORVAN_PRINT_CHARSET chooses for any of them, in either case.
+TEST(PrintCharset, UtfEightToTheSpoolerAndFilesCodePage437ToDevices) {
+  enum Target { kLp, kFile, kDevice };
+  const std::string line = "SIOBH\xA0N \xB3";  // a-acute and a box line
+  const std::string utf8 = "SIOBH\xC3\xA1N \xE2\x94\x82\r\n", cp437 = line + "\r\n";
+  struct Case {
+    Target target;
+    std::optional<std::string> charset;
+    std::string bytes;
+  } cases[] = {
+      {kLp, std::nullopt, utf8},  {kLp, "cp437", cp437},      {kLp, "UTF-8", utf8},
+      {kFile, std::nullopt, utf8}, {kFile, "CP437", cp437},   {kFile, "utf-8", utf8},
+      {kDevice, std::nullopt, cp437}, {kDevice, "utf-8", utf8}, {kDevice, "cp437", cp437},
+      {kFile, "latin-1", utf8},  // not a charset it knows: the target's own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target) + " " + c.charset.value_or("(unset)"));
+    TempDir bin, out;
+    bin.WriteScript("lp", "cat > '" + out.File("stdin") + "'");
+    PtyPair pty;
+    // The terminal side of the stand-in passes bytes unchanged (no CR
+    // before each LF), as a printer port does.
+    const int slave = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+    const std::string printer = c.target == kLp ? std::string() : c.target == kFile ? out.File("printed") : pty.slave_path();
+    ScopedEnv path("PATH", bin.path() + ":/usr/bin:/bin");
+    ScopedEnv target("ORVAN_PRINTER", printer);
+    ScopedEnv charset("ORVAN_PRINT_CHARSET", c.charset);
+    std::string warning;
+    auto p = MakeSystemPrinter(&warning);
+    EXPECT_EQ(warning.empty(), !c.charset || *c.charset != "latin-1") << warning;
+    JobResult r = PrintJob(*p, {line});
+    EXPECT_EQ(r.lines, (std::vector<int>{0}));
+    EXPECT_EQ(r.end, 0);
+    const std::string arrived = c.target == kLp     ? out.Read("stdin")
+                                : c.target == kFile ? out.Read("printed")
+                                                    : pty.ReadAvailable();
+    EXPECT_EQ(arrived, c.bytes);
+    ::close(slave);
   }
 }
 

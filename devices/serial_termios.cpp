@@ -1,6 +1,7 @@
 #include "devices/serial_termios.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -54,74 +55,48 @@ int SerialErrorNumber(int e) {
   throw IoError(SerialErrorNumber(e), "serial " + path + ": " + op + ": " + std::strerror(e));
 }
 
+// A call's line: the port, held alone.
 class TermiosLine : public SerialLine {
  public:
-  TermiosLine(int fd, std::string path, const SerialOptions& options, bool has_lines)
-      : fd_(fd), path_(std::move(path)), options_(options), has_lines_(has_lines) {}
-  ~TermiosLine() override { Release(false); }
-
-  // The settings the port had before the program set it up, given back
-  // when the port is released.
-  void KeepSettings(const termios& settings) {
-    saved_ = settings;
-    have_saved_ = true;
-  }
+  explicit TermiosLine(std::unique_ptr<TermiosPort> port, const SerialOptions& options)
+      : port_(std::move(port)), send_wait_(options.send_wait) {}
 
   void SendLine(std::string_view text) override {
-    if (fd_ < 0) throw IoError(err::kDeviceFault, "serial " + path_ + ": port is closed");
-    if (has_lines_) {
-      WaitForLine(TIOCM_CTS, options_.send_wait, "clear-to-send");
-      WaitForLine(TIOCM_DSR, options_.send_wait, "data-set-ready");
+    if (port_->fd() < 0) throw IoError(err::kDeviceFault, "serial " + port_->path() + ": port is closed");
+    if (port_->has_lines()) {
+      port_->WaitForLine(TIOCM_CTS, send_wait_, "clear-to-send");
+      port_->WaitForLine(TIOCM_DSR, send_wait_, "data-set-ready");
     }
     std::string bytes(text);
     bytes.push_back('\r');
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        Fail(errno, "write", path_);
-      }
-      if (n == 0) Fail(EIO, "write", path_);
-      done += static_cast<size_t>(n);
-    }
+    port_->Write(bytes);
   }
 
-  void Close() override { Release(true); }
-  void set_has_lines() { has_lines_ = true; }
-
-  // Waits until `bit` is up, for at most `limit`. Throws 24 on time-out.
-  void WaitForLine(int bit, std::chrono::milliseconds limit, const char* what) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-      int bits = 0;
-      if (options_.lines->Get(fd_, &bits) != 0) Fail(errno, "read modem lines", path_);
-      if (bits & bit) return;
-      if (Clock::now() >= deadline) throw IoError(err::kDeviceTimeout, "serial " + path_ + ": no " + what);
-      std::this_thread::sleep_for(options_.poll_interval);
-    }
-  }
+  // Closing never fails: the output is drained, DTR and RTS go down (the
+  // modem hangs up) and the descriptor is released. A line dropped without
+  // Close is released without the drain.
+  void Close() override { port_->Release(true); }
 
  private:
-  // Closing never fails: the output is drained where asked, DTR and RTS go
-  // down (the modem hangs up) and the descriptor is released.
-  void Release(bool drain) {
-    if (fd_ < 0) return;
-    if (drain) ::tcdrain(fd_);
-    if (has_lines_) options_.lines->Lower(fd_, TIOCM_DTR | TIOCM_RTS);
-    // A port shared with something else is left as it was found.
-    if (have_saved_) ::tcsetattr(fd_, TCSANOW, &saved_);
-    ::close(fd_);
-    fd_ = -1;
-  }
-
-  int fd_;
-  std::string path_;
-  SerialOptions options_;
-  bool has_lines_;
-  termios saved_{};
-  bool have_saved_ = false;
+  std::unique_ptr<TermiosPort> port_;
+  std::chrono::milliseconds send_wait_;
 };
+
+// Holds the open device for `holder` (see PortHolder): a call takes the
+// lock alone; a listener takes it alone to be sure nobody holds the port,
+// then shares it, which tells a call trying the port who has it. A second
+// listener finds the shared lock and is refused the same way.
+void HoldPort(int fd, const std::string& path, PortHolder holder) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A device that cannot be locked at all is used without the lock.
+    if (errno != EWOULDBLOCK) return;
+    const bool listener = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    throw IoError(err::kDeviceFault, "serial " + path + ": " + (listener ? kModemInUseByListener : kModemInUseByCall));
+  }
+  if (holder == PortHolder::kListener && ::flock(fd, LOCK_SH | LOCK_NB) != 0)
+    // Changing the lock lets go of it for a moment: a call took it then.
+    throw IoError(err::kDeviceFault, "serial " + path + ": " + kModemInUseByCall);
+}
 
 // Puts the port into raw 8N1 at `speed` and checks that the device took it.
 void SetLine(int fd, speed_t speed, const std::string& path) {
@@ -151,10 +126,45 @@ unsigned SpeedConstant(int baud) {
   return 0;
 }
 
-std::unique_ptr<SerialLine> TermiosSerialPorts::Open(std::string_view device_string) {
+void TermiosPort::Write(std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno, "write", path_);
+    }
+    if (n == 0) Fail(EIO, "write", path_);
+    done += static_cast<size_t>(n);
+  }
+}
+
+void TermiosPort::WaitForLine(int bit, std::chrono::milliseconds limit, const char* what) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    int bits = 0;
+    if (options_.lines->Get(fd_, &bits) != 0) Fail(errno, "read modem lines", path_);
+    if (bits & bit) return;
+    if (Clock::now() >= deadline) throw IoError(err::kDeviceTimeout, "serial " + path_ + ": no " + what);
+    std::this_thread::sleep_for(options_.poll_interval);
+  }
+}
+
+void TermiosPort::Release(bool drain) {
+  if (fd_ < 0) return;
+  if (drain) ::tcdrain(fd_);
+  if (has_lines_ && holder_ == PortHolder::kCall) options_.lines->Lower(fd_, TIOCM_DTR | TIOCM_RTS);
+  // A port shared with something else is left as it was found.
+  if (have_saved_) ::tcsetattr(fd_, TCSANOW, &saved_);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+std::unique_ptr<TermiosPort> OpenTermiosPort(const SerialOptions& options, std::string_view device_string,
+                                             PortHolder holder) {
   const SerialConfig config = ParseDeviceString(device_string);
   const speed_t speed = SpeedConstant(config.baud);
-  const std::string& path = config.port == 1 ? options_.com1 : options_.com2;
+  const std::string& path = config.port == 1 ? options.com1 : options.com2;
   if (path.empty())
     throw IoError(err::kDeviceUnavailable, "serial port " + std::to_string(config.port) + ": no device");
 
@@ -171,21 +181,28 @@ std::unique_ptr<SerialLine> TermiosSerialPorts::Open(std::string_view device_str
     ::close(fd);
     throw IoError(err::kDeviceUnavailable, "serial " + path + ": is the program's own terminal");
   }
-  auto line = std::make_unique<TermiosLine>(fd, path, options_, false);
-  // From here on `line` owns the descriptor and releases it on any failure.
+  auto port = std::make_unique<TermiosPort>(fd, path, options, holder);
+  // From here on `port` owns the descriptor and releases it on any failure.
+  // The hold comes before any setting is touched: a port held by another is
+  // left exactly as its holder has it.
+  HoldPort(fd, path, holder);
   termios found{};
-  if (::tcgetattr(fd, &found) == 0) line->KeepSettings(found);
+  if (::tcgetattr(fd, &found) == 0) port->KeepSettings(found);
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) Fail(errno, "fcntl", path);
   SetLine(fd, speed, path);
 
-  if (options_.lines->Raise(fd, TIOCM_DTR | TIOCM_RTS) != 0) {
+  if (options.lines->Raise(fd, TIOCM_DTR | TIOCM_RTS) != 0) {
     if (errno != ENOTTY) Fail(errno, "raise DTR and RTS", path);
-    return line;  // no modem lines (a pseudo-terminal): a plain byte stream
+    return port;  // no modem lines (a pseudo-terminal): a plain byte stream
   }
-  line->set_has_lines();
-  line->WaitForLine(TIOCM_DSR, options_.open_wait, "data-set-ready");
-  return line;
+  port->set_has_lines();
+  port->WaitForLine(TIOCM_DSR, options.open_wait, "data-set-ready");
+  return port;
+}
+
+std::unique_ptr<SerialLine> TermiosSerialPorts::Open(std::string_view device_string) {
+  return std::make_unique<TermiosLine>(OpenTermiosPort(options_, device_string, PortHolder::kCall), options_);
 }
 
 }  // namespace orvan

@@ -3,6 +3,7 @@
 #include "edit/card_commands.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "form/card_editor.h"
@@ -31,13 +32,25 @@ void UpdateCount(const CardCommandTools& t, int step) {
 
 void ShowTitle(Screen& s, std::string_view title) { Paint(s, 1, 27, kBright, title); }
 
-// Edits the card in `slot` on the form and writes it to its record.
-void EditAndWrite(const CardCommandTools& t, int slot, std::string_view title) {
+// Edits the card in `slot` on the form and writes it to its record. A
+// signal that ends the program while the card is still open
+// (TerminationRequest) puts the card back as it was before the edit, and
+// `take_back` undoes what the command did before it, so that the save at
+// the end keeps nothing half typed.
+void EditAndWrite(const CardCommandTools& t, int slot, std::string_view title,
+                  const std::function<void()>& take_back = nullptr) {
   Screen& s = t.con.screen();
   DrawEditHelp(s);
   ShowTitle(s, title);
   Chirp(t.con);
-  EditCard(t.editor, t.deck.Card(slot));
+  const CardRecord before = t.deck.Card(slot);
+  try {
+    EditCard(t.editor, t.deck.Card(slot));
+  } catch (const TerminationRequest&) {
+    t.deck.Card(slot) = before;
+    if (take_back) take_back();
+    throw;
+  }
   t.trap.Step([&] { t.file.WriteCard(t.deck.Cards(), slot); });
   s.ShowCursor(false);
 }
@@ -67,9 +80,11 @@ void AddCommand(const CardCommandTools& t) {
     Paint(s, notice);
     return;
   }
+  const int16_t current = t.deck.CurrentCard();
   const int slot = t.deck.Add(t.file.RecordCount());
   // There is no way to cancel: the new card stays, blank if left untouched.
-  EditAndWrite(t, slot, "ORVAN MODE:  ADD A NEW CARD");
+  // Only an end of the program while it is open takes it back.
+  EditAndWrite(t, slot, "ORVAN MODE:  ADD A NEW CARD", [&] { t.deck.TakeBackAdd(current); });
   UpdateCount(t, +1);
   DrawSelectHelp(s);
 }

@@ -104,22 +104,27 @@ std::string Folder::ReadText(const std::string& name, size_t limit) const {
     if (errno == ELOOP) throw IoError(err::kPathFileAccess, name + ": open: is a symbolic link");
     ThrowErrno("open", name);
   }
-  struct stat st;
+  struct stat st {};
   if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     // A folder, a pipe or a device in place of a settings file is a file
     // error, never one of the device group.
     ::close(fd);
     throw IoError(err::kPathFileAccess, name + ": read: not a regular file");
   }
+  // Read into the string itself, sized for the whole file and one byte
+  // more (to see its end without growing); grown only when the file grew.
   std::string out;
-  char buf[4096];
-  while (out.size() < limit) {
+  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+  out.resize(std::min<size_t>(limit, sized ? static_cast<size_t>(st.st_size) + 1 : 4096));
+  size_t got = 0;
+  while (got < limit) {
+    if (got == out.size()) out.resize(std::min(limit, out.size() * 2));
     if (Injected(SysOp::Read, name)) {
       int e = errno;
       ::close(fd);
       ThrowErrno(e, "read", name);
     }
-    ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - out.size()));
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       int e = errno;
@@ -127,8 +132,9 @@ std::string Folder::ReadText(const std::string& name, size_t limit) const {
       ThrowErrno(e, "read", name);
     }
     if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  out.resize(got);
   ::close(fd);
   return out;
 }
@@ -249,7 +255,6 @@ void RecordFile::Read(int64_t n, uint8_t* out) const { ReadRecords(n, 1, out); }
 
 void RecordFile::ReadRecords(int64_t first, int64_t count, uint8_t* out) const {
   const size_t bytes = static_cast<size_t>(count) * size_;
-  std::memset(out, 0, bytes);
   off_t offset = static_cast<off_t>((first - 1) * static_cast<int64_t>(size_));
   size_t done = 0;
   while (done < bytes) {
@@ -262,6 +267,8 @@ void RecordFile::ReadRecords(int64_t first, int64_t count, uint8_t* out) const {
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
+  // Only what lies past the end is cleared: the rest was just read.
+  std::memset(out + done, 0, bytes - done);
 }
 
 void RecordFile::Write(int64_t n, const uint8_t* data) {

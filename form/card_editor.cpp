@@ -22,6 +22,12 @@ std::string StartingText(const CardRecord& card, int field) {
 }
 
 void StoreField(Screen& s, CardRecord& card, int field, const FieldPlace& place, std::string_view result) {
+  if (TypingLength(field) > place.length) {
+    // The cells typed in beyond the field are the form's blanks again.
+    Paint(s, place.row, place.col + place.length, colours::kNormal,
+          std::string(static_cast<size_t>(TypingLength(field) - place.length), ' '));
+    s.SetColour(colours::kBright);
+  }
   if (!LayoutOf(field).is_integer) {
     card.SetText(field, result);  // blank-filled, or cut to the stored width
     return;
@@ -45,8 +51,8 @@ void EditCard(FieldEditor& editor, CardRecord& card) {
     s.SetColour(colours::kBright);
     for (int field = 0; field < kFieldCount; ++field) {
       const FieldPlace& place = FieldTable[static_cast<size_t>(field)];
-      const FieldEdit edit =
-          editor.Edit(place.row, place.col, StartingText(card, field), place.length, -1, FieldPicture(field));
+      const FieldEdit edit = editor.Edit(place.row, place.col, StartingText(card, field), TypingLength(field), -1,
+                                         FieldPicture(field), FieldLeaveRule(field));
       StoreField(s, card, field, place, edit.text);
       if (edit.end == EditEnd::kEnter) {
         ClearMessageRow(s);

@@ -1,6 +1,7 @@
 #include "form/card_form.h"
 
 #include "text/cp437.h"
+#include "text/phone_number.h"
 
 namespace orvan {
 
@@ -46,6 +47,26 @@ const std::array<std::string, 18>& CardTemplate() {
   static const std::array<std::string, 18> lines = MakeTemplate();
   return lines;
 }
+
+namespace {
+// The cells between a phone field and the frame: six behind the home phone
+// (up to the corner at column 29), five behind the work phone (up to the
+// frame at column 76); both fields take the five.
+constexpr int kPhoneTypingLength = 17;
+}  // namespace
+
+int TypingLength(int field) {
+  if (field == kHomePhone || field == kWorkPhone) return kPhoneTypingLength;
+  return FieldTable[static_cast<size_t>(field)].length;
+}
+
+std::optional<std::string> KeptPhone(std::string_view typed) {
+  if (std::optional<std::string> kept = NorthAmericanNumberCp437(typed)) return kept;
+  if (typed.size() <= static_cast<size_t>(LayoutOf(kHomePhone).width)) return std::string(typed);
+  return std::nullopt;
+}
+
+LeaveRule FieldLeaveRule(int field) { return field == kHomePhone || field == kWorkPhone ? KeptPhone : nullptr; }
 
 std::string_view FieldPicture(int field) {
   const FieldPlace& place = FieldTable[static_cast<size_t>(field)];

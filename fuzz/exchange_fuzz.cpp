@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "cards/card_record.h"
-#include "exchange/card_export.h"
-#include "exchange/card_import.h"
-#include "exchange/csv_columns.h"
-#include "exchange/csv_layouts.h"
-#include "exchange/csv_reader.h"
-#include "exchange/input_text.h"
-#include "exchange/report.h"
-#include "exchange/vcard_reader.h"
+#include "cards/report_name.h"
+#include "formats/card_export.h"
+#include "formats/card_import.h"
+#include "formats/csv_columns.h"
+#include "formats/csv_layouts.h"
+#include "formats/csv_reader.h"
+#include "formats/input_text.h"
+#include "formats/vcard_reader.h"
 #include "fuzz/fuzz_check.h"
 #include "text/show_controls.h"
 #include "text/utf8.h"
 
 using namespace orvan;
-using namespace orvan::exchange;
+using namespace orvan::formats;
 
 namespace {
 
@@ -39,14 +39,13 @@ void CheckShown(const std::string& text) {
 }
 
 // The lines an import reports of a card and of the file, as they are shown.
-void CheckReport(const std::string& name, const std::vector<std::string>& notes) {
-  std::ostringstream out, err;
-  Report report(out, err);
-  report.Result(CardLabel(1, name));
-  for (const std::string& note : notes) report.Note(note);
-  report.Error(name);
-  CheckShown(out.str());
-  CheckShown(err.str());
+void CheckNotes(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) CheckShown(ShowControls(note));
+}
+
+void CheckReport(const CardRecord& card, const std::vector<std::string>& notes) {
+  CheckShown(ShowControls(ReportName(1, card)));
+  CheckNotes(notes);
 }
 
 void CheckCard(const CardRecord& c) {
@@ -101,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> row;
     if (!reader.Next(row)) return 0;
     CsvLayout layout(row);
-    CheckReport("", layout.notes());
+    CheckNotes(layout.notes());
     while (reader.Next(row) && ++cards < 200) {
       ImportedCard card = layout.RowToCard(row);
-      CheckReport(card.name, card.notes);
+      CheckReport(card.card, card.notes);
       CheckCard(card.card);
     }
   } else {
@@ -113,10 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (reader.Next(e) && ++cards < 200) {
       if (e.properties.size() > VcardReader::kMaxProperties) Fail("a card past its bound");
       ImportedCard card = VcardToCard(e);
-      CheckReport(card.name, card.notes);
+      CheckReport(card.card, card.notes);
       CheckCard(card.card);
     }
-    CheckReport("", reader.OutsideNotes());
+    CheckNotes(reader.OutsideNotes());
   }
   return 0;
 }

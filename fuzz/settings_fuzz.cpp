@@ -7,12 +7,12 @@
 #include <string>
 
 #include "cards/card_file.h"
+#include "devices/modem_settings.h"
 #include "devices/serial_device_string.h"
 #include "files/io_error.h"
 #include "fuzz/fuzz_support.h"
 #include "print/margin_file.h"
 #include "telephone/dial_line.h"
-#include "telephone/modem_settings.h"
 #include "text/text_format.h"
 #include "ui/line_input.h"
 

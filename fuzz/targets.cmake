@@ -10,7 +10,8 @@ set(ORVAN_FUZZ_TARGETS
     settings:fuzz_program
     key_bytes:terminal
     terminfo:terminal
-    exchange:exchange
+    exchange:formats
+    caller_id:callers
     picture:fuzz_pictures)
 
 # What the targets link besides their layer; made once, though this file may

@@ -9,6 +9,7 @@
 
 #include "paper/paper_command.h"
 #include "paper/testing/paper_cards.h"
+#include "paper/testing/paper_options.h"
 #include "paper/testing/paper_run.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/temp_dir.h"
@@ -25,9 +26,15 @@ using test::TempDir;
 
 using test::PaperRun;
 
-// orvan-cards labels with `args` on `cards`, the PDF read back.
-PaperRun Labels(const std::vector<CardRecord>& cards, std::vector<std::string> args, const TempDir& dir) {
-  return test::RunPaperVerb("labels", "labels.pdf", cards, std::move(args), dir);
+// orvan-cards labels with the options `o` on `cards`, the PDF read back.
+PaperRun Labels(const std::vector<CardRecord>& cards, paper::PaperOptions o, const TempDir& dir) {
+  return test::RunPaperVerb(std::move(o), "labels.pdf", cards, dir);
+}
+
+paper::PaperOptions Skipping(const char* sheet, int skip) {
+  paper::PaperOptions o = test::LabelsOn(sheet);
+  o.skip = skip;
+  return o;
 }
 
 std::vector<std::string> Words(const LabelText& text) {
@@ -100,7 +107,7 @@ TEST(LabelSheets, EveryLabelInItsPlaceOnEverySheet) {
     for (int k = 0; k < c.cards; ++k)
       // Every seventh card full of the widest letter: its lines must shrink.
       cards.push_back(k % 7 == 3 ? FullWidthCard('W') : PaperCard(k + 1));
-    const PaperRun r = Labels(cards, {"--sheet", c.sheet, "--skip", std::to_string(c.skip)}, dir);
+    const PaperRun r = Labels(cards, Skipping(c.sheet, c.skip), dir);
     ASSERT_EQ(r.status, 0) << c.sheet << ": " << r.err;
     ExpectLabelsInPlace(r, SheetByName(c.sheet, *NamedPaper("a4")), c.skip, cards, false);
   }
@@ -111,10 +118,10 @@ TEST(LabelSheets, FortyCardsOnAvery5160MakeTwoPagesAndSkipFiveStartsAtLabelSix) 
   std::vector<CardRecord> cards;
   for (int k = 1; k <= 40; ++k) cards.push_back(PaperCard(k));
   const Sheet sheet = SheetByName("avery5160", *NamedPaper("letter"));
-  const PaperRun plain = Labels(cards, {"--sheet", "avery5160"}, dir);
+  const PaperRun plain = Labels(cards, test::LabelsOn("avery5160"), dir);
   ASSERT_EQ(plain.pages.size(), 2u);
   EXPECT_NE(plain.err.find("40 labels on 2 sheets of avery5160"), std::string::npos) << plain.err;
-  const PaperRun skipped = Labels(cards, {"--sheet", "avery5160", "--skip", "5"}, dir);
+  const PaperRun skipped = Labels(cards, Skipping("avery5160", 5), dir);
   ASSERT_EQ(skipped.pages.size(), 2u);
   // The first word of the first page is card 1's first name, in label 6.
   ASSERT_FALSE(skipped.pages[0].words.empty());
@@ -135,20 +142,25 @@ TEST(LabelSheets, AddressOnlyAndCardsWithoutTheAddress) {
   cards[1].SetText(kWorkCity, std::string(24, '\0'));
   cards[1].SetText(kWorkState, "");
   cards[1].SetText(kWorkZip, "");
-  const PaperRun work = Labels(cards, {"--sheet", "l7160", "--address", "work", "--only", "WORK"}, dir);
+  paper::PaperOptions at_work = test::LabelsOn("l7160");
+  at_work.work = true;
+  at_work.only = "WORK";
+  const PaperRun work = Labels(cards, at_work, dir);
   ASSERT_EQ(work.status, 0) << work.err;
   // Cards 2, 4 and 6 have the code WORK; card 2 has no work address.
   const std::vector<CardRecord> expected = {cards[3], cards[5]};
   ExpectLabelsInPlace(work, SheetByName("l7160", *NamedPaper("a4")), 0, expected, true);
   EXPECT_NE(work.err.find("card 2 (\xC3\x89"
-                          "clair2, \xC3\x89mile Q): no work address; left out"),
+                          "clair2, \xC3\x89mile): no work address; left out"),
             std::string::npos)
       << work.err;
   EXPECT_NE(work.err.find("2 labels on 1 sheet"), std::string::npos) << work.err;
 
   // The code is matched exactly; no card with it writes nothing.
   TempDir empty;
-  const PaperRun none = Labels(cards, {"--only", "xmas"}, empty);
+  paper::PaperOptions xmas = test::LabelsOn();
+  xmas.only = "xmas";
+  const PaperRun none = Labels(cards, xmas, empty);
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("no card has the look-up code \"xmas\"; nothing written"), std::string::npos) << none.err;
   EXPECT_FALSE(empty.Exists("labels.pdf"));
@@ -170,7 +182,7 @@ TEST(LabelSheets, EveryCharacterOfTheCodePageComesOutAsItself) {
     }
     cards.push_back(test::MakeCard({{kLastName, "Name"}, {kHomeAddress, street}, {kHomeCity, "City"}}));
   }
-  const PaperRun r = Labels(cards, {"--sheet", "l7163"}, dir);
+  const PaperRun r = Labels(cards, test::LabelsOn("l7163"), dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> got;
   for (const PdfPage& p : r.pages)

@@ -1,12 +1,10 @@
 #pragma once
-// The cards on paper as commands of orvan-cards: `labels` (address labels on
-// label sheets) and `book` (the phone list), each as a PDF to a file or to
-// the print system.
+// The cards on paper for orvan-cards' `labels` (address labels on label
+// sheets) and `book` (the phone list), each as a PDF to a file or to the
+// print system. Its command line is verbs/paper_verbs.h.
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cards/card_record.h"
@@ -29,17 +27,6 @@ struct PaperOptions {
   // book
   PaperSize paper;
 };
-
-class PaperUsageError : public std::runtime_error {
- public:
-  explicit PaperUsageError(const std::string& what) : std::runtime_error(what) {}
-};
-
-bool IsPaperVerb(std::string_view verb);
-// The options after the verb. Throws PaperUsageError.
-PaperOptions ParsePaperOptions(std::string_view verb, const std::vector<std::string>& args);
-// The help of a verb.
-std::string PaperUsage(std::string_view verb);
 
 // Makes the PDF of the cards (in card file order) and writes or prints it.
 // `card_file` names the card file, which -o never replaces. Reports go to

@@ -1,4 +1,4 @@
-// The pictures of the README: the first page of the labels and of the phone
+// The pictures of the user's guide (doc/guide/labels.md): the first page of the labels and of the phone
 // list of a small card file, made from the PDFs with pdftoppm. They go to
 // the build folder (paper-pictures/), or to ORVAN_PICTURES_DIR, which
 // scripts/paper-pictures.sh sets to doc/ to make the committed ones again.
@@ -12,6 +12,7 @@
 
 #include "cards/testing/card_fixtures.h"
 #include "paper/paper_command.h"
+#include "paper/testing/paper_options.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -83,18 +84,20 @@ TEST(PaperPictures, OnePageOfEachOutput) {
   const std::vector<CardRecord> cards = SampleCards();
   struct Picture {
     const char* verb;
-    std::vector<std::string> args;
+    PaperOptions options;
     const char* name;
   };
+  PaperOptions framed = test::LabelsOn("avery5160");
+  framed.frames = true;
   const Picture pictures[] = {
-      {"labels", {"--sheet", "avery5160", "--frames"}, "labels"},
-      {"book", {"--paper", "letter"}, "phone-list"},
+      {"labels", framed, "labels"},
+      {"book", test::BookOn("letter"), "phone-list"},
   };
   for (const Picture& p : pictures) {
-    std::vector<std::string> args = p.args;
-    args.insert(args.end(), {"-o", dir.File("out.pdf")});
+    PaperOptions o = p.options;
+    o.output = dir.File("out.pdf");
     std::ostringstream out, err;
-    ASSERT_EQ(RunPaper(ParsePaperOptions(p.verb, args), cards, dir.File("DBASE-01.REC"), out, err), 0) << err.str();
+    ASSERT_EQ(RunPaper(o, cards, dir.File("DBASE-01.REC"), out, err), 0) << err.str();
     const std::string png = folder + "/" + p.name;
     int status = -1;
     const std::string said = test::RunShell("pdftoppm -r 60 -png -singlefile -f 1 -l 1 " +

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <numeric>
 
+#include "cards/shown_value.h"
 #include "text/collation.h"
 #include "text/cp437.h"
-#include "text/text_format.h"
 
 namespace orvan::paper {
 namespace {
 
-std::string_view Trimmed(const CardRecord& card, int field) { return TrimShownBlanks(card.Text(field)); }
+std::string_view Trimmed(const CardRecord& card, int field) { return ShownValue(card, field); }
 
 // The page, in points.
 constexpr double kMargin = 36;

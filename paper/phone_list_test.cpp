@@ -11,6 +11,7 @@
 
 #include "paper/paper_command.h"
 #include "paper/testing/paper_cards.h"
+#include "paper/testing/paper_options.h"
 #include "paper/testing/paper_run.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/temp_dir.h"
@@ -26,8 +27,8 @@ using test::TempDir;
 
 using test::PaperRun;
 
-PaperRun Book(const std::vector<CardRecord>& cards, std::vector<std::string> args, const TempDir& dir) {
-  return test::RunPaperVerb("book", "book.pdf", cards, std::move(args), dir);
+PaperRun Book(const std::vector<CardRecord>& cards, const char* paper, const TempDir& dir) {
+  return test::RunPaperVerb(test::BookOn(paper), "book.pdf", cards, dir);
 }
 
 // A line of words read back: its column, its top and its text.
@@ -102,13 +103,13 @@ TEST(PhoneList, SortedByLastAndFirstNameWithAccentsAmongPlainLetters) {
   cards.push_back(CardRecord::Blank());                                   // nothing to list
 
   TempDir dir;
-  const PaperRun r = Book(cards, {"--paper", "a4"}, dir);
+  const PaperRun r = Book(cards, "a4", dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> expected;
   for (const Person& p : sorted) expected.push_back(*p.last ? std::string(p.last) + ", " + p.first : p.first);
   expected.emplace_back("(NO NAME)");
   EXPECT_EQ(ListedNames(r.pages), expected);
-  EXPECT_NE(r.err.find("card 16: no name and no number; left out"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("card 16 (no name): no name and no number; left out"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("15 cards on 1 page"), std::string::npos) << r.err;
 }
 
@@ -117,7 +118,7 @@ TEST(PhoneList, HeadingWithTheDateAndPageNumbers) {
   for (int k = 1; k <= 126; ++k) cards.push_back(test::PaperCard(k));
   TempDir dir;
   ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);  // 2023-11-14
-  const PaperRun r = Book(cards, {"--paper", "letter"}, dir);
+  const PaperRun r = Book(cards, "letter", dir);
   ::unsetenv("SOURCE_DATE_EPOCH");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_GE(r.pages.size(), 2u);
@@ -168,7 +169,7 @@ TEST(PhoneList, HostileCardsStayReadable) {
     cards.push_back(c);
   }
   TempDir dir;
-  const PaperRun r = Book(cards, {"--paper", "a4"}, dir);
+  const PaperRun r = Book(cards, "a4", dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ListedNames(r.pages).size(), listed);
   for (size_t p = 0; p < r.pages.size(); ++p) {

@@ -9,6 +9,7 @@
 #include "paper/paper_command.h"
 #include "paper/paper_error.h"
 #include "paper/testing/paper_cards.h"
+#include "paper/testing/paper_options.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -29,9 +30,15 @@ class PrintSystemTest : public ::testing::Test {
     int status;
     std::string out, err;
   };
-  Result Paper(const std::string& verb, const std::vector<std::string>& args) {
+  // To the print system, on printer `printer` ("" for lp's default).
+  Result Print(PaperOptions o, const std::string& printer = "") {
+    o.print = true;
+    o.printer = printer;
+    return Run(o);
+  }
+  Result Run(const PaperOptions& o) {
     std::ostringstream out, err;
-    const int status = RunPaper(ParsePaperOptions(verb, args), cards_, out_.File("DBASE-01.REC"), out, err);
+    const int status = RunPaper(o, cards_, out_.File("DBASE-01.REC"), out, err);
     return {status, out.str(), err.str()};
   }
 
@@ -44,26 +51,28 @@ class PrintSystemTest : public ::testing::Test {
 
 TEST_F(PrintSystemTest, TheDocumentGoesToLpWhole) {
   bin_.WriteScript("lp", "printf '%s\\n' \"$@\" > '" + out_.File("argv") + "'\ncat > '" + out_.File("job.pdf") + "'");
-  const Result printed = Paper("labels", {"--sheet", "avery5160", "--print", "-d", "office"});
+  const Result printed = Print(test::LabelsOn("avery5160"), "office");
   ASSERT_EQ(printed.status, 0) << printed.err;
   EXPECT_NE(printed.err.find("sent to the print system: 40 labels on 2 sheets"), std::string::npos) << printed.err;
   // lp runs without a shell: the arguments one by one, the title and the
   // paper for the job, at the actual size.
   EXPECT_EQ(out_.Read("argv"), "-s\n-t\nAddress labels\n-d\noffice\n-o\nmedia=Letter\n-o\nprint-scaling=none\n");
   // The same bytes as the file.
-  ASSERT_EQ(Paper("labels", {"--sheet", "avery5160", "-o", out_.File("file.pdf")}).status, 0);
+  PaperOptions to_file = test::LabelsOn("avery5160");
+  to_file.output = out_.File("file.pdf");
+  ASSERT_EQ(Run(to_file).status, 0);
   EXPECT_EQ(out_.Read("job.pdf"), out_.Read("file.pdf"));
   EXPECT_EQ(test::ReadPdfWords(out_.File("job.pdf")).size(), 2u);
 
   // The phone list on A4, to lp's own default printer.
-  ASSERT_EQ(Paper("book", {"--paper", "a4", "--print"}).status, 0);
+  ASSERT_EQ(Print(test::BookOn("a4")).status, 0);
   EXPECT_EQ(out_.Read("argv"), "-s\n-t\nPhone list\n-o\nmedia=A4\n");
   EXPECT_TRUE(test::QpdfCheck(out_.File("job.pdf")).ok);
 }
 
 TEST_F(PrintSystemTest, LpsOwnErrorIsShown) {
   bin_.WriteScript("lp", "cat > /dev/null\necho 'lp: The printer or class does not exist.' >&2\nexit 1");
-  const Result r = Paper("book", {"--print", "-d", "nowhere"});
+  const Result r = Print(test::BookOn(), "nowhere");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("orvan-cards: lp failed (status 1): lp: The printer or class does not exist.; nothing printed"),
             std::string::npos)
@@ -72,7 +81,7 @@ TEST_F(PrintSystemTest, LpsOwnErrorIsShown) {
 
 TEST_F(PrintSystemTest, NoLpIsNamed) {
   ScopedEnv only_bin("PATH", bin_.path());  // no lp in it
-  const Result r = Paper("labels", {"--print"});
+  const Result r = Print(test::LabelsOn());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("lp could not be started: No such file or directory (lp comes with Debian's cups-client)"),
             std::string::npos)

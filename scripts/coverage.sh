@@ -3,7 +3,7 @@
 # test suite on it and prints gcovr's summary for the program's own code: the
 # folders of LAYERS and the two programs' main, without the tests and their
 # helpers (tests/, each folder's testing/), the fuzz targets and the
-# benchmarks. The figure is for the README; no amount of it
+# benchmarks. The figure is for doc/reliability.md; no amount of it
 # fails the run, a failing test does.
 #   scripts/coverage.sh
 set -eu

@@ -5,12 +5,16 @@
 #   scripts/install-packages.sh --tests  also everything the test suite uses
 #   scripts/install-packages.sh --ci     also valgrind, clang, clang-tidy and gcovr for .ci/run
 #   scripts/install-packages.sh --bench  the program and the benchmark with its peers
+#   scripts/install-packages.sh --package  the program and what cpack needs for its Debian package
 set -eu
 
 # libcsv-dev: the CSV reader of orvan-cards; libcairo2-dev, libfontconfig-dev,
 # libfreetype-dev: its PDFs of labels and the phone list, set in a font of
-# fonts-dejavu-core.
-build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core"
+# fonts-dejavu-core; libphonenumber-dev (with libprotobuf-dev, which it
+# brings): whether two numbers, however written, are one, for its who and
+# ring (the package's dependency on libphonenumber8 is found by CPack).
+build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+  libphonenumber-dev libprotobuf-dev"
 # libgtest-dev: the unit tests; rolo: its example vCard file, imported by the
 # tests; tmux, mawk: the real-terminal tests; groff-base,
 # man-db: the manual pages; dpkg-dev, file: the Debian package (CPack);
@@ -36,14 +40,20 @@ ci="valgrind clang clang-tidy gcovr findutils"
 # The benchmark: Google Benchmark for the engine figures, abook and rolo as
 # the peers it measures the program against.
 bench="libbenchmark-dev libgtest-dev abook rolo"
+# The Debian package (cpack --preset release): CPack tells the programs from
+# the other files with file (and stops without it), and dpkg-shlibdeps of
+# dpkg-dev names the libraries' packages (without it the package would
+# declare none).
+package="dpkg-dev file"
 
 case "${1:-}" in
   "") wanted=$build ;;
   --tests) wanted="$build $tests" ;;
   --ci) wanted="$build $tests $ci" ;;
   --bench) wanted="$build $bench" ;;
+  --package) wanted="$build $package" ;;
   *)
-    echo "usage: $0 [--tests | --ci | --bench]" >&2
+    echo "usage: $0 [--tests | --ci | --bench | --package]" >&2
     exit 2
     ;;
 esac

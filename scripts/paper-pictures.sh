@@ -1,6 +1,6 @@
 #!/bin/sh
-# Makes the README's pictures of the labels and the phone list again, into
-# doc/, from a built test suite (default build/asan):
+# Makes the pictures of the user's guide (doc/guide/labels.md) of the labels
+# and the phone list again, into doc/, from a built test suite (default build/asan):
 #   scripts/paper-pictures.sh [BUILD-FOLDER]
 set -eu
 cd "$(dirname "$0")/.."

@@ -19,7 +19,13 @@ CardCommandTools CardTools(Program& p) { return {p.con, p.deck, p.file, p.folder
 void ExitCommand(Program& p) {
   const bool saved = p.trap.Step([&] { p.file.SaveAllCards(p.deck.Cards(), p.deck.CardCount()); });
   p.con.screen().ShowCursor(true);
-  ShowFarewell(p.con);
+  try {
+    ShowFarewell(p.con);
+  } catch (const TerminationRequest& t) {
+    // The cards are saved (or their save failed) already: a signal at the
+    // farewell only ends the wait.
+    throw ProgramEnd{saved ? 128 + t.signal : 1};
+  }
   // A rewrite that failed with a device error ends like any exit, but the
   // exit status says that the cards were not saved.
   throw ProgramEnd{saved ? 0 : 1};

@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "in the current folder, or in the existing folder DIR (with FILE-NUM.DAT,\n"
     "L-MARGIN.DAT and TEL-OPT.DAT).\n"
     "Environment: ORVAN_PRINTER (file or device for printing; unset: the lp spooler),\n"
+    "ORVAN_PRINT_CHARSET=cp437|utf-8 (what is printed in; default UTF-8, cp437 to a device),\n"
     "ORVAN_COM1, ORVAN_COM2 (modem ports), ORVAN_DIALER (program given a tel: URI\n"
     "to place calls in place of the modem, e.g. xdg-open), ORVAN_SOUND=off (silence),\n"
     "ESCDELAY (milliseconds a lone ESC waits for a key sequence; 25 unless set).\n"
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
   orvan::IgnoreFileSizeSignal();
   try {
     orvan::Folder folder(dir);
-    auto printer = orvan::MakeSystemPrinter();
+    std::string printer_warning;
+    auto printer = orvan::MakeSystemPrinter(&printer_warning);
     auto serial = orvan::MakeSystemSerialPorts();
     auto dialer = orvan::MakeSystemDialer();  // nullptr unless ORVAN_DIALER is set
     // ORVAN_KEYTEST=1: the hidden keyboard check instead of the program.
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
       device_report = program.trap.device_failures().Lines();
       identity_notes = program.file.TakeIdentityNotes();
     }  // the terminal is given back here, before any report
+    if (!printer_warning.empty()) std::fprintf(stderr, "orvan: %s\n", printer_warning.c_str());
     // What the side file of the card identities needed (new UIDs, a failed
     // write); the cards themselves are safe either way.
     for (const std::string& note : identity_notes) std::fprintf(stderr, "orvan: %s\n", note.c_str());

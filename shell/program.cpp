@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "devices/modem_settings.h"
 #include "form/card_screen.h"
 #include "print/margin_file.h"
-#include "telephone/modem_settings.h"
 #include "trap/program_end.h"
 #include "ui/dialogue.h"
 #include "ui/fixed_screens.h"
@@ -36,7 +36,10 @@ void Program::StartUp() {
   trap.Step([&] { cards = AllocateCards(count); });
   trap.Disarm();
   if (count != 0) {
-    file.LoadCards(cards, count);
+    // The identities of the cards wait until the first screen is shown:
+    // they serve no screen before the first key.
+    file.LoadCards(cards, count, CardFile::Identities::kWhenNeeded);
+    con.WhenShown([this] { file.FindIdentities(); });
   } else {
     file.SeedEmptyCardFile(cards);
   }
@@ -96,7 +99,11 @@ void Program::BrowseLoop() {
     if (!k.extended) {
       // A failure that a command did not take as one of its own steps still
       // reaches the trap (armed by the dispatcher) and resumes here.
-      trap.Step([&] { DispatchCommand(*this, UpperKey(k)); });
+      try {
+        trap.Step([&] { DispatchCommand(*this, UpperKey(k)); });
+      } catch (const TerminationRequest& t) {
+        EndAtRest(t.signal);  // the command left the cards as at this wait
+      }
     } else {
       const CursorKey* hit = nullptr;
       for (const CursorKey& ck : kCursorKeys)
@@ -117,10 +124,12 @@ void Program::BrowseLoop() {
 }
 
 // The terminal's window closed (SIGHUP), or the system asks the program to
-// end (SIGTERM), while the card screen waits for a key: everything is saved
-// as the ESC command saves it, and the program ends with 128 + the signal.
-// No screen is shown: nobody may be left to see it. Any other signal, and
-// one that comes in the middle of a command (an edit still open), ends the
+// end (SIGTERM), while the card screen or a command waits for a key:
+// everything is saved as the ESC command saves it, and the program ends with
+// 128 + the signal. A command that is open leaves the cards as they were at
+// the card screen's last wait (an edit still open is put back), so the
+// deletions and the sort of the run are kept, and nothing half typed. No
+// screen is shown: nobody may be left to see it. Any other signal ends the
 // program at once, as it stands.
 void Program::EndAtRest(int signal) {
   if (signal != SIGHUP && signal != SIGTERM) throw TerminationRequest{signal};
@@ -129,6 +138,18 @@ void Program::EndAtRest(int signal) {
   } catch (const IoError& e) {
     unsaved_ = e.what();
     throw ProgramEnd{1};
+  }
+  // The counter says what the card file now holds, also where a command's
+  // update of it was cut short.
+  try {
+    const CardCounter counter = ReadCardCounterFile(folder);
+    if (counter.value != deck.CardCount()) WriteCardCounter(folder, deck.CardCount(), counter.text);
+  } catch (const IoError&) {
+    try {
+      WriteCardCounter(folder, deck.CardCount());
+    } catch (const IoError& e) {
+      unsaved_ = e.what();
+    }
   }
   throw ProgramEnd{128 + signal};
 }

@@ -30,10 +30,12 @@ class Program {
 
   // Runs from start-up to the end and returns the exit status: 0 for an
   // orderly end, 1 for the error trap's fatal branch, 128 + n for signal n
-  // (SIGHUP or SIGTERM) at the card screen's wait, which saves the cards
-  // first. A failure before the first command key (outside the card-table
+  // (SIGHUP or SIGTERM) at the card screen's wait or inside a command, which
+  // saves the cards first (a card still being edited as it was before).
+  // A failure before the first command key (outside the card-table
   // allocation) is not trapped: it leaves as IoError; so does
-  // TerminationRequest for a signal anywhere else.
+  // TerminationRequest for another signal, or for one before the card
+  // screen.
   int Run();
   // Why the program ended without saving, for a line on standard error once
   // the terminal is given back: the failure that took the error trap's
@@ -59,7 +61,7 @@ class Program {
   [[noreturn]] void BrowseLoop();
   [[noreturn]] void EndAtRest(int signal);
 
-  std::string unsaved_;  // why the save at a signal failed
+  std::string unsaved_;  // why the save at a signal failed, or its counter
 };
 
 // Writes L-MARGIN.DAT (margin 5) and TEL-OPT.DAT (port 1, 2400, tone)

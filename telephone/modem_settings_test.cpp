@@ -1,4 +1,4 @@
-#include "telephone/modem_settings.h"
+#include "devices/modem_settings.h"
 
 #include <gtest/gtest.h>
 

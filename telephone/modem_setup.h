@@ -2,8 +2,8 @@
 // The set-up dialogue of the telephone screen: port, speed, tone or pulse.
 #include <optional>
 
+#include "devices/modem_settings.h"
 #include "files/files.h"
-#include "telephone/modem_settings.h"
 #include "terminal/console.h"
 
 namespace orvan {

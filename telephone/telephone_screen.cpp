@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "devices/modem_settings.h"
 #include "devices/serial_device_string.h"
 #include "files/io_error.h"
 #include "telephone/dial_line.h"
-#include "telephone/modem_settings.h"
 #include "telephone/modem_setup.h"
 #include "telephone/telephone_colours.h"
 #include "text/text_format.h"

@@ -1,6 +1,15 @@
 #include "terminal/console.h"
 
+#include <utility>
+
 namespace orvan {
+
+void Console::RunWhenShown() {
+  if (!when_shown_) return;
+  // Taken out first: the work may itself wait for a key.
+  std::function<void()> task = std::exchange(when_shown_, nullptr);
+  task();
+}
 
 uint8_t Console::ReadChar() {
   if (pending_scan_) {

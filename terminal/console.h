@@ -4,6 +4,7 @@
 // console runs every screen in the tests.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -82,13 +83,21 @@ class Console {
   // The console's standard BEL beep.
   virtual void Beep() = 0;
 
+  // Work that need not delay the screen: it runs once, at the next wait
+  // for a key, after the screen is shown and before any key is read.
+  void WhenShown(std::function<void()> task) { when_shown_ = std::move(task); }
+
  protected:
+  // Runs the work given to WhenShown, if any (once).
+  void RunWhenShown();
+
   Screen screen_;
   // The keys of the paste the last WaitKey gave, as they arrived.
   std::vector<Key> paste_;
 
  private:
   std::optional<uint8_t> pending_scan_;
+  std::function<void()> when_shown_;
 };
 
 }  // namespace orvan

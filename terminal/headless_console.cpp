@@ -20,6 +20,7 @@ void HeadlessConsole::AddPaste(std::string_view text) {
 
 Key HeadlessConsole::WaitKey() {
   if (on_wait) on_wait();
+  RunWhenShown();
   if (keys_.empty()) throw KeysExhausted();
   Entry e = std::move(keys_.front());
   keys_.pop_front();

@@ -53,8 +53,9 @@ class HeadlessConsole : public Console {
   int WarbleCount() const;
   int ChirpCount() const;
 
-  // Called each time the program waits for a key, before the key is taken:
-  // tests use it to check the state the program is in at that moment.
+  // Called each time the program waits for a key, before the key is taken
+  // (and before the work given to WhenShown): tests use it to check the
+  // state the program is in at that moment.
   std::function<void()> on_wait;
 
  private:

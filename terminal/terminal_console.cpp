@@ -259,6 +259,7 @@ Key TerminalConsole::WaitKey() {
       continue;
     }
     Present();
+    RunWhenShown();
     WaitInput(-1);
   }
 }

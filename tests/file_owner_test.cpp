@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/command.h"
 #include "tests/support/harness.h"
+#include "verbs/command.h"
 
 namespace orvan::test {
 namespace {
@@ -86,7 +86,7 @@ TEST(FileOwner, EveryReplacedFileKeepsItsOwnerGroupAndMode) {
        [](Session& s) {
          s.dir.Write("in.csv", "LastName,FirstName\nJONES,MARY\n");
          std::ostringstream out, err;
-         EXPECT_EQ(exchange::RunCommand({"import", "--dir", s.dir.path(), s.dir.File("in.csv")}, out, err), 0)
+         EXPECT_EQ(verbs::RunCommand({"import", "--dir", s.dir.path(), s.dir.File("in.csv")}, out, err), 0)
              << err.str();
        },
        {"DBASE-01.REC", "FILE-NUM.DAT", "DBASE-01.BAK"}},

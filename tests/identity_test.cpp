@@ -65,5 +65,19 @@ TEST(CardIdentities, StayWithTheCardThroughEditSortDeleteAddExitAndRestart) {
   EXPECT_EQ(ParseIdentityFile(run3.dir.Read("DBASE-01.UID"), parse_notes).size(), 3u);
 }
 
+// The first frame comes before anything about identities; the identities
+// are on disk before the first key is read.
+TEST(CardIdentities, AreFoundAfterTheFirstFrameAndBeforeTheFirstKey) {
+  Session s({MakeCard({{kLastName, "ADAMS"}}), MakeCard({{kLastName, "BAKER"}})});
+  std::vector<bool> side_file_at_wait;
+  s.con.on_wait = [&] { side_file_at_wait.push_back(s.dir.Exists("DBASE-01.UID")); };
+  AddStartKeys(s.con);
+  ASSERT_EQ(s.Run(), std::nullopt);
+  ASSERT_GE(side_file_at_wait.size(), 2u);
+  EXPECT_FALSE(side_file_at_wait[0]) << "written before the first frame";
+  EXPECT_TRUE(side_file_at_wait[1]) << "not written before the first key";
+  EXPECT_EQ(IdentitiesByLastName(s.dir).size(), 2u);
+}
+
 }  // namespace
 }  // namespace orvan::test

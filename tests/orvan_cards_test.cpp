@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "exchange/command.h"
 #include "files/files.h"
 #include "tests/support/harness.h"
 #include "tests/support/pty_runner.h"
 #include "text/testing/utf16_bytes.h"
 #include "text/text_format.h"
+#include "verbs/command.h"
 
 namespace orvan::test {
 namespace {
@@ -28,13 +28,13 @@ struct Result {
 
 Result Import(const TempDir& dir, const std::string& file) {
   std::ostringstream out, err;
-  const int status = exchange::RunCommand({"--dir", dir.path(), "import", file}, out, err);
+  const int status = verbs::RunCommand({"--dir", dir.path(), "import", file}, out, err);
   return {status, err.str()};
 }
 
 TEST(ImportedCards, TheProgramShowsThem) {
   TempDir dir;
-  ASSERT_EQ(Import(dir, std::string(ORVAN_SOURCE_DIR) + "/exchange/testdata/qp21.vcf").status, 0);
+  ASSERT_EQ(Import(dir, std::string(ORVAN_SOURCE_DIR) + "/formats/testdata/qp21.vcf").status, 0);
   Session s(RecordsOf(dir.Read(kCardFileName)));
   AddStartKeys(s.con);
   s.Run();
@@ -115,7 +115,7 @@ TEST(OrvanCardsProcess, ImportReadsUtf16FromStandardInput) {
 // a file is.
 TEST(OrvanCardsProcess, ImportReadsWindows1252FromStandardInput) {
   TempDir dir;
-  const std::string csv = std::string(ORVAN_SOURCE_DIR) + "/exchange/testdata/outlook-1252.csv";
+  const std::string csv = std::string(ORVAN_SOURCE_DIR) + "/formats/testdata/outlook-1252.csv";
   EXPECT_EQ(RunCards(dir, "import --format csv - < " + csv + " > " + dir.File("out") + " 2>&1"), 0) << dir.Read("out");
   EXPECT_EQ(dir.Read("out").rfind("standard input: 3 cards read (Outlook CSV, not UTF-8: read as Windows-1252)", 0), 0u)
       << dir.Read("out");

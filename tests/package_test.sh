@@ -2,7 +2,8 @@
 # The install rules and the Debian package of the build folder that holds
 # ORVAN: `cmake --install` into a scratch prefix, then `cpack -G DEB`, the
 # package's declared dependencies, and the program run out of the package
-# unpacked with `dpkg -x` into a scratch root.
+# unpacked with `dpkg -x` into a scratch root. Both must carry the programs,
+# every manual page and every topic of the user's guide.
 # Usage: package_test.sh PATH-TO-ORVAN
 set -u
 
@@ -35,12 +36,21 @@ for page in "$SOURCE"/man/*.[15]; do
   pages+=("share/man/man${page##*.}/$(basename "$page")")
 done
 [ ${#pages[@]} -ge 2 ] || fail "man/ holds ${#pages[@]} pages"
+# The user's guide goes with them: every topic of doc/guide/ and its pictures.
+guide=()
+for topic in "$SOURCE"/doc/guide/*.md "$SOURCE"/doc/*.png; do
+  case $topic in
+    */doc/guide/*) guide+=("share/doc/orvan/guide/$(basename "$topic")") ;;
+    *) guide+=("share/doc/orvan/$(basename "$topic")") ;;
+  esac
+done
+[ -f "$SOURCE/doc/guide/README.md" ] || fail "doc/guide/ has no README.md"
 programs=(bin/orvan)
 grep -q '/bin/orvan-cards"' "$BUILD/cmake_install.cmake" && programs+=(bin/orvan-cards)
 
 # cmake --install
 if cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1; then
-  for f in "${programs[@]}" "${pages[@]}"; do
+  for f in "${programs[@]}" "${pages[@]}" "${guide[@]}"; do
     [ -f "$WORK/prefix/$f" ] && pass "install: $f" || fail "install: no $f"
   done
   [ -x "$WORK/prefix/bin/orvan" ] && "$WORK/prefix/bin/orvan" --version | grep -q '^orvan ' &&
@@ -82,7 +92,7 @@ case "$depends" in
 esac
 
 dpkg -x "$DEB" "$WORK/root"
-for f in "${programs[@]}" "${pages[@]}"; do
+for f in "${programs[@]}" "${pages[@]}" "${guide[@]}"; do
   [ -f "$WORK/root/usr/$f" ] && pass "package: /usr/$f" || fail "package: no /usr/$f"
 done
 [ -f "$WORK/root/usr/share/doc/orvan/copyright" ] && pass "package: copyright" ||

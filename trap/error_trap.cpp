@@ -30,15 +30,21 @@ void ErrorTrap::Handle(int number) {
   Paint(s, device ? std::span<const PaintStep>(device_box) : std::span<const PaintStep>(fatal_box));
   s.ShowCursor(false);
   Warble(con_);
-  con_.WaitKey();
   if (device) {
+    con_.WaitKey();
     s.ShowCursor(true);
     device_failures_.Record(failure_.empty() ? ErrorNumberText(number) : failure_);
     failure_.clear();
     return;
   }
   fatal_report_ = failure_.empty() ? ErrorNumberText(number) : failure_;
-  ShowFarewell(con_);
+  // A signal at the fatal box or the farewell ends the program as the fatal
+  // branch does, unsaved: it is no wait of a command that can be saved from.
+  try {
+    con_.WaitKey();
+    ShowFarewell(con_);
+  } catch (const TerminationRequest&) {
+  }
   throw ProgramEnd{1};
 }
 

@@ -23,13 +23,14 @@ void SetModeCursor(Screen& s, int16_t insert_mode) {
 // The state of one edit.
 struct EditState {
   EditState(Console& c, int16_t& insert_mode, std::string_view initial, int max_length, int16_t tab_continue,
-            std::string_view picture)
+            std::string_view picture, LeaveRule leave)
       : con(c),
         InsertMode(insert_mode),
         InitialText(initial),
         MaxLength(max_length),
         TabContinue(tab_continue),
-        Picture(picture) {}
+        Picture(picture),
+        Leave(leave) {}
 
   Console& con;
   int16_t& InsertMode;
@@ -37,6 +38,7 @@ struct EditState {
   int MaxLength;
   int16_t TabContinue;
   std::string_view Picture;
+  LeaveRule Leave;
 
   int FieldRow = 1;
   int FieldCol = 1;
@@ -60,15 +62,29 @@ bool Refuse(EditState& e, uint8_t) {
 
 bool Nothing(EditState&, uint8_t) { return false; }
 
-bool Enter(EditState& e, uint8_t) {
-  e.end = EditEnd::kEnter;
+// Enter or TAB leaves the field with what its rule keeps; a text the rule
+// refuses keeps the edit open. A kept text other than the typed one wipes
+// the typed one first.
+bool Leave(EditState& e, uint8_t code, EditEnd end) {
+  if (e.Leave != nullptr) {
+    std::optional<std::string> kept = e.Leave(e.WorkText);
+    if (!kept) return Refuse(e, code);
+    if (*kept != e.WorkText) {
+      Screen& s = e.screen();
+      s.Locate(e.FieldRow, e.FieldCol);
+      s.Print(std::string(static_cast<size_t>(e.TextLength()), ' '));
+      e.WorkText = std::move(*kept);
+    }
+  }
+  e.end = end;
   return true;
 }
 
+bool Enter(EditState& e, uint8_t code) { return Leave(e, code, EditEnd::kEnter); }
+
 bool Tab(EditState& e, uint8_t code) {
   if (e.TabContinue == 0) return Refuse(e, code);
-  e.end = EditEnd::kTab;
-  return true;
+  return Leave(e, code, EditEnd::kTab);
 }
 
 bool Escape(EditState& e, uint8_t) {
@@ -141,8 +157,21 @@ char LiteralAt(const EditState& e, int pos) {
   return c == '_' || c == ' ' ? '\0' : c;
 }
 
+// The text so far is the picture's own: a digit on each cell where the
+// picture has none of its characters, the picture's character on the others.
+// A number typed another way ("(508) 555", "+1 508") gets no hyphens.
+bool FollowsPicture(const EditState& e) {
+  for (int i = 0; i < e.TextLength(); ++i) {
+    const char c = e.WorkText[static_cast<size_t>(i)];
+    const char literal = LiteralAt(e, i);
+    if (literal != 0 ? c != literal : (c < '0' || c > '9')) return false;
+  }
+  return true;
+}
+
 // Puts a typed character in (a digit in a phone number's hyphen cell after
-// the hyphen); false when the field has no room for it.
+// the hyphen, while the number follows the picture); false when the field
+// has no room for it.
 bool Place(EditState& e, uint8_t code) {
   if (e.FirstKey) {
     // The first key of an edit, when it is a character, replaces the text.
@@ -158,7 +187,7 @@ bool Place(EditState& e, uint8_t code) {
   std::string typed(1, ch);
   const int start = e.CursorPos;
   const char literal = LiteralAt(e, e.CursorPos);
-  if (literal != 0 && ch >= '0' && ch <= '9') {
+  if (literal != 0 && ch >= '0' && ch <= '9' && FollowsPicture(e)) {
     if (e.CursorPos < e.TextLength() && e.WorkText[e.Pos()] == literal) {
       ++e.CursorPos;  // the hyphen is there already: the digit goes after it
     } else {
@@ -253,8 +282,8 @@ void Redraw(EditState& e) {
 }  // namespace
 
 FieldEdit FieldEditor::Edit(int FieldRow, int FieldCol, std::string_view InitialText, int MaxLength,
-                            int16_t TabContinue, std::string_view Picture) {
-  EditState e{con_, InsertMode, InitialText, MaxLength, TabContinue, Picture};
+                            int16_t TabContinue, std::string_view Picture, LeaveRule Leave) {
+  EditState e{con_, InsertMode, InitialText, MaxLength, TabContinue, Picture, Leave};
   Screen& s = con_.screen();
   e.WorkText = std::string(InitialText);
   e.FieldRow = FieldRow;

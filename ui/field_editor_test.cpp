@@ -365,8 +365,9 @@ TEST(FieldEditor, InsertModeCarriesIntoTheNextCallWithItsCursor) {
   EXPECT_EQ(s.Cursor().first_line, 0);  // kept on return
 }
 
-// A picture with literal cells (a phone number's hyphens): a digit typed on
-// one goes in after it; anything else typed there stays as typed.
+// A picture with literal cells (a phone number's hyphens): while the text
+// follows the picture, a digit typed on one goes in after it; a number
+// typed another way gets no hyphens.
 TEST(FieldEditor, ADigitTypedOnAHyphenOfThePictureGoesInAfterIt) {
   struct PictureCase {
     const char* name;
@@ -380,8 +381,10 @@ TEST(FieldEditor, ADigitTypedOnAHyphenOfThePictureGoesInAfterIt) {
       {"ten digits", "", 0, Keys({Text("6175550142"), {kEnter}}), "617-555-0142", 0},
       {"ten digits, insert mode", "", -1, Keys({Text("6175550142"), {kEnter}}), "617-555-0142", 0},
       {"typed with hyphens", "", 0, Keys({Text("617-555-0142"), {kEnter}}), "617-555-0142", 0},
-      {"a blank where the hyphen goes stays", "", 0, Keys({Text("617 5550142"), {kEnter}}), "617 555-0142", 0},
-      {"a letter where the hyphen goes stays", "", 0, Keys({Text("555X1234"), {kEnter}}), "555X123-4", 0},
+      {"after a blank no hyphen goes in", "", 0, Keys({Text("617 5550142"), {kEnter}}), "617 5550142", 0},
+      {"after a letter no hyphen goes in", "", 0, Keys({Text("555X1234"), {kEnter}}), "555X1234", 0},
+      {"after a bracket no hyphen goes in", "", 0, Keys({Text("(508) 55501"), {kEnter}}), "(508) 55501", 0},
+      {"a hyphen of one's own elsewhere", "", 0, Keys({Text("1-508-555"), {kEnter}}), "1-508-555", 0},
       {"a short number", "", 0, Keys({Text("5550"), {kEnter}}), "555-0", 0},
       {"overwriting a number steps over its hyphens", "617-555-0142", 0, Keys({{kHome}, Text("2125550100"), {kEnter}}),
        "212-555-0100", 0},
@@ -398,6 +401,41 @@ TEST(FieldEditor, ADigitTypedOnAHyphenOfThePictureGoesInAfterIt) {
     EXPECT_EQ(r.text, c.result) << c.name;
     EXPECT_EQ(con.BeepCount(), c.beeps) << c.name;
     EXPECT_EQ(con.screen().Text(7, 11, 12), std::string(r.text) + std::string(12 - r.text.size(), ' ')) << c.name;
+  }
+}
+
+// What Enter and TAB keep is the field's rule: a rewritten text replaces the
+// typed one on screen too, and a refused one keeps the edit open until the
+// text is one the rule keeps, or ESC.
+TEST(FieldEditor, TheLeaveRuleDecidesWhatEnterAndTabKeep) {
+  constexpr LeaveRule kUpToFour = [](std::string_view typed) -> std::optional<std::string> {
+    if (typed == "ABCDEF") return "X";
+    if (typed.size() > 4) return std::nullopt;
+    return std::string(typed);
+  };
+  struct LeaveCase {
+    const char* name;
+    std::vector<Key> keys;
+    std::string_view result;
+    EditEnd end;
+    int beeps;
+  } cases[] = {
+      {"kept as typed", Keys({Text("ABC"), {kTab}}), "ABC", EditEnd::kTab, 0},
+      {"rewritten", Keys({Text("ABCDEF"), {kEnter}}), "X", EditEnd::kEnter, 0},
+      {"refused, then shortened", Keys({Text("ABCDE"), {kEnter, kBack, kEnter}}), "ABCD", EditEnd::kEnter, 1},
+      {"refused, then ESC", Keys({Text("ABCDE"), {kTab, kEsc}}), "OLD", EditEnd::kEscape, 1},
+  };
+  for (const LeaveCase& c : cases) {
+    HeadlessConsole con;
+    for (Key k : c.keys) con.AddKey(k);
+    con.screen().SetColour(colours::kBright);
+    FieldEditor editor(con);
+    const FieldEdit r = editor.Edit(7, 11, "OLD", 8, -1, {}, kUpToFour);
+    EXPECT_EQ(r.text, c.result) << c.name;
+    EXPECT_EQ(r.end, c.end) << c.name;
+    EXPECT_EQ(con.KeysLeft(), 0u) << c.name;
+    EXPECT_EQ(con.BeepCount(), c.beeps) << c.name;
+    EXPECT_EQ(con.screen().Text(7, 11, 8), std::string(r.text) + std::string(8 - r.text.size(), ' ')) << c.name;
   }
 }
 

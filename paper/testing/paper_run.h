@@ -1,6 +1,6 @@
 #pragma once
 // One run of a paper verb (labels, book) on some cards, as orvan-cards runs
-// it, with the PDF checked by qpdf and read back word by word.
+// it once its options are read, with the PDF checked by qpdf and read back word by word.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -20,14 +20,14 @@ struct PaperRun {
   std::vector<PdfPage> pages;
 };
 
-// `verb` with `args` on `cards`, writing `pdf_name` in `dir`.
-inline PaperRun RunPaperVerb(const char* verb, const char* pdf_name, const std::vector<CardRecord>& cards,
-                             std::vector<std::string> args, const TempDir& dir) {
+// A paper verb with the options `o` on `cards`, writing `pdf_name` in `dir`.
+inline PaperRun RunPaperVerb(paper::PaperOptions o, const char* pdf_name, const std::vector<CardRecord>& cards,
+                             const TempDir& dir) {
   const std::string pdf = dir.File(pdf_name);
-  args.insert(args.end(), {"-o", pdf});
+  o.output = pdf;
   std::ostringstream out, err;
   PaperRun r;
-  r.status = paper::RunPaper(paper::ParsePaperOptions(verb, args), cards, dir.File("DBASE-01.REC"), out, err);
+  r.status = paper::RunPaper(o, cards, dir.File("DBASE-01.REC"), out, err);
   r.err = err.str();
   if (r.status == 0) {
     const QpdfResult check = QpdfCheck(pdf);

@@ -9,7 +9,8 @@
                                   or with ETAG "new" makes a new one
   carddav.py delete URL HREF      removes the card
 
-Every request logs in as test/test (basic authentication). Exit status 1
+Every request logs in as test/test (basic authentication), or as the
+USER:PASSWORD in the environment variable CARDDAV_AUTH. Exit status 1
 with the server's answer on standard error when a request fails.
 """
 import base64
@@ -20,7 +21,7 @@ import urllib.parse
 import urllib.request
 import xml.etree.ElementTree as ET
 
-AUTH = "Basic " + base64.b64encode(b"test:test").decode()
+AUTH = "Basic " + base64.b64encode(os.environ.get("CARDDAV_AUTH", "test:test").encode()).decode()
 DAV = "{DAV:}"
 
 MKCOL = b"""<?xml version="1.0" encoding="utf-8"?>

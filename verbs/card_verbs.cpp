@@ -1,0 +1,135 @@
+#include "verbs/card_verbs.h"
+
+#include <optional>
+
+#include "text/text_format.h"
+#include "transfers/card_sync.h"
+#include "transfers/conflict_merge.h"
+#include "transfers/export.h"
+#include "transfers/import.h"
+#include "transfers/list.h"
+#include "verbs/verb_checks.h"
+
+namespace orvan::verbs {
+namespace {
+
+constexpr const char* kExportUsage =
+    "Usage: orvan-cards [--dir DIR] export [--format vcard|csv] [-o FILE | --vdir VDIR]\n"
+    "Writes every card of DBASE-01.REC in file order to FILE (standard output\n"
+    "when FILE is - or not given): vCard 4.0 (the default, or FILE ending in\n"
+    ".vcf) with each card's UID, REV and PRODID, or CSV with a header row (FILE\n"
+    "ending in .csv), UTF-8. --vdir writes one vCard file per card, named after\n"
+    "its UID, into the folder VDIR (vdirsyncer's layout, fileext = \".vcf\"); a\n"
+    "file that holds the card's UID already is written over, keeping what the\n"
+    "card has no place for. Reads card files of any length, also while orvan\n"
+    "runs. What a card holds that cannot come back exactly is reported on\n"
+    "standard error.\n";
+
+constexpr const char* kImportUsage =
+    "Usage: orvan-cards [--dir DIR] import [--format vcard|csv] [--keep-duplicates]\n"
+    "                   [--only CODE] [--first N] [--dry-run] [--verbose] FILE|VDIR\n"
+    "Adds the cards of FILE (vCard 2.1, 3.0 or 4.0; CSV of orvan-cards, Google\n"
+    "Contacts, Outlook or Thunderbird; UTF-8, UTF-16 with its byte order mark,\n"
+    "or Windows-1252; - for standard input; or a folder of .vcf files) after the\n"
+    "cards of DBASE-01.REC, and keeps the card file as it was as DBASE-01.BAK. A\n"
+    "card whose UID is that of a card in the file updates that card, field by\n"
+    "field, instead. Prints one summary line, then one line for each card added\n"
+    "or updated that lost or changed a value. A card of no known UID that is\n"
+    "equal in last name, first name and home phone to one already there (a card\n"
+    "with no name: equal in every field) is skipped unless --keep-duplicates.\n"
+    "--only CODE takes the cards whose look-up code or first category is CODE,\n"
+    "--first N the first N cards to add; an import that would take the file past\n"
+    "the cards the program can load is refused whole. --dry-run reports without\n"
+    "writing; --verbose also lists the cards skipped, unchanged or left out.\n"
+    "Refused while orvan runs in the folder.\n";
+
+constexpr const char* kListUsage =
+    "Usage: orvan-cards [--dir DIR] list [FILE|VDIR]\n"
+    "Prints one line per card of DBASE-01.REC (or of the vCard or CSV file, or\n"
+    "the folder of .vcf files, as an import would read them): slot, last name,\n"
+    "first name, middle initial, home phone and work phone, UTF-8.\n";
+
+constexpr const char* kSyncUsage =
+    "Usage: orvan-cards [--dir DIR] sync VDIR\n"
+    "Keeps DBASE-01.REC and the folder VDIR of .vcf files (a vdir, as vdirsyncer\n"
+    "and khard use it; made when missing) equal, both ways: a card added, changed\n"
+    "or deleted on one side since the last sync is added, changed or deleted on\n"
+    "the other. A card changed on both sides is merged field by field; where both\n"
+    "changed a field, DBASE-01.REC's value wins and VDIR's version is kept under\n"
+    "the name the report gives. A card met on both sides (the same name and home\n"
+    "phone) is paired, not added. VDIR is changed file by file; a file another\n"
+    "program changed meanwhile is left for the next sync. Cards past the 126 the\n"
+    "program loads stay in VDIR. The state of the last sync is DBASE-01.SYN.\n"
+    "Refused while orvan runs in the folder. Exit status 1 when refused, when a\n"
+    "card found no room or a file step failed.\n";
+
+constexpr const char* kMergeUsage =
+    "Usage: orvan-cards [--dir DIR] merge A B\n"
+    "Merges two versions of one card, the files A and B, field by field against\n"
+    "the card as the last sync of DIR left it (a field changed on one side takes\n"
+    "that side's value; changed on both, A's), and writes the merged card into\n"
+    "both files; what the card has no place for stays as B has it. B's version\n"
+    "is first kept in the vdir beside the card where both changed a field. For\n"
+    "vdirsyncer: conflict_resolution = [\"command\", \"orvan-cards\", \"--dir\",\n"
+    "\"DIR\", \"merge\"] in the pair whose storage a is the vdir of the sync.\n"
+    "Exit status 1, with the reason, when nothing was merged.\n";
+
+}  // namespace
+
+std::string ExportUsage() { return kExportUsage; }
+std::string ImportUsage() { return kImportUsage; }
+std::string ListUsage() { return kListUsage; }
+std::string SyncUsage() { return kSyncUsage; }
+std::string MergeUsage() { return kMergeUsage; }
+
+int RunExport(const CommandLine& line, VerbOutput& to) {
+  NoOperand(line);
+  transfers::ExportRequest r;
+  r.dir = line.dir;
+  r.format = FormatOption(line);
+  r.output = line.Value("-o").value_or("");
+  r.vdir = line.Value("--vdir").value_or("");
+  if (line.Has("-o") && r.output.empty()) throw UsageError{"-o needs a file"};
+  if (line.Has("--vdir") && r.vdir.empty()) throw UsageError{"--vdir needs a folder"};
+  if (!r.vdir.empty() && !r.output.empty()) throw UsageError{"export takes -o or --vdir, not both"};
+  if (!r.vdir.empty() && r.format == formats::Format::Csv) throw UsageError{"--vdir writes vCard files, not CSV"};
+  return transfers::Export(r, to.report);
+}
+
+int RunImport(const CommandLine& line, VerbOutput& to) {
+  transfers::ImportRequest r;
+  r.dir = line.dir;
+  r.input = OneOperand(line);
+  r.format = FormatOption(line);
+  r.keep_duplicates = line.Has("--keep-duplicates");
+  r.dry_run = line.Has("--dry-run");
+  r.verbose = line.Has("--verbose");
+  if (const std::optional<std::string> only = line.Value("--only")) {
+    if (TrimSpace(*only).empty()) throw UsageError{"--only needs a look-up code"};
+    r.only = *only;
+  }
+  if (const std::optional<std::string> first = line.Value("--first")) r.first = CardCount(*first);
+  if (r.input.empty()) throw UsageError{"import needs a FILE"};
+  return transfers::Import(r, to.report);
+}
+
+int RunList(const CommandLine& line, VerbOutput& to) {
+  transfers::ListRequest r;
+  r.dir = line.dir;
+  r.input = OneOperand(line);
+  r.format = FormatOption(line);
+  return transfers::List(r, to.report);
+}
+
+int RunSync(const CommandLine& line, VerbOutput& to) {
+  const std::string vdir = OneOperand(line);
+  if (vdir.empty() || vdir == "-") throw UsageError{"sync needs a folder VDIR"};
+  return transfers::SyncCards(line.dir, vdir, to.report);
+}
+
+int RunMerge(const CommandLine& line, VerbOutput& to) {
+  if (line.operands.size() != 2) throw UsageError{"merge needs two files A B"};
+  return transfers::MergeConflict(line.dir, line.operands[0], line.operands[1], to.report);
+}
+
+}  // namespace orvan::verbs

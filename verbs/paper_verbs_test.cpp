@@ -1,0 +1,80 @@
+#include "verbs/paper_verbs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/scoped_env.h"
+
+namespace orvan::verbs {
+namespace {
+
+using paper::PaperOptions;
+
+// The options of `verb` with `args` after it, as the command line gives them.
+PaperOptions ParsePaperOptions(const std::string& verb, const std::vector<std::string>& args) {
+  std::vector<std::string> line = {verb};
+  line.insert(line.end(), args.begin(), args.end());
+  const CommandLine parsed = ParseCommandLine(line, OptionsOfVerb);
+  return verb == "labels" ? LabelsOptions(parsed) : BookOptions(parsed);
+}
+
+TEST(PaperOptions, WhatEachVerbTakes) {
+  test::ScopedEnv a4("PAPERSIZE", "a4");
+  const PaperOptions l = ParsePaperOptions(
+      "labels", {"--sheet=avery5163", "--address", "work", "--only", "XMAS", "--skip", "9", "--frames", "-o", "x.pdf"});
+  EXPECT_EQ(l.sheet.name, "avery5163");
+  EXPECT_TRUE(l.work);
+  EXPECT_EQ(l.only, "XMAS");
+  EXPECT_EQ(l.skip, 9);
+  EXPECT_TRUE(l.frames);
+  EXPECT_EQ(l.output, "x.pdf");
+  EXPECT_EQ(ParsePaperOptions("labels", {"--print"}).sheet.name, "l7160");  // the paper's default
+  const PaperOptions b = ParsePaperOptions("book", {"--paper", "Letter", "--print", "-d", "office"});
+  EXPECT_EQ(b.paper.name, "letter");
+  EXPECT_TRUE(b.print);
+  EXPECT_EQ(b.printer, "office");
+  EXPECT_EQ(ParsePaperOptions("book", {"-o", "-"}).paper.name, "a4");
+}
+
+TEST(PaperOptions, UsageErrorsSayWhatIsWrong) {
+  struct Case {
+    const char* verb;
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"labels", {}, "needs either -o FILE or --print"},
+      {"labels", {"-o", "x.pdf", "--print"}, "needs either -o FILE or --print"},
+      {"labels", {"-o", ""}, "-o needs a file"},
+      {"labels", {"-o"}, "-o needs a file"},
+      {"book", {"-o", "x.pdf", "-d", "office"}, "-d goes with --print"},
+      {"book", {"--print", "-d", "-x"}, "not a printer name"},
+      {"book", {"--print", "-d", "two words"}, "not a printer name"},
+      {"labels", {"--print", "--skip", "30", "--sheet", "avery5160"}, "has only 30 labels"},
+      {"labels", {"--print", "--skip", "-1"}, "whole number"},
+      {"labels", {"--print", "--skip", "1x"}, "whole number"},
+      {"labels", {"--print", "--address", "office"}, "home or work"},
+      {"labels", {"--print", "--sheet", "avery1"}, "unknown sheet"},
+      {"labels", {"--print", "--sheet", "custom:columns=3"}, "are needed"},
+      {"labels", {"--print", "--only", "TOOLONG"}, "at most 5 characters"},
+      {"labels", {"--print", "--paper", "a4"}, "unknown option --paper for labels"},
+      {"book", {"--print", "--sheet", "l7160"}, "unknown option --sheet for book"},
+      {"book", {"--print", "--paper", "b5"}, "not a paper size"},
+      {"book", {"--print", "--paper", "50x50mm"}, "100 to 1000 mm"},
+      {"book", {"--print", "--print=yes"}, "takes no value"},
+      {"book", {"--print", "stray"}, "unexpected argument stray"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParsePaperOptions(c.verb, c.args);
+      ADD_FAILURE() << c.verb << " " << ::testing::PrintToString(c.args) << " was taken";
+    } catch (const UsageError& e) {
+      EXPECT_NE(e.text.find(c.reason), std::string::npos) << ::testing::PrintToString(c.args) << ": " << e.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvan::verbs

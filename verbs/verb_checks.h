@@ -1,0 +1,20 @@
+#pragma once
+// What the verbs check of their operands and values, alike for every verb.
+#include <string>
+
+#include "formats/file_format.h"
+#include "verbs/command_line.h"
+
+namespace orvan::verbs {
+
+// The one operand of a verb that takes at most one ("" for none); a second
+// is "unexpected argument X for VERB".
+std::string OneOperand(const CommandLine& line);
+// Refuses any operand.
+void NoOperand(const CommandLine& line);
+// --first N: a whole number of cards.
+long CardCount(const std::string& text);
+// --format vcard|csv, Unset when not given.
+formats::Format FormatOption(const CommandLine& line);
+
+}  // namespace orvan::verbs
