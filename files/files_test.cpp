@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "files/io_error.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan {
 namespace {

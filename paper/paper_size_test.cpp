@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "paper/sheets.h"
-#include "tests/scoped_env.h"
-#include "tests/temp_dir.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::paper {
 namespace {

@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "cards/identity_file.h"
-#include "tests/crash_script.h"
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/crash_script.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 
 namespace orvan::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
-#include "tests/writing_runs.h"
+#include "tests/support/harness.h"
+#include "tests/support/writing_runs.h"
 #include "verbs/command.h"
 
 namespace orvan::test {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "verbs/command.h"
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 #include "text/utf8.h"
 
 namespace orvan::test {

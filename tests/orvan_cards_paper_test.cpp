@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "paper/testing/paper_cards.h"
-#include "tests/pdf_reader.h"
-#include "tests/temp_dir.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::paper {
 namespace {

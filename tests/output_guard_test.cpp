@@ -16,8 +16,8 @@
 #include "cards/card_folder_files.h"
 #include "verbs/command.h"
 #include "files/io_error.h"
-#include "tests/harness.h"
-#include "tests/writing_runs.h"
+#include "tests/support/harness.h"
+#include "tests/support/writing_runs.h"
 
 namespace orvan::test {
 namespace {

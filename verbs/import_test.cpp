@@ -17,7 +17,7 @@
 #include "files/files.h"
 #include "formats/card_export.h"
 #include "formats/csv_columns.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "text/testing/utf16_bytes.h"
 #include "verbs/testing/cards_run.h"
 #include "verbs/testing/full_disk.h"

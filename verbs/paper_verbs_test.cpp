@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace orvan::verbs {
 namespace {

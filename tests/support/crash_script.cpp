@@ -1,11 +1,11 @@
-#include "tests/crash_script.h"
+#include "tests/support/crash_script.h"
 
 #include <map>
 #include <stdexcept>
 
 #include "devices/testing/recording_printer.h"
 #include "terminal/headless_console.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/writing_runs.h"
+#include "tests/support/writing_runs.h"
 
 #include <filesystem>
 #include <sstream>
