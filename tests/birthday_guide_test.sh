@@ -97,7 +97,7 @@ if as_user ". '$script'" >"$WORK/guide.log" 2>&1; then pass "the guides run as w
   tail -30 "$WORK/guide.log"
 fi
 
-dav() { as_user "CALDAV_AUTH=\"\$(id -un):\$(cat ~/.config/vdirsyncer/password)\" $PY '$SOURCE/tests/caldav.py' $1 \"http://localhost:\$PORT/\$(id -un)/birthdays/\" ${2:-}"; }
+dav() { as_user "CALDAV_AUTH=\"\$(id -un):\$(cat ~/.config/vdirsyncer/password)\" $PY '$SOURCE/tests/support/caldav.py' $1 \"http://localhost:\$PORT/\$(id -un)/birthdays/\" ${2:-}"; }
 expected=""
 for y in 2027 2028 2029 2030; do
   leap=28

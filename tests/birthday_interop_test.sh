@@ -57,7 +57,7 @@ wait_until() {  # CONDITION [SECONDS]
   done
 }
 cards() { ASAN_OPTIONS=detect_leaks=0 "$CARDS_BIN" --dir "$WORK/cards" "$@"; }
-dav() { $PY "$HERE/caldav.py" "$@"; }
+dav() { $PY "$HERE/support/caldav.py" "$@"; }
 export SOURCE_DATE_EPOCH=1798459200  # 2026-12-27 12:00 UTC
 
 # The set: a year, no year, 29 February, 31 December, 1 January, a card

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cards/card_folder_files.h"
 #include "cards/identity_keeping.h"
 #include "cards/report_name.h"
 #include "files/output_file.h"
@@ -66,6 +67,8 @@ std::string Birthdays(size_t n) { return std::to_string(n) + (n == 1 ? " birthda
 }  // namespace
 
 int Export(const ExportRequest& r, Report& report) {
+  // Never over a file of the card folder.
+  if (!r.output.empty() && r.output != "-") RefuseCardFolderFile(r.output, r.dir);
   std::vector<CardRecord> cards = CardsToExport(r.dir, report);
   const Format f = FormatOf(r);
   KeptIdentities kept;
@@ -93,7 +96,7 @@ int Export(const ExportRequest& r, Report& report) {
       report.Output(text);
       report.FinishOutput();
     } else {
-      WriteOutputFile(r.output, text, CardFilePath(r.dir));
+      WriteOutputFile(r.output, text);
     }
     report.Note(CardFilePath(r.dir) + ": " + Birthdays(birthdays.size()) + " of " + Cards(cards.size()) + " exported");
     return 0;
@@ -115,7 +118,7 @@ int Export(const ExportRequest& r, Report& report) {
     report.Output(text);
     report.FinishOutput();
   } else {
-    WriteOutputFile(r.output, text, CardFilePath(r.dir));
+    WriteOutputFile(r.output, text);
   }
   report.Note(CardFilePath(r.dir) + ": " + Cards(cards.size()) + " exported");
   return 0;
