@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kExportUsage =
     "Usage: orvan-cards [--dir DIR] export [--format vcard|csv] [-o FILE | --vdir VDIR]\n"
+    "       orvan-cards [--dir DIR] export --format ics|remind [--remind DAYS]\n"
+    "                   [-o FILE | --vdir VDIR]\n"
     "Writes every card of DBASE-01.REC in file order to FILE (standard output\n"
     "when FILE is - or not given): vCard 4.0 (the default, or FILE ending in\n"
     ".vcf) with each card's UID, REV and PRODID, or CSV with a header row (FILE\n"
@@ -23,7 +25,15 @@ constexpr const char* kExportUsage =
     "file that holds the card's UID already is written over, keeping what the\n"
     "card has no place for. Reads card files of any length, also while orvan\n"
     "runs. What a card holds that cannot come back exactly is reported on\n"
-    "standard error.\n";
+    "standard error.\n"
+    "--format ics (or FILE ending in .ics) writes the birthdays instead: an\n"
+    "iCalendar file with one yearly all-day event per card with a date of birth,\n"
+    "its UID the card's UID with -birthday after it; 29 February falls on 28\n"
+    "February in other years, a date without a year starts in 1604 with\n"
+    "X-APPLE-OMIT-YEAR. --vdir writes one .ics per birthday into VDIR\n"
+    "(fileext = \".ics\"), removing the event files of this program whose card\n"
+    "has no birthday any more. --format remind writes REM lines for remind.\n"
+    "--remind DAYS adds an alarm (remind: a warning) that many days before.\n";
 
 constexpr const char* kImportUsage =
     "Usage: orvan-cards [--dir DIR] import [--format vcard|csv] [--keep-duplicates]\n"
@@ -86,9 +96,16 @@ int RunExport(const CommandLine& line, VerbOutput& to) {
   NoOperand(line);
   transfers::ExportRequest r;
   r.dir = line.dir;
-  r.format = FormatOption(line);
+  r.format = ExportFormatOption(line);
   r.output = line.Value("-o").value_or("");
   r.vdir = line.Value("--vdir").value_or("");
+  const bool calendar = r.format == formats::Format::Ics || r.format == formats::Format::Remind;
+  if (const std::optional<std::string> days = line.Value("--remind")) {
+    if (!calendar) throw UsageError{"--remind goes with --format ics or remind"};
+    r.remind_days = DayCount("--remind", *days, 366);
+  }
+  if (!r.vdir.empty() && r.format == formats::Format::Remind)
+    throw UsageError{"--vdir writes vCard or iCalendar files, not remind's lines"};
   if (line.Has("-o") && r.output.empty()) throw UsageError{"-o needs a file"};
   if (line.Has("--vdir") && r.vdir.empty()) throw UsageError{"--vdir needs a folder"};
   if (!r.vdir.empty() && !r.output.empty()) throw UsageError{"export takes -o or --vdir, not both"};

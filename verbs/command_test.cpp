@@ -71,7 +71,7 @@ TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   EXPECT_EQ(Cards({}).err,
-            "orvan-cards: no verb given (export, import, list, sync, merge, labels, book, who or ring) (see orvan-cards --help)\n");
+            "orvan-cards: no verb given (export, import, list, sync, merge, labels, book, birthdays, who or ring) (see orvan-cards --help)\n");
   EXPECT_EQ(Cards({"--help"}).status, 0);
   TempDir dir;
   Result missing = Cards({"--dir", dir.path(), "list"});
