@@ -27,12 +27,16 @@ struct PaperOptions {
   bool frames = false;
   // book
   PaperSize paper;
+  // What the paper of the environment needed (a size passed over), for
+  // lines on standard error.
+  std::vector<std::string> warnings;
 };
 
 // Makes the PDF of the cards (in card file order) and writes or prints it.
-// `card_file` names the card file, which -o never replaces. Reports go to
-// `err`; `out` gets the PDF for -o -. Returns the exit status: 0 done, 1
-// nothing to print or a failure.
+// `card_file` names the card file: -o never replaces it nor any other file
+// of its folder (RefuseCardFolderFile). Reports go to `err`; `out` gets the
+// PDF for -o -. Returns the exit status: 0 done, 1 nothing to print or a
+// failure.
 int RunPaper(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::string& card_file,
              std::ostream& out, std::ostream& err);
 

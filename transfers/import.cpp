@@ -98,6 +98,22 @@ std::string LayoutNames() {
   return NameList(names);
 }
 
+// A row whose every field holds nothing but U+FFFD (what a decoder puts for
+// bytes it could not read) and blanks: no card's value, whatever its column.
+bool OnlyUnreadable(const std::vector<std::string>& row) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  bool any = false;
+  for (std::string_view field : row) {
+    field = TrimSpace(field);
+    while (field.rfind(kReplacement, 0) == 0) {
+      any = true;
+      field = TrimSpace(field.substr(kReplacement.size()));
+    }
+    if (!field.empty()) return false;
+  }
+  return any;
+}
+
 void ReadCsv(InputStream& stream, InputCards& input) {
   // Text that is not UTF-8 comes from a Windows program: Windows-1252. A
   // file is read again from its start (its text is its bytes); standard
@@ -123,8 +139,14 @@ void ReadCsv(InputStream& stream, InputCards& input) {
   if (reader.separator() != ',') input.about += reader.separator() == ';' ? ", separated by ;" : ", separated by tabs";
   if (stream.plain && stream.plain->windows1252()) input.about += ", not UTF-8: read as Windows-1252";
   input.notes = layout.notes();
-  while (reader.Next(row))
+  while (reader.Next(row)) {
+    if (OnlyUnreadable(row)) {
+      input.notes.push_back("row " + std::to_string(reader.row_number()) +
+                            ": nothing but characters that could not be read (U+FFFD); left out");
+      continue;
+    }
     if (!input.Take(layout.RowToCard(row))) break;
+  }
   for (const std::string& note : reader.TakeNotes()) input.notes.push_back(note);
   input.error = reader.error();
 }
@@ -151,8 +173,9 @@ bool IsFolderInput(const ImportRequest& o) {
   return false;
 }
 
-// Reads a file or standard input: UTF-16 with a byte order mark as UTF-8,
-// UTF-32 refused (`refusal`); the format by --format, else by the file's
+// Reads a file or standard input: UTF-16 (with a byte order mark, or told
+// by its zero bytes) as UTF-8, UTF-32 and UTF-16 with a broken last unit
+// refused (`refusal`); the format by --format, else by the file's
 // name, else by its first line (standard input is read as vCard).
 void ReadFile(const ImportRequest& o, InputCards& input, std::string& refusal) {
   InputStream stream;
@@ -177,6 +200,14 @@ void ReadFile(const ImportRequest& o, InputCards& input, std::string& refusal) {
   else
     ReadCsv(stream, input);
   if (stream.in->bad()) throw IoError(err::kDeviceIo, input.name + ": read error");
+  if (text.broken_at()) {
+    refusal = std::string(InputText::Name(text.encoding())) + " text cut short: its last unit, at byte " +
+              std::to_string(*text.broken_at()) + ", is broken (a byte alone, or half a surrogate pair)";
+    return;
+  }
+  if (text.without_mark())
+    input.notes.insert(input.notes.begin(), std::string("read as ") + InputText::Name(text.encoding()) +
+                                                ", told by its zero bytes (it has no byte order mark)");
 }
 
 // Why the cards read cannot be imported, or "".

@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* kExportUsage =
     "Usage: orvan-cards [--dir DIR] export [--format vcard|csv] [-o FILE | --vdir VDIR]\n"
+    "       orvan-cards [--dir DIR] export --format ics|remind [--remind DAYS]\n"
+    "                   [-o FILE | --vdir VDIR]\n"
     "Writes every card of DBASE-01.REC in file order to FILE (standard output\n"
     "when FILE is - or not given): vCard 4.0 (the default, or FILE ending in\n"
     ".vcf) with each card's UID, REV and PRODID, or CSV with a header row (FILE\n"
@@ -27,7 +29,15 @@ constexpr const char* kExportUsage =
     "file that holds the card's UID already is written over, keeping what the\n"
     "card has no place for. Reads card files of any length, also while orvan\n"
     "runs. What a card holds that cannot come back exactly is reported on\n"
-    "standard error.\n";
+    "standard error.\n"
+    "--format ics (or FILE ending in .ics) writes the birthdays instead: an\n"
+    "iCalendar file with one yearly all-day event per card with a date of birth,\n"
+    "its UID the card's UID with -birthday after it; 29 February falls on 28\n"
+    "February in other years, a date without a year starts in 1604 with\n"
+    "X-APPLE-OMIT-YEAR. --vdir writes one .ics per birthday into VDIR\n"
+    "(fileext = \".ics\"), removing the event files of this program whose card\n"
+    "has no birthday any more. --format remind writes REM lines for remind.\n"
+    "--remind DAYS adds an alarm (remind: a warning) that many days before.\n";
 
 constexpr const char* kImportUsage =
     "Usage: orvan-cards [--dir DIR] import [--format vcard|csv]\n"
@@ -35,24 +45,24 @@ constexpr const char* kImportUsage =
     "                   [--code NAME=CODE ...] [--first N] [--dry-run] [--verbose]\n"
     "                   FILE|VDIR\n"
     "Adds the cards of FILE (vCard 2.1, 3.0 or 4.0; CSV of orvan-cards, Google\n"
-    "Contacts, Outlook or Thunderbird; UTF-8, UTF-16 with its byte order mark,\n"
-    "or Windows-1252; - for standard input; or a folder of .vcf files) after the\n"
-    "cards of DBASE-01.REC, and keeps the card file as it was as DBASE-01.BAK. A\n"
-    "card whose UID is that of a card in the file updates that card, field by\n"
-    "field, instead. Prints one summary line, then a line for each value that\n"
-    "more than three cards lost, then one line for each card added or updated\n"
-    "that lost or changed something else. A card of no known UID that is equal\n"
-    "in last name, first name and home phone to one already there (a card with\n"
-    "no name: equal in every field) is skipped unless --keep-duplicates; one of\n"
-    "the last name, first name and initial of exactly one card there is reported\n"
-    "as maybe the same and not added: --update updates that card's changed\n"
-    "fields, --keep-duplicates adds it.\n"
+    "Contacts, Outlook or Thunderbird; UTF-8, UTF-16 with or without its byte order\n"
+    "mark, or Windows-1252; - for standard input; or a folder of .vcf files) after\n"
+    "the cards of DBASE-01.REC, and keeps the card file as it was as DBASE-01.BAK.\n"
+    "A card whose UID is that of a card in the file updates that card, field by\n"
+    "field, instead. Prints one summary line, then a line for each value that more\n"
+    "than three cards lost, then one line for each card added or updated that lost\n"
+    "or changed something else. A card of no known UID that is equal in last name,\n"
+    "first name and home phone to one already there (a card with no name: equal in\n"
+    "every field) is skipped unless --keep-duplicates; one of the last name, first\n"
+    "name and initial of exactly one card there is reported as maybe the same and\n"
+    "not added: --update updates that card's changed fields, --keep-duplicates adds\n"
+    "it.\n"
     "--only takes the cards whose look-up code or first category is one of the\n"
     "CODEs (a to z in either case), --code NAME=CODE (again for more) gives the\n"
-    "cards of the category NAME the look-up code CODE, --first N the first N\n"
-    "cards to add; an import that would take the file past the cards the program\n"
-    "can load is refused whole. --dry-run reports without writing; --verbose also\n"
-    "lists the cards skipped, unchanged or left out, and every loss on its card.\n"
+    "cards of the category NAME the look-up code CODE, --first N the first N cards\n"
+    "to add; an import that would take the file past the cards the program can load\n"
+    "is refused whole. --dry-run reports without writing; --verbose also lists the\n"
+    "cards skipped, unchanged or left out, and every loss on its card.\n"
     "Refused while orvan runs in the folder.\n";
 
 constexpr const char* kListUsage =
@@ -114,9 +124,16 @@ int RunExport(const CommandLine& line, VerbOutput& to) {
   NoOperand(line);
   transfers::ExportRequest r;
   r.dir = line.dir;
-  r.format = FormatOption(line);
+  r.format = ExportFormatOption(line);
   r.output = line.Value("-o").value_or("");
   r.vdir = line.Value("--vdir").value_or("");
+  const bool calendar = r.format == formats::Format::Ics || r.format == formats::Format::Remind;
+  if (const std::optional<std::string> days = line.Value("--remind")) {
+    if (!calendar) throw UsageError{"--remind goes with --format ics or remind"};
+    r.remind_days = DayCount("--remind", *days, 366);
+  }
+  if (!r.vdir.empty() && r.format == formats::Format::Remind)
+    throw UsageError{"--vdir writes vCard or iCalendar files, not remind's lines"};
   if (line.Has("-o") && r.output.empty()) throw UsageError{"-o needs a file"};
   if (line.Has("--vdir") && r.vdir.empty()) throw UsageError{"--vdir needs a folder"};
   if (!r.vdir.empty() && !r.output.empty()) throw UsageError{"export takes -o or --vdir, not both"};

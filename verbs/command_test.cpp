@@ -15,7 +15,7 @@
 #include "files/files.h"
 #include "formats/card_export.h"
 #include "formats/csv_columns.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "transfers/import.h"
 #include "verbs/command_line.h"
 #include "verbs/testing/cards_run.h"
@@ -71,7 +71,7 @@ TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   EXPECT_EQ(Cards({}).err,
-            "orvan-cards: no verb given (export, import, list, sync, merge, labels, book, who or ring) (see "
+            "orvan-cards: no verb given (export, import, list, sync, merge, labels, book, birthdays, who or ring) (see "
             "orvan-cards --help)\n");
   EXPECT_EQ(Cards({"--help"}).status, 0);
   TempDir dir;

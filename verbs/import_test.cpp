@@ -17,7 +17,7 @@
 #include "files/files.h"
 #include "formats/card_export.h"
 #include "formats/csv_columns.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "text/testing/utf16_bytes.h"
 #include "verbs/testing/cards_run.h"
 #include "verbs/testing/full_disk.h"
@@ -318,6 +318,99 @@ TEST(ExchangeImport, Utf16WithAByteOrderMarkIsReadAndUtf32Refused) {
                        ": UTF-32LE text (by its byte order mark), which is not read; save it as UTF-8 or UTF-16; "
                        "nothing imported\n");
   EXPECT_EQ(dir.Read(kCardFileName), before);
+}
+
+// UTF-16 without a byte order mark, told by the zero bytes of its ASCII
+// characters, reads as it would with one; a text whose last unit is broken
+// is refused with the byte where it begins, and nothing is written; a CSV
+// row of nothing but U+FFFD never becomes a card.
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ExchangeImport, Utf16WithoutAMarkIsReadAndABrokenEndRefused) {
+  const std::string csv = "LastName,FirstName,HomePhone\r\nCaf\xc3\xa9,Zo\xc3\xab,555-0100\r\n";
+  const std::string vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Caf\xc3\xa9;Zo\xc3\xab;;;\r\nEND:VCARD\r\n";
+  auto without_mark = [](const std::string& utf8, bool big_endian) {
+    return test::Utf16Bytes(utf8, big_endian).substr(2);
+  };
+  struct Read {
+    const char* name;
+    std::string bytes;
+    const char* order;
+  };
+  const Read reads[] = {
+      {"le.csv", without_mark(csv, false), "UTF-16LE"},
+      {"be.csv", without_mark(csv, true), "UTF-16BE"},
+      {"le.txt", without_mark(vcard, false), "UTF-16LE"},
+      {"be.vcf", without_mark(vcard, true), "UTF-16BE"},
+  };
+  for (const Read& c : reads) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, src;
+    src.Write(c.name, c.bytes);
+    Result r = Cards({"--dir", dir.path(), "import", src.File(c.name)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, src.File(c.name) + ": read as " + c.order +
+                         ", told by its zero bytes (it has no byte order mark)\n");
+    std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(Field(cards[0], kLastName), "Caf\x82");
+    EXPECT_EQ(Field(cards[0], kFirstName), "Zo\x89");
+  }
+
+  struct Broken {
+    const char* what;
+    std::string bytes;
+    size_t at;
+  };
+  const std::string whole = test::Utf16Bytes(csv, false);
+  const Broken broken[] = {
+      {"a byte left alone", whole + "X", whole.size()},
+      {"a byte left alone, no mark", whole.substr(2) + "X", whole.size() - 2},
+      {"a byte left alone, big-endian", test::Utf16Bytes(csv, true) + std::string(1, '\0'), whole.size()},
+      {"half a surrogate pair", whole + "\x3d\xd8", whole.size()},
+  };
+  for (const Broken& c : broken) {
+    SCOPED_TRACE(c.what);
+    for (const bool with_cards : {false, true}) {
+      TempDir dir, src;
+      if (with_cards) dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "HAVE"}})}));
+      const std::vector<std::string> before = FolderNames(dir);
+      src.Write("in.csv", c.bytes);
+      Result r = Cards({"--dir", dir.path(), "import", src.File("in.csv")});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("text cut short: its last unit, at byte " + std::to_string(c.at) + ", is broken"),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("nothing imported"), std::string::npos) << r.err;
+      EXPECT_EQ(FolderNames(dir), before);
+      if (with_cards) {
+        EXPECT_EQ(RecordsOf(dir.Read(kCardFileName)).size(), 1u);
+      }
+    }
+  }
+
+  // Rows of nothing but what could not be read, in UTF-8 and from UTF-16.
+  TempDir dir, src;
+  src.Write("fffd.csv", "LastName,HomePhone\r\nSMITH,555-0100\r\n\xef\xbf\xbd\r\n \xef\xbf\xbd , \xef\xbf\xbd\r\n");
+  Result r = Cards({"--dir", dir.path(), "import", src.File("fffd.csv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, src.File("fffd.csv") + ": row 3: nothing but characters that could not be read (U+FFFD); left out\n" +
+                       src.File("fffd.csv") +
+                       ": row 4: nothing but characters that could not be read (U+FFFD); left out\n");
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(Field(cards[0], kLastName), "SMITH");
+  src.Write("lone.csv", test::Utf16Bytes("LastName\r\nJONES\r\n", false) + std::string("\x00\xdc\r\0\n\0", 6));
+  TempDir lone;
+  r = Cards({"--dir", lone.path(), "import", src.File("lone.csv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(RecordsOf(lone.Read(kCardFileName)).size(), 1u);
 }
 
 TEST(ExchangeImport, PastTheProgramsLoadLimitNothingIsWritten) {

@@ -10,6 +10,7 @@
 #include "paper/print_system.h"
 #include "paper/sheets.h"
 #include "text/cp437.h"
+#include "text/text_format.h"
 #include "transfers/card_source.h"
 #include "verbs/verb_checks.h"
 
@@ -62,7 +63,13 @@ constexpr const char* kBookUsage =
     "  -d PRINTER       the printer for --print (else lp's default)\n";
 
 constexpr double kSmallestBookPaper = 100 * paper::kPointsPerMm;
-constexpr double kLargestPaper = 1000 * paper::kPointsPerMm;
+constexpr double kLargestBookPaper = 1000 * paper::kPointsPerMm;
+
+std::string BookPaperUnfit(const paper::PaperSize& p) {
+  const bool fits = p.width >= kSmallestBookPaper && p.height >= kSmallestBookPaper && p.width <= kLargestBookPaper &&
+                    p.height <= kLargestBookPaper;
+  return fits ? "" : "the phone list needs paper of 100 to 1000 mm each way";
+}
 
 int SkipCount(const std::string& text) {
   int v = -1;
@@ -107,8 +114,14 @@ paper::PaperOptions LabelsOptions(const CommandLine& line) {
   if (const std::optional<std::string> skip = line.Value("--skip")) o.skip = SkipCount(*skip);
   o.frames = line.Has("--frames");
   try {
-    const paper::PaperSize default_paper = paper::DefaultPaper();
+    // The paper of the environment, where no option gives the paper: a
+    // size there that cannot be read is passed over with a warning naming
+    // the paper used.
     const std::string sheet = line.Value("--sheet").value_or("");
+    const std::string lower = LowerAZ(sheet);
+    const bool default_used =
+        sheet.empty() || (lower.rfind("custom:", 0) == 0 && lower.find("paper=") == std::string::npos);
+    const paper::PaperSize default_paper = paper::DefaultPaper(default_used ? &o.warnings : nullptr);
     o.sheet = sheet.empty() ? paper::DefaultSheet(default_paper) : paper::SheetByName(sheet, default_paper);
   } catch (const paper::PaperError& e) {
     throw UsageError{e.what()};
@@ -123,11 +136,13 @@ paper::PaperOptions BookOptions(const CommandLine& line) {
   paper::PaperOptions o = CommonOptions(line);
   const std::string size = line.Value("--paper").value_or("");
   try {
-    const std::optional<paper::PaperSize> p = size.empty() ? paper::DefaultPaper() : paper::ParsePaper(size);
-    if (!p) throw UsageError{"--paper " + size + ": not a paper size (letter, legal, a4, a5 or WxH with a unit)"};
-    if (p->width < kSmallestBookPaper || p->height < kSmallestBookPaper || p->width > kLargestPaper ||
-        p->height > kLargestPaper)
-      throw UsageError{"--paper " + size + ": the phone list needs paper of 100 to 1000 mm each way"};
+    // A size of the environment too small or too large for the phone list
+    // is passed over as one that cannot be read.
+    const std::optional<paper::PaperSize> p =
+        size.empty() ? paper::DefaultPaper(&o.warnings, paper::PaperCheck{BookPaperUnfit}) : paper::ParsePaper(size);
+    if (!p) throw UsageError{"--paper " + size + ": not a paper size (" + paper::KnownPapers() + ")"};
+    const std::string unfit = BookPaperUnfit(*p);
+    if (!unfit.empty()) throw UsageError{"--paper " + size + ": " + unfit};
     o.paper = *p;
   } catch (const paper::PaperError& e) {
     throw UsageError{e.what()};

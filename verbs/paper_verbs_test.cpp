@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace orvan::verbs {
 namespace {
@@ -41,6 +41,25 @@ TEST(PaperOptions, WhatEachVerbTakes) {
   EXPECT_EQ(ParsePaperOptions("book", {"-o", "-"}).paper.name, "a4");
 }
 
+// The paper of the environment warns where it gives no size for the verb,
+// and only where no option gives the paper.
+TEST(PaperOptions, AnUnknownPaperOfTheEnvironmentIsNamedWithThePaperUsed) {
+  test::ScopedEnv b5("PAPERSIZE", "b5"), no_all("LC_ALL", std::nullopt), c_paper("LC_PAPER", "C"),
+      conf("PAPERCONF", "/nonexistent");
+  const std::string warning =
+      "PAPERSIZE=b5: not a paper size known here (letter, legal, a4, a5 or WxH with a unit); a4 used";
+  EXPECT_EQ(ParsePaperOptions("book", {"-o", "-"}).warnings, std::vector<std::string>{warning});
+  EXPECT_EQ(ParsePaperOptions("labels", {"-o", "-"}).warnings, std::vector<std::string>{warning});
+  EXPECT_EQ(ParsePaperOptions("book", {"--paper", "letter", "-o", "-"}).warnings, std::vector<std::string>{});
+  EXPECT_EQ(ParsePaperOptions("labels", {"--sheet", "l7160", "-o", "-"}).warnings, std::vector<std::string>{});
+  test::ScopedEnv small("PAPERSIZE", "10x10mm");
+  const PaperOptions b = ParsePaperOptions("book", {"-o", "-"});
+  EXPECT_EQ(b.paper.name, "a4");
+  EXPECT_EQ(b.warnings,
+            std::vector<std::string>{"PAPERSIZE=10x10mm: the phone list needs paper of 100 to 1000 mm each way; a4 used"});
+  EXPECT_EQ(ParsePaperOptions("labels", {"-o", "-"}).warnings, std::vector<std::string>{}) << "a size, not Letter";
+}
+
 TEST(PaperOptions, UsageErrorsSayWhatIsWrong) {
   struct Case {
     const char* verb;
@@ -67,7 +86,8 @@ TEST(PaperOptions, UsageErrorsSayWhatIsWrong) {
       {"labels", {"--print", "--only="}, "--only needs a look-up code"},
       {"labels", {"--print", "--paper", "a4"}, "unknown option --paper for labels"},
       {"book", {"--print", "--sheet", "l7160"}, "unknown option --sheet for book"},
-      {"book", {"--print", "--paper", "b5"}, "not a paper size"},
+      {"book", {"--print", "--paper", "b5"}, "b5: not a paper size (letter, legal, a4, a5 or WxH with a unit)"},
+      {"book", {"--print", "--paper", "tabloid"}, "tabloid: not a paper size (letter, legal, a4, a5 or WxH"},
       {"book", {"--print", "--paper", "50x50mm"}, "100 to 1000 mm"},
       {"book", {"--print", "--print=yes"}, "takes no value"},
       {"book", {"--print", "stray"}, "unexpected argument stray"},

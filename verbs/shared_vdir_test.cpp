@@ -19,7 +19,7 @@
 #include "formats/vcard_merge.h"
 #include "transfers/vdir.h"
 #include "files/files.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "verbs/testing/cards_run.h"
 #include "text/text_format.h"
 

@@ -39,4 +39,20 @@ formats::Format FormatOption(const CommandLine& line) {
   throw UsageError{"--format takes vcard or csv, not " + *f};
 }
 
+formats::Format ExportFormatOption(const CommandLine& line) {
+  const std::optional<std::string> f = line.Value("--format");
+  if (f && *f == "ics") return formats::Format::Ics;
+  if (f && *f == "remind") return formats::Format::Remind;
+  if (f && *f != "vcard" && *f != "csv") throw UsageError{"--format takes vcard, csv, ics or remind, not " + *f};
+  return FormatOption(line);
+}
+
+int DayCount(const std::string& name, const std::string& text, int most) {
+  int v = -1;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || ptr != text.data() + text.size() || v < 0 || v > most)
+    throw UsageError{name + " takes a number of days from 0 to " + std::to_string(most) + ", not " + text};
+  return v;
+}
+
 }  // namespace orvan::verbs

@@ -20,5 +20,9 @@ long CardCount(const std::string& text);
 CodeChoice OnlyOption(const std::string& text, bool names);
 // --format vcard|csv, Unset when not given.
 formats::Format FormatOption(const CommandLine& line);
+// export's --format: vcard, csv, ics or remind, Unset when not given.
+formats::Format ExportFormatOption(const CommandLine& line);
+// A whole number of days from 0 to `most`, for the option `name`.
+int DayCount(const std::string& name, const std::string& text, int most);
 
 }  // namespace orvan::verbs

@@ -1,5 +1,6 @@
 #include "verbs/verb_table.h"
 
+#include "verbs/birthday_verbs.h"
 #include "verbs/caller_verbs.h"
 #include "verbs/card_verbs.h"
 #include "verbs/paper_verbs.h"
@@ -9,7 +10,10 @@ namespace orvan::verbs {
 const std::vector<VerbRow>& Verbs() {
   static const std::vector<VerbRow> verbs = {
       {"export",
-       {{"format", 0, "vcard or csv"}, {nullptr, 'o', "a file"}, {"vdir", 0, "a folder"}},
+       {{"format", 0, "vcard, csv, ics or remind"},
+        {nullptr, 'o', "a file"},
+        {"vdir", 0, "a folder"},
+        {"remind", 0, "a number of days"}},
        ExportUsage,
        RunExport},
       {"import",
@@ -45,6 +49,10 @@ const std::vector<VerbRow>& Verbs() {
         {"paper", 0, "a paper size"}},
        BookUsage,
        RunBook},
+      {"birthdays",
+       {{"days", 0, "a number of days"}, {"only", 0, "a look-up code"}, {"format", 0, "text or tsv"}},
+       BirthdaysUsage,
+       RunBirthdays},
       {"who", {{"format", 0, "text or tsv"}, {"region", 0, "a region code"}}, WhoUsage, RunWho},
       {"ring", {{"port", 0, "1 or 2"}, {"exec", 0, "a program"}, {"region", 0, "a region code"}}, RingUsage, RunRing},
   };
