@@ -18,7 +18,7 @@
 #include "cards/testing/card_fixtures.h"
 #include "cards/testing/card_folder.h"
 #include "files/files.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "text/text_format.h"
 #include "transfers/vdir.h"
 #include "verbs/command.h"

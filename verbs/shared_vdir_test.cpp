@@ -24,7 +24,7 @@
 #include "cards/testing/card_folder.h"
 #include "files/files.h"
 #include "formats/vcard_merge.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "text/text_format.h"
 #include "transfers/vdir.h"
 #include "transfers/vdir_files.h"
