@@ -13,7 +13,7 @@
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminal_description.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan {
 namespace {

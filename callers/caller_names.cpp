@@ -1,10 +1,10 @@
 #include "callers/caller_names.h"
 
-#include "paper/phone_list.h"
+#include "cards/list_name.h"
 
 namespace orvan::callers {
 
-std::string CardName(const CardRecord& card) { return paper::EntryOf(card).name; }
+std::string CardName(const CardRecord& card) { return ListName(card); }
 
 const char* PlaceWord(Place place) { return place == Place::kHome ? "home" : "work"; }
 

@@ -17,6 +17,7 @@
 #include "devices/serial_device_string.h"
 #include "files/files.h"
 #include "files/io_error.h"
+#include "text/show_controls.h"
 #include "text/text_format.h"
 
 namespace orvan::callers {
@@ -79,8 +80,8 @@ class Listener {
     // From here on the port is given back however the listening ends.
     try {
       if (!TurnOnCallerId()) return status_;
-      err_ << "orvan-cards: listening for calls on " << WithoutControls(port_->path()) << " ("
-           << WithoutControls(device_string) << "), caller ID on" << std::endl;
+      err_ << "orvan-cards: listening for calls on " << ShowControls(port_->path()) << " ("
+           << ShowControls(device_string) << "), caller ID on" << std::endl;
       while (!stopped_) {
         switch (Wait(tracker_.Deadline())) {
           case Wake::kPort:
@@ -103,7 +104,7 @@ class Listener {
   enum class Wake { kPort, kStop, kTimeout };
 
   int Fail(const std::string& why) {
-    err_ << "orvan-cards: " << WithoutControls(why) << std::endl;
+    err_ << "orvan-cards: " << ShowControls(why) << std::endl;
     return 1;
   }
 

@@ -16,7 +16,7 @@
 #include "callers/testing/stand_in_modem.h"
 #include "cards/testing/card_fixtures.h"
 #include "files/io_error.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::test {
 namespace {

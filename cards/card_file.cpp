@@ -186,13 +186,14 @@ void CardFile::SaveAllCards(const CardTable& cards, int card_count) {
     if (!used) entries.push_back(known);
   }
   WriteIdentities(entries);
-  unsigned mode = file_.is_open() ? file_.Mode() : 0644u;
   // The card file's own descriptor closes before the rename (a record
   // written through it afterwards would land in the replaced file), but its
   // lock, and that of the new file, stay until the rename is on disk: a
   // program started meanwhile is refused, never left on the old file.
-  ReplaceFile(
-      folder_, kTempFileName, kCardFileName, bytes, mode, [this] { file_.CloseKeepingLock(); }, true);
+  ReplaceOptions how;
+  how.before_rename = [this] { file_.CloseKeepingLock(); };
+  how.lock_replacement = true;
+  ReplaceFile(folder_, kTempFileName, kCardFileName, bytes, how);
   file_.Unlock();
 }
 

@@ -7,6 +7,8 @@
 
 #include "cards/testing/card_fixtures.h"
 #include "cards/testing/identity_entries.h"
+#include "files/io_error.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan {
 namespace {

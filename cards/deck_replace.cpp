@@ -45,14 +45,12 @@ void RemoveMadeDeck(const Folder& folder, const OpenedDeck& deck) {
 bool HasCardFile(const Folder& folder) { return folder.Exists(kCardFileName); }
 
 void CopyCardFile(const Folder& folder, const std::string& backup) {
-  // With the card file's permissions: a private card file has a private copy.
-  struct stat st;
-  if (::fstatat(folder.fd(), kCardFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno("stat", kCardFileName);
-  ReplaceFile(folder, backup + "~", backup, folder.ReadText(kCardFileName, kMaxCopy),
-              static_cast<unsigned>(st.st_mode & 07777));
-  // And its owner, where the one who copies may give it (root in another
-  // user's folder): the copy is theirs as the card file is.
-  (void)!::fchownat(folder.fd(), backup.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+  // With the card file's permissions, owner and group: a private card file
+  // has a private copy, and root's import in another user's folder leaves
+  // the copy theirs as the card file is.
+  ReplaceOptions how;
+  how.model = kCardFileName;
+  ReplaceFile(folder, backup + "~", backup, folder.ReadText(kCardFileName, kMaxCopy), how);
 }
 
 DeckReplacement ReplaceDeck(CardFile& file, const Folder& folder, const OpenedDeck& deck, const CardTable& cards,

@@ -9,7 +9,7 @@
 #include "cards/testing/card_folder.h"
 #include "cards/testing/identity_entries.h"
 #include "files/io_error.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "devices/system_devices.h"
 #include "files/io_error.h"
-#include "tests/dialer_scripts.h"
-#include "tests/scoped_env.h"
+#include "tests/support/dialer_scripts.h"
+#include "tests/support/scoped_env.h"
 
 namespace orvan::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "devices/printer_file.h"
 #include "devices/serial_termios.h"
 #include "files/io_error.h"
-#include "tests/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace orvan::test {
 namespace {

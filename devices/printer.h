@@ -2,18 +2,30 @@
 // Where printed lines go. One print action (a label, a listing) is one job.
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "devices/child_process.h"
 
 namespace orvan {
 
 class Printer {
  public:
   virtual ~Printer() = default;
+  // How the printer waits for a helper program that is slow to take a line
+  // or to finish a job (the spooler): the print command waits through its
+  // console, as the phone handler's dial does, so that keys typed meanwhile
+  // are dropped and a signal that ends the program ends the wait at once.
+  // Without one, poll alone.
+  void SetWait(ReadableWait wait) { wait_ = wait ? std::move(wait) : ReadableWait(PollReadable); }
   virtual void BeginJob() = 0;
   // Prints one line of code page 437 bytes; the printer ends it with CR LF.
   // A failure throws IoError with a number of the device group.
   virtual void PrintLine(std::string_view text) = 0;
   // Ends the job; throws IoError when the job as a whole failed.
   virtual void EndJob() = 0;
+
+ protected:
+  ReadableWait wait_ = PollReadable;
 };
 
 // The character set of what reaches the printer. The lines are code page

@@ -1,7 +1,7 @@
 #include "devices/printer_spooler.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +21,11 @@ namespace orvan {
 namespace {
 
 // Writes all of `line` to lp's input, waiting at most until `deadline` for
-// a spooler that stopped reading. Returns 0 or the errno (ETIMEDOUT).
-int WriteBounded(int fd, const std::string& line, Clock::time_point deadline) {
+// a spooler that stopped reading. The wait is `wait` on `room`, a
+// descriptor readable while the input has room (an epoll of it), so that
+// the printer's wait is the one the program's console gives. Returns 0 or
+// the errno (ETIMEDOUT).
+int WriteBounded(int fd, int room, const std::string& line, Clock::time_point deadline, const ReadableWait& wait) {
   size_t done = 0;
   while (done < line.size()) {
     ssize_t n = ::write(fd, line.data() + done, line.size() - done);
@@ -33,8 +36,7 @@ int WriteBounded(int fd, const std::string& line, Clock::time_point deadline) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return errno;
     if (Clock::now() >= deadline) return ETIMEDOUT;
-    pollfd p{fd, POLLOUT, 0};
-    ::poll(&p, 1, MillisecondsUntil(deadline));
+    wait(room, deadline);
   }
   return 0;
 }
@@ -42,6 +44,7 @@ int WriteBounded(int fd, const std::string& line, Clock::time_point deadline) {
 }  // namespace
 
 SpoolerPrinter::~SpoolerPrinter() {
+  wait_ = PollReadable;  // whatever console the jobs waited through may be gone
   Finish(limit_);
   // What is still running at the end is killed and reaped; one stuck past
   // even that is left to init, which reaps it once the program has ended.
@@ -85,8 +88,17 @@ void SpoolerPrinter::Start() {
   }
   pid_ = pid;
   input_ = fds[1];
-  // Writes wait in poll, bounded, for a spooler that does not read.
+  // Writes wait, bounded, for a spooler that does not read: on an epoll of
+  // the input, readable while the input has room.
   ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
+  room_ = ::epoll_create1(EPOLL_CLOEXEC);
+  epoll_event want{};
+  want.events = EPOLLOUT;
+  if (room_ < 0 || ::epoll_ctl(room_, EPOLL_CTL_ADD, input_, &want) != 0) {
+    const int e = errno;
+    Abandon(true);
+    ThrowPrinterError(PrinterOpenErrorNumber(e), "cannot wait for lp", e);
+  }
 }
 
 void SpoolerPrinter::PrintLine(std::string_view text) {
@@ -102,7 +114,14 @@ void SpoolerPrinter::PrintLine(std::string_view text) {
       throw;
     }
   }
-  const int e = WriteBounded(input_, PrintText(text, charset_) + "\r\n", Clock::now() + limit_);
+  int e;
+  try {
+    e = WriteBounded(input_, room_, PrintText(text, charset_) + "\r\n", Clock::now() + limit_, wait_);
+  } catch (...) {
+    // The program ends in the wait: the job, cut short, must not print.
+    Abandon(true);
+    throw;
+  }
   if (e == 0) return;
   lines_failed_ = true;
   // lp closed its input (it has ended or is ending: its end says why) or
@@ -137,12 +156,33 @@ std::string SpoolerPrinter::FailureReport() const {
   return "lp could not be waited for";
 }
 
-SpoolerPrinter::End SpoolerPrinter::Finish(std::chrono::milliseconds wait) {
+void SpoolerPrinter::CloseInput() {
   if (input_ >= 0) ::close(input_);
-  input_ = -1;
-  if (pid_ < 0) return End::kDone;
+  if (room_ >= 0) ::close(room_);
+  input_ = room_ = -1;
+}
+
+void SpoolerPrinter::Abandon(bool stop) {
+  CloseInput();
+  if (pid_ < 0) return;
   const pid_t pid = std::exchange(pid_, -1);
-  const std::optional<int> status = WaitForChild(pid, Clock::now() + wait);
+  if (!stop) return;  // the whole job is with lp: left to print it
+  ::kill(pid, SIGTERM);
+  stopped_.push_back(pid);
+}
+
+SpoolerPrinter::End SpoolerPrinter::Finish(std::chrono::milliseconds wait) {
+  CloseInput();
+  if (pid_ < 0) return End::kDone;
+  std::optional<int> status;
+  try {
+    status = WaitForChild(pid_, Clock::now() + wait, wait_);
+  } catch (...) {
+    // The program ends in the wait for a job lp has whole.
+    Abandon(false);
+    throw;
+  }
+  const pid_t pid = std::exchange(pid_, -1);
   if (!status) {
     // The job is reported as failed, so it must not print later on.
     ::kill(pid, SIGTERM);

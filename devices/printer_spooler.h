@@ -9,7 +9,10 @@
 // kind of printer prints it.
 // A spooler that hangs is waited for at most a time limit (10 s): the job is
 // then a device time-out and the program goes on; lp is stopped and reaped
-// at the next job or at the end, never left a zombie.
+// at the next job or at the end, never left a zombie. The waits are the
+// printer's wait (Printer::SetWait): a signal that ends the program there
+// ends it at once, lp stopped when the job was cut short and left to print
+// when it has the job whole.
 #include <sys/types.h>
 
 #include <chrono>
@@ -53,6 +56,10 @@ class SpoolerPrinter : public Printer {
   void Start();
   // Closes the input and waits for lp, at most `wait`.
   End Finish(std::chrono::milliseconds wait);
+  void CloseInput();
+  // Leaves the job when the program ends in its wait: lp is stopped
+  // (`stop`, for a job cut short) or left to print the job it has whole.
+  void Abandon(bool stop);
   // Why lp failed: its own words, or how it ended.
   std::string FailureReport() const;
   // Reaps each lp that outlived its limit and has ended since.
@@ -62,6 +69,7 @@ class SpoolerPrinter : public Printer {
   PrintCharset charset_;
   pid_t pid_ = -1;
   int input_ = -1;
+  int room_ = -1;  // an epoll of input_, readable while it has room
   int status_ = 0;                     // lp's wait status, once it ended
   std::unique_ptr<MemoryFile> words_;  // lp's output and errors for this job
   bool lines_failed_ = false;

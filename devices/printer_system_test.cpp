@@ -1,6 +1,7 @@
 // The machine's printers, through real files and real processes: a file
 // named by ORVAN_PRINTER, and stand-in lp scripts on PATH.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <sys/wait.h>
@@ -17,9 +18,9 @@
 #include "devices/printer_spooler.h"
 #include "devices/system_devices.h"
 #include "files/io_error.h"
-#include "tests/pty_pair.h"
-#include "tests/scoped_env.h"
-#include "tests/temp_dir.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::test {
 namespace {
@@ -295,6 +296,63 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatHangsIsATimeOutAndIsReapedLater) {
       if (!reaped) std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(reaped) << c.what << ": lp " << hung << " left unreaped";
+  }
+}
+
+// True when the file `name` of `dir` holds a whole line.
+bool HasLine(const TempDir& dir, const std::string& name) {
+  return dir.Exists(name) && dir.Read(name).find('\n') != std::string::npos;
+}
+
+// Every wait of the spooler (for room in lp's input, for lp's end) is the
+// printer's wait, which the program gives through its console. When that
+// wait ends the program (a signal), the job ends at once: lp is stopped
+// when the job was cut short, and left to print a job it has whole.
+TEST_F(SpoolerPrinterTest, EveryWaitIsThePrintersOwnAndItsEndEndsTheJobAtOnce) {
+  struct ProgramEnds {};
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<std::string> lines;
+    bool stopped;
+  } cases[] = {
+      {"never reads", "exec sleep 30", std::vector<std::string>(200, std::string(500, 'X')), true},
+      {"reads, then takes its time", "cat > /dev/null; exec sleep 30", {"ONE", "TWO"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(out_.File("pid").c_str());
+    bin_.WriteScript("lp", "echo $$ > '" + out_.File("pid") + "'\n" + c.body);
+    int waits = 0;
+    {
+      SpoolerPrinter printer(10s);
+      printer.SetWait([&](int, Clock::time_point) -> bool {
+        ++waits;
+        // The program's end comes once lp is known to run (its id written).
+        for (int i = 0; i < 1000 && !HasLine(out_, "pid"); ++i) std::this_thread::sleep_for(10ms);
+        throw ProgramEnds{};
+      });
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_THROW(
+          {
+            printer.BeginJob();
+            for (const std::string& line : c.lines) printer.PrintLine(line);
+            printer.EndJob();
+          },
+          ProgramEnds);
+      EXPECT_EQ(waits, 1);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the time limit was waited out";
+    }
+    ASSERT_TRUE(HasLine(out_, "pid"));
+    const pid_t lp = static_cast<pid_t>(std::stol(out_.Read("pid")));
+    if (c.stopped) {
+      EXPECT_TRUE(Reaped(lp)) << "lp was left to print a job cut short";
+    } else {
+      EXPECT_EQ(::kill(lp, 0), 0) << "lp was stopped with the whole job";
+      ::kill(lp, SIGKILL);
+      int status;
+      ::waitpid(lp, &status, 0);
+    }
   }
 }
 

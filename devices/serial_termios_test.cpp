@@ -8,8 +8,8 @@
 
 #include "devices/system_devices.h"
 #include "files/io_error.h"
-#include "tests/pty_pair.h"
-#include "tests/temp_dir.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::test {
 namespace {

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "files/file_calls.h"
+#include "files/file_mode.h"
 #include "files/io_error.h"
 
 namespace orvan {
@@ -25,16 +27,14 @@ void CheckName(const std::string& name) {
     throw IoError(err::kBadFileName, "bad file name: " + name);
 }
 
-// Gives the new file `fd` the owner and group of the file it is to replace,
-// so that a replacement made by root leaves another user's file theirs. A
-// user who may not give a file away keeps at least the group where it is
-// one of theirs; the replacement goes on either way. Called before the
-// mode is set: a change of owner clears the set-id bits.
-void KeepOwner(const Folder& folder, const std::string& target, int fd) {
-  struct stat old;
-  if (::fstatat(folder.fd(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) return;
-  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
-  (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+// A name in the folder that no file has, for the new version of `target`:
+// hidden, and marked as a temporary file.
+std::string FreshName(const std::string& target) {
+  static std::random_device source;
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = "." + target.substr(0, 200) + ".";
+  for (int i = 0; i < 8; ++i) name += kLetters[source() % (sizeof kLetters - 1)];
+  return name + "~";
 }
 
 }  // namespace
@@ -144,13 +144,11 @@ void Folder::WriteText(const std::string& name, std::string_view bytes) const {
   // The new contents go to a temporary file that replaces the old one in one
   // step, so a crash or a full disk never leaves a settings file cut short.
   struct stat st;
-  unsigned mode = 0644;
   if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": write: is a folder");
     if (S_ISLNK(st.st_mode)) throw IoError(err::kPathFileAccess, name + ": write: is a symbolic link");
-    mode = static_cast<unsigned>(st.st_mode & 07777);
   }
-  ReplaceFile(*this, name + "~", name, bytes, mode);
+  ReplaceFile(*this, name + "~", name, bytes);
 }
 
 void Folder::Remove(const std::string& name) const {
@@ -180,7 +178,23 @@ RecordFile::RecordFile(const Folder& folder, const std::string& name, size_t rec
 void RecordFile::Open() {
   // A symbolic link is never followed: writes through it would land outside
   // the folder, and the exit rewrite would replace the link, not its target.
-  fd_ = OpenAt(dir_fd_, name_, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  fd_ = OpenAt(dir_fd_, name_, kFlags);
+  if (fd_ < 0 && errno == ENOENT) {
+    // A new file gets its mode and owner before anyone may open it.
+    fd_ = OpenAt(dir_fd_, name_, kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd_ >= 0) {
+      try {
+        SetOwnerAndMode(fd_, dir_fd_, name_);
+      } catch (...) {
+        ::close(std::exchange(fd_, -1));
+        ::unlinkat(dir_fd_, name_.c_str(), 0);
+        throw;
+      }
+    } else if (errno == EEXIST) {
+      fd_ = OpenAt(dir_fd_, name_, kFlags);  // made by another program meanwhile
+    }
+  }
   if (fd_ < 0) {
     if (errno == ELOOP) throw IoError(err::kPathFileAccess, name_ + ": open: is a symbolic link");
     ThrowErrno("open", name_);
@@ -284,12 +298,6 @@ void RecordFile::Write(int64_t n, const uint8_t* data) {
   if (Injected(SysOp::Fsync, name_) || ::fdatasync(fd_) != 0) ThrowErrno("fsync", name_);
 }
 
-unsigned RecordFile::Mode() const {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) ThrowErrno("stat", name_);
-  return static_cast<unsigned>(st.st_mode & 07777);
-}
-
 void RecordFile::Close() {
   if (fd_ < 0) return;
   int fd = std::exchange(fd_, -1);
@@ -310,13 +318,26 @@ void RecordFile::Unlock() {
   if (lock_fd_ >= 0) ::close(std::exchange(lock_fd_, -1));
 }
 
-void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target, std::string_view bytes,
-                 unsigned mode, const std::function<void()>& before_rename, bool lock_replacement) {
-  CheckName(temp);
+void ReplaceFile(const Folder& folder, const std::string& temp_name, const std::string& target,
+                 std::string_view bytes, const ReplaceOptions& options) {
   CheckName(target);
-  ::unlinkat(folder.fd(), temp.c_str(), 0);  // an old temporary file of that name is discarded
-  int fd = OpenAt(folder.fd(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
-  if (fd < 0) ThrowErrno("create", temp);
+  std::string temp = temp_name;
+  int fd = -1;
+  if (temp.empty()) {
+    // A fresh name: O_EXCL makes sure it was nobody's file.
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+      temp = FreshName(target);
+      fd = OpenAt(folder.fd(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+  } else {
+    CheckName(temp);
+    ::unlinkat(folder.fd(), temp.c_str(), 0);  // an old temporary file of that name is discarded
+    fd = OpenAt(folder.fd(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
+  }
+  // Reports name a fresh temporary by the file it is for.
+  const std::string shown = temp_name.empty() ? target : temp;
+  if (fd < 0) ThrowErrno("create", shown);
   // Holds the new file's lock (a second descriptor of it) up to the end.
   struct LockHolder {
     int fd = -1;
@@ -326,25 +347,24 @@ void ReplaceFile(const Folder& folder, const std::string& temp, const std::strin
   } holder;
   auto discard = [&] { ::unlinkat(folder.fd(), temp.c_str(), 0); };
   try {
-    if (lock_replacement) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ThrowErrno("lock", temp);
+    if (options.lock_replacement) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ThrowErrno("lock", shown);
       holder.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-      if (holder.fd < 0) ThrowErrno("lock", temp);
+      if (holder.fd < 0) ThrowErrno("lock", shown);
     }
-    KeepOwner(folder, target, fd);
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) ThrowErrno("chmod", temp);
-    WriteAll(fd, bytes.data(), bytes.size(), -1, temp);
-    Sync(fd, temp);
+    SetOwnerAndMode(fd, folder.fd(), target, options.model);
+    WriteAll(fd, bytes.data(), bytes.size(), -1, shown);
+    Sync(fd, shown);
   } catch (...) {
     ::close(fd);
     discard();
     throw;
   }
   try {
-    CloseChecked(fd, temp);
-    if (before_rename) before_rename();
+    CloseChecked(fd, shown);
+    if (options.before_rename) options.before_rename();
     if (Injected(SysOp::Rename, target) || ::renameat(folder.fd(), temp.c_str(), folder.fd(), target.c_str()) != 0)
-      ThrowErrno("rename", temp);
+      ThrowErrno("rename", shown);
   } catch (...) {
     discard();
     throw;

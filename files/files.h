@@ -11,8 +11,10 @@ namespace orvan {
 
 // A seam under the file operations for the failure tests: when set, it is
 // asked before each system call and may make it fail with an errno, or (for
-// writes) write only a part. Never set by the program itself.
-enum class SysOp { Open, Read, Write, Fsync, Rename, Unlink, Close, Lock, Link };
+// writes) write only a part. Never set by the program itself. Exchange is a
+// rename with RENAME_EXCHANGE or RENAME_NOREPLACE: EINVAL there stands for a
+// file system without them.
+enum class SysOp { Open, Read, Write, Fsync, Rename, Unlink, Close, Lock, Link, Exchange };
 struct InjectedFault {
   int errnum = 0;         // non-zero: the call fails with this errno
   long short_write = -1;  // >= 0: a write stores only this many bytes
@@ -47,7 +49,8 @@ class Folder {
   // not followed (IoError 75), by this nor by WriteText.
   std::string ReadText(const std::string& name, size_t limit = 1 << 16) const;
   // Makes the file hold `bytes`: written to NAME~, synced, and renamed over
-  // NAME in one step (the old file's permissions, owner and group kept).
+  // NAME in one step (the old file's permissions, owner and group kept; a
+  // new file's as SetOwnerAndMode gives them).
   void WriteText(const std::string& name, std::string_view bytes) const;
   void Remove(const std::string& name) const;
   // Makes `to` the file `from` in one step, and syncs the folder.
@@ -87,8 +90,6 @@ class RecordFile {
   void ReadRecords(int64_t first, int64_t count, uint8_t* out) const;
   // Writes record n and makes it durable before returning.
   void Write(int64_t n, const uint8_t* data);
-  // The file's permission bits, for a replacement to copy.
-  unsigned Mode() const;
   void Close();
   // Closes the file as Close does, but its lock stays until Unlock (or the
   // end of this object): a rewrite that replaces the file closes it before
@@ -108,16 +109,27 @@ class RecordFile {
   int lock_fd_ = -1;  // holds the lock after CloseKeepingLock
 };
 
-// Writes `bytes` into a new file `temp` in the folder (with permissions
-// `mode`, and the owner and group of `target` where the system lets this
-// program give them), syncs it, and renames it over `target` in one step. On any
+// How ReplaceFile makes and places the new file.
+struct ReplaceOptions {
+  // Runs after the temporary file is safe on disk and before the rename
+  // (the card file closes its own descriptor there).
+  std::function<void()> before_rename;
+  // The new file is locked (as RecordFile::TryLock locks) from its creation
+  // until the rename and the folder's sync are done, so that no other
+  // program takes it over half-way.
+  bool lock_replacement = false;
+  // The file whose mode, owner and group the new one takes, in place of the
+  // target's (SetOwnerAndMode): the card file, for a copy of it.
+  std::string model;
+};
+
+// Writes `bytes` into a new file `temp` in the folder (an old file of that
+// name is discarded first; with `temp` empty, a fresh name of its own that
+// no file has, so that no other file is touched), syncs it, and renames it
+// over `target` in one step. The new file has the mode, owner and group of
+// the file it replaces, or those of a new file (SetOwnerAndMode). On any
 // failure the temporary file is removed and `target` is left as it was.
-// `before_rename` runs after the temporary file is safe on disk and before
-// the rename (the card file closes its own descriptor there). With
-// `lock_replacement` the new file is locked (as RecordFile::TryLock locks)
-// from its creation until the rename and the folder's sync are done, so
-// that no other program takes it over half-way.
 void ReplaceFile(const Folder& folder, const std::string& temp, const std::string& target, std::string_view bytes,
-                 unsigned mode, const std::function<void()>& before_rename = {}, bool lock_replacement = false);
+                 const ReplaceOptions& options = {});
 
 }  // namespace orvan

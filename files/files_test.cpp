@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "files/io_error.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan {
 namespace {
@@ -76,7 +76,7 @@ TEST(ReplaceFile, ReplacesTheTargetWithTheOldPermissions) {
   dir.Write("T.REC", "old");
   ::chmod(dir.File("T.REC").c_str(), 0640);
   Folder f(dir.path());
-  ReplaceFile(f, "T.TMP", "T.REC", "new", 0640);
+  ReplaceFile(f, "T.TMP", "T.REC", "new");
   EXPECT_EQ(dir.Read("T.REC"), "new");
   EXPECT_FALSE(dir.Exists("T.TMP"));
   struct stat st;
@@ -103,7 +103,7 @@ TEST(ReplaceFile, AnyFailureBeforeTheRenameLeavesTheTargetAlone) {
       if (c.fault.short_write >= 0) return InjectedFault{writes++ == 0 ? 0 : ENOSPC, 100};
       return c.fault;
     });
-    EXPECT_THROW(ReplaceFile(f, "T.TMP", "T.REC", std::string(1000, 'n'), 0644), IoError);
+    EXPECT_THROW(ReplaceFile(f, "T.TMP", "T.REC", std::string(1000, 'n')), IoError);
     SetFaultHook(nullptr);
     EXPECT_EQ(dir.Read("T.REC"), "old") << static_cast<int>(c.op);
     EXPECT_FALSE(dir.Exists("T.TMP")) << static_cast<int>(c.op);

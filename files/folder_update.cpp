@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/file_calls.h"
+#include "files/file_mode.h"
 #include "files/files.h"
 #include "files/io_error.h"
 
@@ -73,10 +74,13 @@ void OneByOne(const Folder& folder, const FolderChanges& changes) {
   }
 }
 
-void WriteNew(int dir_fd, const std::string& name, const std::string& bytes, unsigned mode) {
-  int fd = OpenAt(dir_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, static_cast<mode_t>(mode));
+// Writes the new version of `name` of the folder `old_fd` into the folder
+// `dir_fd`, with the mode and owner SetOwnerAndMode gives it there.
+void WriteNew(int dir_fd, int old_fd, const std::string& name, const std::string& bytes) {
+  int fd = OpenAt(dir_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
   if (fd < 0) ThrowErrno("create", name);
   try {
+    SetOwnerAndMode(fd, old_fd, name);
     WriteAll(fd, bytes.data(), bytes.size(), -1, name);
     Sync(fd, name);
   } catch (...) {
@@ -120,6 +124,9 @@ void UpdateFolder(const std::string& path, const FolderChanges& changes) {
   try {
     temp_fd = ::openat(parent.fd(), temp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (temp_fd < 0) ThrowErrno("open folder", temp);
+    // The folder's owner too, where this program may give it (root in a
+    // user's folder): the new folder takes the old one's place.
+    if (::fchown(temp_fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(temp_fd, static_cast<uid_t>(-1), st.st_gid);
     if (::fchmod(temp_fd, st.st_mode & 07777) != 0) ThrowErrno("chmod", temp);
     for (const std::string& n : names) {
       if (changes.count(n)) continue;
@@ -132,14 +139,8 @@ void UpdateFolder(const std::string& path, const FolderChanges& changes) {
         ThrowErrno("link", n);
       }
     }
-    for (const auto& [name, bytes] : changes) {
-      if (!bytes) continue;
-      struct stat old;
-      unsigned mode = ::fstatat(folder.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
-                          ? static_cast<unsigned>(old.st_mode & 07777)
-                          : 0644u;
-      WriteNew(temp_fd, name, *bytes, mode);
-    }
+    for (const auto& [name, bytes] : changes)
+      if (bytes) WriteNew(temp_fd, folder.fd(), name, *bytes);
     Sync(temp_fd, temp);
     if (Injected(SysOp::Rename, w.base) ||
         ::renameat2(parent.fd(), temp.c_str(), parent.fd(), w.base.c_str(), RENAME_EXCHANGE) != 0) {

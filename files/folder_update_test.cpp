@@ -10,7 +10,7 @@
 
 #include "files/files.h"
 #include "files/io_error.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan {
 namespace {

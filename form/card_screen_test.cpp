@@ -5,7 +5,7 @@
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
 #include "terminal/testing/screen_checks.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "text/cp437.h"
 #include "ui/draw_box.h"
 #include "ui/paint.h"

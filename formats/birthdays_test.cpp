@@ -12,7 +12,7 @@
 #include "formats/card_import.h"
 #include "formats/csv_layouts.h"
 #include "formats/vcard_reader.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::formats {
 

@@ -71,7 +71,8 @@ bool ValidUtf8Prefix(std::string_view bytes, size_t* carry) {
 }  // namespace
 
 InputText::InputText(std::streambuf& source) : source_(source) {
-  char head[4];
+  // Enough of the text to tell UTF-16 without a mark by its zero bytes.
+  char head[512];
   first_.assign(head, static_cast<size_t>(std::max<std::streamsize>(source_.sgetn(head, sizeof head), 0)));
   for (const Mark& m : kMarks) {
     if (first_.rfind(m.bytes, 0) != 0) continue;
@@ -79,9 +80,15 @@ InputText::InputText(std::streambuf& source) : source_(source) {
     if (encoding_ == Encoding::kUtf16Le || encoding_ == Encoding::kUtf16Be) {
       utf16_.emplace(encoding_ == Encoding::kUtf16Be);
       first_.erase(0, m.bytes.size());
+      mark_size_ = m.bytes.size();
     }
-    break;
+    return;
   }
+  const Utf16Order order = GuessUtf16(first_);
+  if (order == Utf16Order::kNone) return;
+  encoding_ = order == Utf16Order::kBigEndian ? Encoding::kUtf16Be : Encoding::kUtf16Le;
+  without_mark_ = true;
+  utf16_.emplace(order == Utf16Order::kBigEndian);
 }
 
 const char* InputText::Name(Encoding e) {
@@ -103,7 +110,10 @@ void InputText::Fill() {
     return;
   }
   utf16_->Decode(bytes, buf_);
-  if (end_) utf16_->Finish(buf_);
+  if (end_) {
+    const std::optional<size_t> broken = utf16_->Finish(buf_);
+    if (broken) broken_at_ = mark_size_ + *broken;
+  }
 }
 
 InputText::int_type InputText::underflow() {

@@ -1,7 +1,8 @@
 #pragma once
 // The text of an input file as the vCard and CSV readers take it: UTF-8
-// (or what passes for it) as it is, UTF-16 with a byte order mark turned
-// into UTF-8 as it is read. A CSV file that is not valid UTF-8 comes from a
+// (or what passes for it) as it is, UTF-16 (told by its byte order mark, or
+// without one by the zero bytes of its ASCII characters) turned into UTF-8
+// as it is read. A CSV file that is not valid UTF-8 comes from a
 // Windows program and is read as Windows-1252, the code page such programs
 // write.
 #include <cstddef>
@@ -18,14 +19,20 @@ namespace orvan::formats {
 
 class InputText : public std::streambuf {
  public:
-  // What the byte order mark at the start says; kPlain without one (or with
-  // UTF-8's, which the readers skip themselves).
+  // What the byte order mark at the start says, or for UTF-16 without one
+  // the first bytes; kPlain otherwise (UTF-8's mark the readers skip
+  // themselves).
   enum class Encoding { kPlain, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
 
   // Reads the first bytes of `source` at once, for the byte order mark.
   explicit InputText(std::streambuf& source);
 
   Encoding encoding() const { return encoding_; }
+  bool without_mark() const { return without_mark_; }
+  // Once the text is read to its end: the byte (from the start of the
+  // file) where a UTF-16 text's broken last unit begins (a byte left alone,
+  // a high surrogate without its low one); nullopt for a whole text.
+  std::optional<size_t> broken_at() const { return broken_at_; }
   // "UTF-16LE" and the like, as reports name them.
   static const char* Name(Encoding e);
   // Up to `n` bytes of the text from where reading stands, not taken.
@@ -40,6 +47,9 @@ class InputText : public std::streambuf {
 
   std::streambuf& source_;
   Encoding encoding_ = Encoding::kPlain;
+  bool without_mark_ = false;
+  size_t mark_size_ = 0;
+  std::optional<size_t> broken_at_;
   std::string first_;  // bytes read for the byte order mark, not yet given
   std::optional<Utf16Decoder> utf16_;
   std::string buf_;

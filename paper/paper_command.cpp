@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "cards/card_folder_files.h"
 #include "cards/label_lines.h"
 #include "cards/report_name.h"
 #include "cards/shown_value.h"
@@ -14,6 +15,7 @@
 #include "paper/phone_list.h"
 #include "paper/print_system.h"
 #include "text/cp437.h"
+#include "text/show_controls.h"
 #include "text/text_format.h"
 
 namespace orvan::paper {
@@ -29,16 +31,20 @@ std::string DateText(std::time_t t) {
   return text;
 }
 
-// Writes the PDF to its file in one step (never over the card file), or to
-// standard output.
-void WriteOutput(const std::string& path, const std::string& pdf, const std::string& card_file, std::ostream& out) {
+// A line of the report on standard error, with every control character in
+// it (of a name, a file's name, a look-up code typed) shown as plain
+// characters, as every report line of orvan-cards.
+void Tell(std::ostream& err, const std::string& line) { err << ShowControls(line) << "\n"; }
+
+// Writes the PDF to its file in one step, or to standard output.
+void WriteOutput(const std::string& path, const std::string& pdf, std::ostream& out) {
   if (path == "-") {
     out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
     out.flush();
     if (!out) throw IoError(err::kDiskFull, "standard output: write failed");
     return;
   }
-  WriteOutputFile(path, pdf, card_file);
+  WriteOutputFile(path, pdf);
 }
 
 struct Made {
@@ -51,17 +57,18 @@ struct Made {
 // `chosen`: the places in `cards` of the cards to put on paper.
 Made MakeLabels(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::vector<size_t>& chosen,
                 std::ostream& err) {
+  using Address = PaperOptions::Address;
+  const char* which = o.address == Address::kHome ? "home" : o.address == Address::kWork ? "work" : "home or work";
   std::vector<LabelText> labels;
   for (size_t n : chosen) {
-    if (!HasAddress(cards[n], o.work)) {
-      err << ReportName(static_cast<long>(n + 1), cards[n]) << ": no " << (o.work ? "work" : "home")
-          << " address; left out\n";
+    const bool work = o.address == Address::kWork || (o.address == Address::kEither && !HasAddress(cards[n], false));
+    if (!HasAddress(cards[n], work)) {
+      Tell(err, ReportName(static_cast<long>(n + 1), cards[n]) + ": no " + which + " address; left out");
       continue;
     }
-    labels.push_back(LabelTextOf(cards[n], o.work));
+    labels.push_back(LabelTextOf(cards[n], work));
   }
-  if (labels.empty())
-    throw PaperError(std::string("no card has a ") + (o.work ? "work" : "home") + " address to print");
+  if (labels.empty()) throw PaperError(std::string("no card has a ") + which + " address to print");
   LabelLayout layout{o.sheet, o.skip, o.frames};
   Made m;
   m.title = "Address labels";
@@ -81,7 +88,7 @@ Made MakeBook(const PaperOptions& o, const std::vector<CardRecord>& cards, const
   std::vector<CardRecord> listed;
   for (size_t n : chosen) {
     if (!HasListing(cards[n])) {
-      err << ReportName(static_cast<long>(n + 1), cards[n]) << ": no name and no number; left out\n";
+      Tell(err, ReportName(static_cast<long>(n + 1), cards[n]) + ": no name and no number; left out");
       continue;
     }
     listed.push_back(cards[n]);
@@ -104,26 +111,30 @@ Made MakeBook(const PaperOptions& o, const std::vector<CardRecord>& cards, const
 
 int RunPaper(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::string& card_file,
              std::ostream& out, std::ostream& err) {
+  for (const std::string& w : o.warnings) Tell(err, "orvan-cards: " + w);
   try {
+    if (!o.print && o.output != "-") {
+      const size_t slash = card_file.rfind('/');
+      RefuseCardFolderFile(o.output, slash == std::string::npos ? "." : card_file.substr(0, slash + 1));
+    }
     std::vector<size_t> chosen;
-    const std::string code = Cp437FromUtf8(o.only.value_or(""));
     for (size_t n = 0; n < cards.size(); ++n)
-      if (!o.only || ShownValue(cards[n], kCode) == TrimShownBlanks(code)) chosen.push_back(n);
+      if (!o.only || o.only->Chooses(cards[n])) chosen.push_back(n);
     if (chosen.empty())
-      throw PaperError(o.only ? "no card has the look-up code \"" + *o.only + "\"" : std::string("no cards"));
+      throw PaperError(o.only ? "no card has the look-up code \"" + o.only->text() + "\"" : std::string("no cards"));
     const Made m = IsLabels(o.verb) ? MakeLabels(o, cards, chosen, err) : MakeBook(o, cards, chosen, err);
     if (o.print) {
       SendToPrintSystem(m.pdf, PrintJob{o.printer, m.title, m.lp_options});
-      err << "sent to the print system: " << m.what << "\n";
+      Tell(err, "sent to the print system: " + m.what);
     } else {
-      WriteOutput(o.output, m.pdf, card_file, out);
-      err << (o.output == "-" ? "standard output" : o.output) << ": " << m.what << "\n";
+      WriteOutput(o.output, m.pdf, out);
+      Tell(err, (o.output == "-" ? "standard output" : o.output) + ": " + m.what);
     }
     return 0;
   } catch (const PaperError& e) {
-    err << "orvan-cards: " << e.what() << "; nothing " << (o.print ? "printed" : "written") << "\n";
+    Tell(err, std::string("orvan-cards: ") + e.what() + "; nothing " + (o.print ? "printed" : "written"));
   } catch (const IoError& e) {
-    err << "orvan-cards: " << e.what() << "; nothing written\n";
+    Tell(err, std::string("orvan-cards: ") + e.what() + "; nothing written");
   }
   return 1;
 }

@@ -13,9 +13,9 @@
 #include "cards/testing/card_fixtures.h"
 #include "paper/paper_command.h"
 #include "paper/testing/paper_options.h"
-#include "tests/pdf_reader.h"
-#include "tests/scoped_env.h"
-#include "tests/temp_dir.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 #include "text/cp437.h"
 
 namespace orvan::paper {

@@ -136,15 +136,49 @@ std::string MediaName(const PaperSize& paper) {
   return text;
 }
 
-PaperSize ChoosePaper(const PaperSources& s) {
-  if (auto p = NamedPaper(s.papersize_variable)) return *p;
-  if (s.locale_name && !SaysNothing(*s.locale_name) && s.locale_width_mm > 0 && s.locale_height_mm > 0)
-    return PaperOfMillimetres(s.locale_width_mm, s.locale_height_mm);
-  if (auto p = NamedPaper(FirstName(s.papersize_file))) return *p;
-  return *NamedPaper("a4");
+std::string PaperName(const PaperSize& paper) {
+  if (!paper.name.empty()) return paper.name;
+  char text[64];
+  std::snprintf(text, sizeof text, "%gx%gmm", std::round(paper.width / kPointsPerMm * 10) / 10,
+                std::round(paper.height / kPointsPerMm * 10) / 10);
+  return text;
 }
 
-PaperSize DefaultPaper() {
+std::string KnownPapers() {
+  std::string names;
+  for (const NamedSize& n : kPapers) names += std::string(names.empty() ? "" : ", ") + n.name;
+  return names + " or WxH with a unit";
+}
+
+PaperSize ChoosePaper(const PaperSources& s, std::vector<std::string>* warnings, const PaperCheck& check) {
+  std::vector<std::string> passed;  // the sources passed over, each with why
+  // A size a source gave: taken when it fits.
+  auto take = [&](const std::string& source, const std::optional<PaperSize>& p) -> std::optional<PaperSize> {
+    if (!p) {
+      passed.push_back(source + ": not a paper size known here (" + KnownPapers() + ")");
+      return std::nullopt;
+    }
+    const std::string why = check ? check(*p) : std::string();
+    if (!why.empty()) {
+      passed.push_back(source + ": " + why);
+      return std::nullopt;
+    }
+    return p;
+  };
+  std::optional<PaperSize> chosen;
+  if (!s.papersize_variable.empty()) chosen = take("PAPERSIZE=" + s.papersize_variable, ParsePaper(s.papersize_variable));
+  if (!chosen && s.locale_name && !SaysNothing(*s.locale_name) && s.locale_width_mm > 0 && s.locale_height_mm > 0)
+    chosen = take("the paper of the locale " + *s.locale_name,
+                  PaperOfMillimetres(s.locale_width_mm, s.locale_height_mm));
+  const std::string in_file = FirstName(s.papersize_file);
+  if (!chosen && !in_file.empty()) chosen = take(s.papersize_file_name + ": " + in_file, ParsePaper(in_file));
+  PaperSize paper = chosen.value_or(*NamedPaper("a4"));
+  if (warnings)
+    for (const std::string& p : passed) warnings->push_back(p + "; " + PaperName(paper) + " used");
+  return paper;
+}
+
+PaperSize DefaultPaper(std::vector<std::string>* warnings, const PaperCheck& check) {
   PaperSources s;
   if (const char* v = std::getenv("PAPERSIZE")) s.papersize_variable = v;
   // The user's locale for paper alone, without changing the program's.
@@ -155,8 +189,9 @@ PaperSize DefaultPaper() {
     ::freelocale(loc);
   }
   const char* conf = std::getenv("PAPERCONF");
-  s.papersize_file = ReadSmallFile(conf && *conf ? conf : "/etc/papersize");
-  return ChoosePaper(s);
+  if (conf && *conf) s.papersize_file_name = conf;
+  s.papersize_file = ReadSmallFile(s.papersize_file_name.c_str());
+  return ChoosePaper(s, warnings, check);
 }
 
 }  // namespace orvan::paper

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "paper/sheets.h"
-#include "tests/scoped_env.h"
-#include "tests/temp_dir.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::paper {
 namespace {
@@ -22,6 +22,7 @@ TEST(PaperSize, ChosenFromTheEnvironmentInItsOrder) {
   const Case cases[] = {
       {"nothing said", {}, "a4"},
       {"PAPERSIZE first", {"Letter", std::string("de_DE.UTF-8"), 210, 297, "a4\n"}, "letter"},
+      {"PAPERSIZE as a size", {"100x150mm", std::string("en_US.UTF-8"), 216, 279, ""}, ""},
       {"PAPERSIZE unknown: on to the locale", {"b17", std::string("en_US.UTF-8"), 216, 279, ""}, "letter"},
       {"the locale's Letter", {"", std::string("en_US.UTF-8"), 216, 279, "a4\n"}, "letter"},
       {"the locale's A4 over the file", {"", std::string("de_DE.UTF-8"), 210, 297, "letter\n"}, "a4"},
@@ -37,6 +38,50 @@ TEST(PaperSize, ChosenFromTheEnvironmentInItsOrder) {
   const PaperSize odd = ChoosePaper({"", std::string("xx_XX"), 200, 250, ""});
   EXPECT_EQ(odd.name, "");
   EXPECT_NEAR(odd.width, 200 * kPointsPerMm, 1e-6);
+}
+
+// A source that gives no size the program can read, or one unfit for the
+// print, is passed over with a warning that names it and the paper used;
+// nothing is taken for A4 without a word.
+TEST(PaperSize, ASizeThatWillNotDoIsPassedOverWithAWarning) {
+  const std::string known = "not a paper size known here (letter, legal, a4, a5 or WxH with a unit)";
+  const PaperCheck book = [](const PaperSize& p) {
+    return p.width < 100 * kPointsPerMm ? std::string("too small") : std::string();
+  };
+  struct Case {
+    const char* what;
+    PaperSources sources;
+    PaperCheck check;
+    const char* paper;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"b5", {"b5", std::nullopt, 0, 0, ""}, {}, "a4", {"PAPERSIZE=b5: " + known + "; a4 used"}},
+      {"tabloid, then the locale",
+       {"tabloid", std::string("en_US.UTF-8"), 216, 279, ""},
+       {},
+       "letter",
+       {"PAPERSIZE=tabloid: " + known + "; letter used"}},
+      {"10x10mm is a size", {"10x10mm", std::nullopt, 0, 0, ""}, {}, "10x10mm", {}},
+      {"10x10mm too small for the print",
+       {"10x10mm", std::nullopt, 0, 0, "letter\n"},
+       book,
+       "letter",
+       {"PAPERSIZE=10x10mm: too small; letter used"}},
+      {"an unknown name in the file",
+       {"", std::nullopt, 0, 0, "b5\n", "/etc/papersize"},
+       {},
+       "a4",
+       {"/etc/papersize: b5: " + known + "; a4 used"}},
+      {"both", {"b5", std::nullopt, 0, 0, "tabloid\n", "/etc/papersize"}, {}, "a4",
+       {"PAPERSIZE=b5: " + known + "; a4 used", "/etc/papersize: tabloid: " + known + "; a4 used"}},
+      {"a known name says nothing", {"A5", std::nullopt, 0, 0, ""}, {}, "a5", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(PaperName(ChoosePaper(c.sources, &warnings, c.check)), c.paper) << c.what;
+    EXPECT_EQ(warnings, c.warnings) << c.what;
+  }
 }
 
 TEST(PaperSize, PapersByNameAndBySize) {

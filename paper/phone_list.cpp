@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "cards/shown_value.h"
+#include "cards/list_name.h"
 #include "text/collation.h"
 #include "text/cp437.h"
 
@@ -25,13 +26,6 @@ constexpr double kLine = 12.5;
 constexpr double kEntryGap = 5;
 constexpr double kPhoneIndent = 12;
 
-// `part` after `text`, with `separator` between when both have something.
-void Join(std::string& text, std::string_view separator, std::string_view part) {
-  if (part.empty()) return;
-  if (!text.empty()) text.append(separator);
-  text.append(part);
-}
-
 // Where one entry goes, and its lines.
 struct Placed {
   int page = 0, column = 0;
@@ -50,11 +44,7 @@ std::vector<std::string> NameLines(PdfDocument& pdf, const std::string& name, do
 }  // namespace
 
 ListEntry EntryOf(const CardRecord& card) {
-  std::string name(Trimmed(card, kLastName));
-  std::string given(Trimmed(card, kFirstName));
-  Join(given, " ", Trimmed(card, kMiddleInitial));
-  Join(name, ", ", given);
-  return {Cp437ToUtf8(name), Cp437ToUtf8(Trimmed(card, kHomePhone)), Cp437ToUtf8(Trimmed(card, kWorkPhone))};
+  return {ListName(card), Cp437ToUtf8(Trimmed(card, kHomePhone)), Cp437ToUtf8(Trimmed(card, kWorkPhone))};
 }
 
 bool HasListing(const CardRecord& card) {

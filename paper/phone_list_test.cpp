@@ -13,8 +13,8 @@
 #include "paper/testing/paper_cards.h"
 #include "paper/testing/paper_options.h"
 #include "paper/testing/paper_run.h"
-#include "tests/pdf_reader.h"
-#include "tests/temp_dir.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/temp_dir.h"
 #include "text/cp437.h"
 
 namespace orvan::paper {

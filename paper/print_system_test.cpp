@@ -10,9 +10,9 @@
 #include "paper/paper_error.h"
 #include "paper/testing/paper_cards.h"
 #include "paper/testing/paper_options.h"
-#include "tests/pdf_reader.h"
-#include "tests/scoped_env.h"
-#include "tests/temp_dir.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::paper {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/io_error.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::test {
 namespace {

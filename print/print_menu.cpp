@@ -71,6 +71,16 @@ void PrinterPrompt(Console& con) {
 void PrintJob(MenuState& m, const std::vector<std::string>& lines) {
   PrinterPrompt(m.d.con);
   Printer& printer = m.d.printer;
+  // A spooler slow to take the job is waited for through the console, as
+  // the phone handler is: keys typed meanwhile are dropped, and a signal
+  // that ends the program ends the wait at once.
+  struct ConsoleWait {
+    ConsoleWait(Printer& p, Console& con) : printer(p) {
+      printer.SetWait([&con](int fd, Clock::time_point deadline) { return con.WaitReadable(fd, deadline); });
+    }
+    ~ConsoleWait() { printer.SetWait({}); }
+    Printer& printer;
+  } wait(printer, m.d.con);
   m.d.trap.Step([&] { printer.BeginJob(); });
   for (const std::string& line : lines) m.d.trap.Step([&] { printer.PrintLine(line); });
   m.d.trap.Step([&] { printer.EndJob(); });

@@ -12,8 +12,19 @@ WORK=$(mktemp -d)
 SOCK="orvan-screen-$$"
 T() { tmux -L "$SOCK" -f /dev/null "$@"; }
 SOCKET_PATH=""
-# tmux leaves its socket file behind when the server ends.
-trap 'T kill-server 2>/dev/null || true; [ -z "$SOCKET_PATH" ] || rm -f "$SOCKET_PATH"; rm -rf "$WORK"' EXIT
+# tmux leaves its socket file behind when the server ends. orvan saves its
+# cards when the hang-up reaches it, so the folder goes once it has ended.
+PIDS=""
+finish() {
+  T kill-server 2>/dev/null || true
+  [ -z "$SOCKET_PATH" ] || rm -f "$SOCKET_PATH"
+  local deadline=$((SECONDS + 10)) pid
+  for pid in $PIDS; do
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+  done
+  rm -rf "$WORK"
+}
+trap finish EXIT
 
 screen() { T capture-pane -p -t shot:0; }
 # Waits until TEXT is on the screen (10 s at most).
@@ -31,7 +42,9 @@ wait_for() {
 T new-session -d -s shot -x 80 -y 25 "cd '$WORK' && ORVAN_SOUND=off '$ORVAN'; sleep 60"
 T set -s escape-time 10
 SOCKET_PATH=$(T display -p '#{socket_path}')
+PANE_PID=$(T display -p -t shot:0 '#{pane_pid}')
 wait_for "(SPACE BAR)"
+PIDS="$PANE_PID $(pgrep -P "$PANE_PID" || true)"
 T send-keys -t shot:0 Space
 wait_for "I = INFORMATION"
 T send-keys -t shot:0 S

@@ -15,6 +15,7 @@
 #include "shell/key_echo.h"
 #include "shell/program.h"
 #include "terminal/terminal_console.h"
+#include "text/show_controls.h"
 
 namespace {
 
@@ -32,9 +33,15 @@ constexpr const char* kUsage =
     "Keys: S at the start screen, then the letters of the menu bar on the card\n"
     "screen; ESC there saves every card and ends. The manual: man orvan.\n";
 
+// One line on standard error. Its text may hold what came from outside (a
+// folder's name, TERM, a file's contents): every control character in it is
+// shown as plain characters, as orvan-cards shows them, never sent to the
+// terminal to act.
+void Tell(const std::string& line) { std::fprintf(stderr, "orvan: %s\n", orvan::ShowControls(line).c_str()); }
+
 // A wrong command line: what is wrong, then the usage; status 2.
 int UsageError(const std::string& what) {
-  std::fprintf(stderr, "orvan: %s\n", what.c_str());
+  Tell(what);
   std::fputs(kUsage, stderr);
   return 2;
 }
@@ -69,7 +76,7 @@ int main(int argc, char** argv) {
   struct stat st;
   const bool found = ::stat(dir.c_str(), &st) == 0;
   if (!found || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "orvan: %s: %s\n", dir.c_str(), found ? "not a folder" : std::strerror(errno));
+    Tell(dir + ": " + (found ? "not a folder" : std::strerror(errno)));
     return 1;
   }
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -106,17 +113,14 @@ int main(int argc, char** argv) {
     if (!printer_warning.empty()) std::fprintf(stderr, "orvan: %s\n", printer_warning.c_str());
     // What the side file of the card identities needed (new UIDs, a failed
     // write); the cards themselves are safe either way.
-    for (const std::string& note : identity_notes) std::fprintf(stderr, "orvan: %s\n", note.c_str());
+    for (const std::string& note : identity_notes) Tell(note);
     // Whatever the end: the causes of the device boxes of the run, one line
     // each, and last, for an end without the save, what failed.
-    for (const std::string& line : device_report) std::fprintf(stderr, "orvan: %s\n", line.c_str());
-    if (!end_report.empty()) std::fprintf(stderr, "orvan: %s\n", end_report.c_str());
+    for (const std::string& line : device_report) Tell(line);
+    if (!end_report.empty()) Tell(end_report);
     return status;
-  } catch (const orvan::IoError& e) {
-    std::fprintf(stderr, "orvan: %s\n", e.what());
-    return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "orvan: %s\n", e.what());
+    Tell(e.what());
     return 1;
   }
 }

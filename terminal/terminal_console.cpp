@@ -20,7 +20,7 @@
 #include "terminal/padding.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_restore.h"
-#include "text/text_format.h"
+#include "text/show_controls.h"
 
 namespace orvan {
 
@@ -175,7 +175,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   // A terminal that cannot address the cursor (TERM=dumb) cannot show the screen.
   if (!caps.move) {
     GiveBack();
-    throw std::runtime_error("cannot drive this terminal (TERM=" + VisibleText(TermName(), kLongestTermShown) + ")");
+    const std::string term = TermName();
+    throw std::runtime_error("cannot drive this terminal (TERM=" + ShowControls(term.substr(0, kLongestTermShown)) +
+                             (term.size() > kLongestTermShown ? "..." : "") + ")");
   }
   std::unique_ptr<TerminalConsole> con(new TerminalConsole(std::move(caps), KeySequences(*entry)));
   // The size when the terminal cannot tell its own.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "terminal/terminal_description.h"
-#include "tests/scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace orvan {
 namespace {

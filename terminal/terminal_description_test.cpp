@@ -21,8 +21,8 @@
 #include "terminal/screen.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_console.h"
-#include "tests/scoped_env.h"
-#include "tests/temp_dir.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 // After the program's headers: term.h makes `lines` and `columns` macros.
 #include <curses.h>

@@ -14,7 +14,7 @@
 
 #include "devices/system_devices.h"
 #include "form/card_form.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/program.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 #include "ui/paint.h"
 
 namespace orvan::test {

@@ -14,8 +14,8 @@
 
 #include "callers/testing/stand_in_modem.h"
 #include "devices/serial_termios.h"
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 
 namespace orvan::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 #include "text/text_format.h"
 #include "ui/paint.h"
 

@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "cards/identity_file.h"
-#include "tests/crash_script.h"
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/crash_script.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 
 namespace orvan::test {
 namespace {
@@ -64,6 +64,9 @@ void WriteInitialFiles(const TempDir& dir, const Script& script) {
 // knows, with a UID that had these contents at some point of the run: the
 // next start finds every identity and gives none anew.
 std::string JudgeIdentities(const Reference& ref, const TempDir& dir) {
+  // The seed record of an empty file is no card: it has no UID on disk
+  // until it is first written.
+  if (IsSeedFile(dir.Read("DBASE-01.REC"))) return "";
   std::vector<CardRecord> records = RecordsOf(dir.Read("DBASE-01.REC"));
   std::vector<std::string> notes;
   const std::vector<IdentityEntry> entries =
@@ -200,7 +203,9 @@ TEST(CrashTest, AKillInTheSaveAtAHangUpLeavesTheOldOrTheNewFile) {
     const size_t at = static_cast<size_t>(k);
     // Unkilled, the next run starts from the cards saved at the hang-up.
     if (at + 1 < ref.states.size()) {
-      EXPECT_EQ(ref.states[at + 1].disk, CardFileBytes(ref.states[at].cards)) << "not saved at the hang-up";
+      const std::string& next = ref.states[at + 1].disk;
+      EXPECT_TRUE(next == CardFileBytes(ref.states[at].cards) || (ref.states[at].cards.empty() && IsSeedFile(next)))
+          << "not saved at the hang-up";
     }
     const long last = at + 1 < ref.ops_at.size() ? ref.ops_at[at + 1] : ref.ops;
     for (long kill_at = ref.ops_at[at] + 1; kill_at <= last; ++kill_at) {

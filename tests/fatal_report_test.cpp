@@ -5,20 +5,20 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 
 namespace orvan::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Sends `keys` one at a time, each once the screen has had time to settle.
+// Sends `keys` one at a time, each once the program has taken the one
+// before and waits for a key again.
 void SendKeys(PtyProcess& run, std::string_view keys) {
   for (char k : keys) {
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(run.WaitUntilIdle(20s)) << "before key " << k << "; " << run.errors();
     run.Send(std::string(1, k));
   }
 }

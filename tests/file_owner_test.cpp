@@ -1,16 +1,20 @@
 // A file that the program or orvan-cards replaces keeps its owner, group
 // and mode: run by root in another user's card folder, neither gives that
 // user's files to root (the user's own program would then be refused them).
+// A file either makes anew has the mode the umask leaves, and in another
+// user's folder that user's owner and group.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
+#include "tests/support/harness.h"
+#include "tests/support/writing_runs.h"
 #include "verbs/command.h"
 
 namespace orvan::test {
@@ -103,6 +107,68 @@ TEST(FileOwner, EveryReplacedFileKeepsItsOwnerGroupAndMode) {
     EXPECT_NE(s.dir.Read(c.replaced.front()), before) << "the file was not replaced";
     for (const std::string& name : c.replaced)
       EXPECT_EQ(OwnerOf(s.dir.File(name)), (Owner{kOwner, kGroup, kMode})) << name;
+  }
+}
+
+// Every file and folder under `dir`, as a path relative to it.
+std::vector<std::string> Tree(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    names.push_back(std::filesystem::relative(e.path(), dir.path()).string());
+  return names;
+}
+
+struct ScopedUmask {
+  explicit ScopedUmask(mode_t mask) : old(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old); }
+  mode_t old;
+};
+
+TEST(WrittenFiles, EveryFileMadeHasTheModeTheUmaskLeaves) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    ScopedUmask umask(mask);
+    for (const WritingRun& r : WritingRuns()) {
+      SCOPED_TRACE(std::string(r.what) + ", umask " + std::to_string(mask));
+      Session s;
+      TempDir in;
+      WriteRunInput(in);
+      r.setup(s.dir);
+      r.run(s, in);
+      const std::vector<std::string> tree = Tree(s.dir);
+      EXPECT_GT(tree.size(), 1u);
+      for (const std::string& name : tree) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(s.dir.File(name).c_str(), &st), 0) << name;
+        if (S_ISREG(st.st_mode)) {
+          EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << name;
+        }
+      }
+    }
+  }
+}
+
+// Root at work in a user's empty or full card folder: every file either
+// program leaves there is the user's, so that the user's own orvan can
+// write it.
+TEST(WrittenFiles, EveryFileMadeInAnotherUsersFolderIsTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder to another user";
+  for (const WritingRun& r : WritingRuns()) {
+    SCOPED_TRACE(r.what);
+    Session s;
+    TempDir in;
+    WriteRunInput(in);
+    r.setup(s.dir);
+    for (const std::string& name : Tree(s.dir)) ASSERT_EQ(::lchown(s.dir.File(name).c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chown(s.dir.path().c_str(), kOwner, kGroup), 0);
+    r.run(s, in);
+    const std::vector<std::string> tree = Tree(s.dir);
+    EXPECT_GT(tree.size(), 1u);
+    for (const std::string& name : tree) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(s.dir.File(name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_uid, kOwner) << name;
+      EXPECT_EQ(st.st_gid, kGroup) << name;
+    }
   }
 }
 

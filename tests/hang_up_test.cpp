@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/files.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {

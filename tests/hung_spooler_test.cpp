@@ -10,7 +10,7 @@
 #include <string>
 
 #include "devices/printer_spooler.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {

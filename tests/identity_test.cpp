@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cards/identity_file.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {

@@ -120,7 +120,8 @@ TEST(Layering, NoFileIncludesUpwardOrSideways) {
           // A helper of tests/: for tests only, and only if what it
           // reaches is on or below this layer.
           EXPECT_TRUE(for_tests) << Name(f) << " includes the test helper " << inc.header;
-          EXPECT_NE(inc.header, "tests/harness.h") << Name(f) << " runs the whole program: its tests belong in tests/";
+          EXPECT_NE(inc.header, "tests/support/harness.h")
+              << Name(f) << " runs the whole program: its tests belong in tests/";
           std::set<std::string> seen;
           for (const std::string& reached : FoldersReached(inc.header, level, seen))
             EXPECT_TRUE(reached == folder || level.at(reached) < own)

@@ -1,8 +1,8 @@
 // The set-up dialogue, reached with S from the telephone screen's number menu.
 #include <gtest/gtest.h>
 
-#include "tests/harness.h"
-#include "tests/telephone_rows.h"
+#include "tests/support/harness.h"
+#include "tests/support/telephone_rows.h"
 
 namespace orvan::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "paper/testing/paper_cards.h"
-#include "tests/pdf_reader.h"
-#include "tests/temp_dir.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::paper {
 namespace {
@@ -101,6 +101,48 @@ TEST(PaperSize, TheLocalesPaperPicksTheSheet) {
     ASSERT_EQ(pages.size(), 1u) << c.environment;
     EXPECT_NEAR(pages[0].width, c.page_width, 0.01) << c.environment;
   }
+}
+
+// PAPERSIZE that the program cannot take is named, with the paper used
+// instead, and the PDF is on that paper; --paper of the same is refused with
+// the names known.
+TEST_F(OrvanCards, AnUnknownPaperSizeIsNamedNotTakenForA4Silently) {
+  const std::string env = "env -u LC_ALL -u LANG -u LC_PAPER PAPERCONF=/nonexistent ";
+  struct Case {
+    const char* papersize;
+    const char* warning;  // "" for none
+    double width;
+  };
+  const Case cases[] = {
+      {"b5", "orvan-cards: PAPERSIZE=b5: not a paper size known here (letter, legal, a4, a5 or WxH with a unit); a4 used",
+       595.28},
+      {"tabloid", "orvan-cards: PAPERSIZE=tabloid: not a paper size known here", 595.28},
+      {"10x10mm", "orvan-cards: PAPERSIZE=10x10mm: the phone list needs paper of 100 to 1000 mm each way; a4 used",
+       595.28},
+      {"150x200mm", "", 150 * 72 / 25.4},
+      {"letter", "", 612},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    test::RunShell(env + "PAPERSIZE=" + c.papersize + " " + ORVAN_CARDS_BINARY + " --dir " + ShellQuote(dir_.path()) +
+                       " book -o " + ShellQuote(dir_.File("book.pdf")) + " 2>" + ShellQuote(dir_.File("err")),
+                   &status);
+    EXPECT_EQ(status, 0) << c.papersize << ": " << Err();
+    if (*c.warning) {
+      EXPECT_EQ(Err().rfind(c.warning, 0), 0u) << c.papersize << ": " << Err();
+    } else {
+      EXPECT_EQ(Err().find("PAPERSIZE"), std::string::npos) << Err();
+    }
+    const std::vector<test::PdfPage> pages = test::ReadPdfWords(dir_.File("book.pdf"));
+    ASSERT_FALSE(pages.empty()) << c.papersize;
+    EXPECT_NEAR(pages[0].width, c.width, 0.01) << c.papersize;
+  }
+  int status = -1;
+  Cards("book --paper b5 -o " + ShellQuote(dir_.File("b5.pdf")), &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(Err().find("--paper b5: not a paper size (letter, legal, a4, a5 or WxH with a unit)"), std::string::npos)
+      << Err();
+  EXPECT_FALSE(dir_.Exists("b5.pdf"));
 }
 
 }  // namespace

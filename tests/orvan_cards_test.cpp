@@ -12,8 +12,8 @@
 
 #include "cards/card_file.h"
 #include "files/files.h"
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 #include "text/testing/utf16_bytes.h"
 #include "text/text_format.h"
 #include "verbs/command.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 #include "text/text_format.h"
 
 namespace orvan::test {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "print/testing/print_cards.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 #include "ui/paint.h"
 
 namespace orvan::test {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "devices/system_devices.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 
 namespace orvan::test {
 namespace {

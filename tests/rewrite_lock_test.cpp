@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 #include "text/text_format.h"
 
 namespace orvan::test {

@@ -13,7 +13,7 @@
 #include "print/testing/print_cards.h"
 #include "shell/program.h"
 #include "terminal/testing/terminal_picture.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "terminal/testing/key_lists.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {

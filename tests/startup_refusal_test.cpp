@@ -15,8 +15,8 @@
 #include <map>
 #include <string>
 
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 
 namespace orvan::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 #include "text/cp437.h"
 #include "ui/paint.h"
 

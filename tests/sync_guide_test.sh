@@ -21,6 +21,10 @@ for tool in radicale vdirsyncer $PY; do
     exit 77
   fi
 done
+if ! $PY -c 'import bcrypt' 2>/dev/null; then
+  echo "sync_guide_test: python3-bcrypt is not installed (scripts/install-packages.sh --tests); skipped"
+  exit 77
+fi
 WORK=$(mktemp -d)
 chmod 755 "$WORK"
 U=$WORK/home
@@ -94,12 +98,12 @@ script=$WORK/run.sh
 cat >"$WORK/phone.sh" <<EOF
 export CARDDAV_AUTH="\$(id -un):\$(cat ~/.config/vdirsyncer/password)"
 BOOK="http://localhost:\$PORT/\$(id -un)/contacts/"
-$PY '$SOURCE/tests/carddav.py' list "http://localhost:\$PORT/\$(id -un)/" >/dev/null 2>&1 || true
-$PY '$SOURCE/tests/carddav.py' mkcol "\$BOOK"
+$PY '$SOURCE/tests/support/carddav.py' list "http://localhost:\$PORT/\$(id -un)/" >/dev/null 2>&1 || true
+$PY '$SOURCE/tests/support/carddav.py' mkcol "\$BOOK"
 for who in ADAMS:555-0101 BAKER:555-0202 CLARK:555-0303; do
   printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-%s\r\nN:%s;Ann;;;\r\nFN:Ann %s\r\nTEL;TYPE=HOME:%s\r\nEMAIL:%s@example.org\r\nORG:Phone Inc.\r\nEND:VCARD\r\n' \
     "\${who%:*}" "\${who%:*}" "\${who%:*}" "\${who#*:}" "\${who%:*}" |
-    $PY '$SOURCE/tests/carddav.py' put "\$BOOK" "phone-\${who%:*}.vcf" new
+    $PY '$SOURCE/tests/support/carddav.py' put "\$BOOK" "phone-\${who%:*}.vcf" new
 done
 unset CARDDAV_AUTH
 EOF
@@ -109,8 +113,13 @@ if as_user ". '$script'" >"$WORK/guide.log" 2>&1; then pass "the guide runs as w
   tail -30 "$WORK/guide.log"
 fi
 
+# The password in the clear only where vdirsyncer reads it, for the account alone.
+check "the password file is the account's alone" [ "$(stat -c %a "$U/.config/vdirsyncer/password")" = 600 ]
+check "radicale's users file holds a bcrypt hash" grep -Eq '^[^:]+:\$2[aby]\$' "$U/.config/radicale/users"
+check "and not the password" bash -c "! grep -qF \"\$(cat '$U/.config/vdirsyncer/password')\" '$U/.config/radicale/users'"
+
 # What the account sees from here on.
-dav() { as_user "CARDDAV_AUTH=\"\$(id -un):\$(cat ~/.config/vdirsyncer/password)\" $PY '$SOURCE/tests/carddav.py' $*"; }
+dav() { as_user "CARDDAV_AUTH=\"\$(id -un):\$(cat ~/.config/vdirsyncer/password)\" $PY '$SOURCE/tests/support/carddav.py' $*"; }
 BOOK_EXPR='"http://localhost:$PORT/$(id -un)/contacts/"'
 server_cards() {
   rm -rf "$WORK/server"
@@ -125,7 +134,7 @@ put_edited() {  # HREF SED
   dav get "$BOOK_EXPR" "$1" | sed "$2" >"$WORK/edited.vcf"
   local etag
   etag=$(dav list "$BOOK_EXPR" | awk -v h="$1" '$1 == h { print $2 }')
-  as_user "CARDDAV_AUTH=\"\$(id -un):\$(cat ~/.config/vdirsyncer/password)\" $PY '$SOURCE/tests/carddav.py' put $BOOK_EXPR '$1' '$etag' <'$WORK/edited.vcf'"
+  as_user "CARDDAV_AUTH=\"\$(id -un):\$(cat ~/.config/vdirsyncer/password)\" $PY '$SOURCE/tests/support/carddav.py' put $BOOK_EXPR '$1' '$etag' <'$WORK/edited.vcf'"
 }
 card_lines() { as_user "orvan-cards --dir ~/orvan list" | cut -c7- | sort; }
 cards_have() { card_lines | grep -q -- "$1"; }

@@ -63,7 +63,7 @@ wait_until() {  # CONDITION [SECONDS]
   done
 }
 
-dav() { $PY "$HERE/carddav.py" "$@"; }
+dav() { $PY "$HERE/support/carddav.py" "$@"; }
 free_port() { $PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # setup NAME: a card folder D/cards, a vdir D/vdir, a radicale with an empty

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,9 +14,9 @@
 #include <vector>
 
 #include "devices/dialer.h"
-#include "tests/dialer_scripts.h"
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/dialer_scripts.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 
 namespace orvan::test {
 namespace {
@@ -134,6 +135,27 @@ TEST(TelephoneDialer, TenDigitsTypedIntoAPhoneFieldAreStoredShownAndDialledWithT
   EXPECT_EQ(bin.Logged(), "1\ntel:5550142\n1\ntel:16175550142\n");
 }
 
+// True while the process runs (or sleeps): it exists and is no zombie.
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && line.compare(end_of_name, 4, ") Z ") != 0;
+}
+
+// Waits up to 20 s for the condition.
+template <class F>
+bool Within20s(F&& holds) {
+  for (auto deadline = std::chrono::steady_clock::now() + 20s; !holds();) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// A failure is seen when the handler ends, not when the wait does; a handler
+// still running when the wait is over is a call placed, left to run on.
 TEST(TelephoneDialer, AFailingHandlerShowsTheDeviceBoxAndOneStillRunningCountsAsPlaced) {
   struct Case {
     const char* what;
@@ -142,9 +164,10 @@ TEST(TelephoneDialer, AFailingHandlerShowsTheDeviceBoxAndOneStillRunningCountsAs
     bool placed;
   };
   const Case cases[] = {
-      {"exits 1", "exit 1", kDialerWait, false},
-      {"does not exist", "", kDialerWait, false},
-      {"sleeps past the wait", "sleep 2", 300ms, true},
+      {"exits 1", "exit 1", 30s, false},
+      {"does not exist", "", 30s, false},
+      // Writes its process id beside itself (handler.pid), then runs far past the wait.
+      {"runs past the wait", "echo $$ >\"$0.pid\"; exec sleep 30", 300ms, true},
   };
   for (const Case& c : cases) {
     DialerScripts bin;
@@ -153,11 +176,25 @@ TEST(TelephoneDialer, AFailingHandlerShowsTheDeviceBoxAndOneStillRunningCountsAs
     CallWatch watch(call.s.con, bin);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(call.s.Run(), std::nullopt) << c.what;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1900ms) << c.what;
+    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(watch.disconnect_box, c.placed) << c.what;
     EXPECT_EQ(watch.device_box, !c.placed) << c.what;
     EXPECT_FALSE(watch.fatal_box) << c.what;
     EXPECT_TRUE(call.BackOnTheCardScreen()) << c.what;
+    if (!c.placed) {
+      // Half the wait: no load stretches a failing run that far.
+      EXPECT_LT(took, c.wait / 2) << c.what << ": the failure was seen only when the wait was over";
+      continue;
+    }
+    // The program came back while the call went on: the handler runs yet.
+    // It is ended here by its id, and its reaper takes it.
+    ASSERT_TRUE(Within20s([&] { return bin.dir.Exists("handler.pid") && bin.dir.Read("handler.pid").ends_with('\n'); }))
+        << c.what << ": the handler did not start";
+    const pid_t pid = std::stoi(bin.dir.Read("handler.pid"));
+    EXPECT_TRUE(Running(pid)) << c.what << ": the program waited for the handler to end";
+    ::kill(pid, SIGKILL);
+    EXPECT_TRUE(Within20s([&] { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }))
+        << c.what << ": the handler was not reaped";
   }
 }
 

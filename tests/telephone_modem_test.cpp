@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "devices/serial_termios.h"
-#include "tests/harness.h"
-#include "tests/pty_pair.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_pair.h"
 
 namespace orvan::test {
 namespace {

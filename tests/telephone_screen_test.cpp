@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "tests/harness.h"
-#include "tests/telephone_rows.h"
+#include "tests/support/harness.h"
+#include "tests/support/telephone_rows.h"
 
 namespace orvan::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/harness.h"
-#include "tests/pty_runner.h"
+#include "tests/support/harness.h"
+#include "tests/support/pty_runner.h"
 
 namespace orvan::test {
 namespace {
@@ -49,14 +49,18 @@ TEST(TerminalRefusal, ATerminalThatCannotShowTheScreenIsRefused) {
       {"dumb", "dumb"},
       {"no-such-terminal", "no-such-terminal"},
       {"", ""},
-      // Control characters and bytes outside ASCII shown, not sent.
-      {"\033[2J\033[H", "\\x1B[2J\\x1B[H"},
-      {"xterm\nrm", "xterm\\x0Arm"},
+      // Control characters shown, not sent, as orvan-cards shows them: ESC
+      // and the other C0 codes in caret form, CSI as a C1 character or as
+      // a byte that is no UTF-8 as \x9b; UTF-8 kept.
+      {"\033[2J\033[H", "^[[2J^[[H"},
+      {"xterm\nrm", "xterm^Jrm"},
       {"\x9B"
        "2J",
-       "\\x9B2J"},
-      {"caf\xC3\xA9\x7F", "caf\\xC3\\xA9\\x7F"},
-      {"a\\x1B", "a\\\\x1B"},
+       "\\x9b2J"},
+      {"\xC2\x9B"
+       "31m",
+       "\\x9b31m"},
+      {"caf\xC3\xA9\x7F", "caf\xC3\xA9^?"},
       // A long one cut.
       {std::string(10000, 'x'), std::string(64, 'x') + "..."},
   };

@@ -10,8 +10,8 @@
 
 #include "print/testing/print_cards.h"
 #include "terminal/testing/terminal_picture.h"
-#include "tests/harness.h"
-#include "tests/tmux_session.h"
+#include "tests/support/harness.h"
+#include "tests/support/tmux_session.h"
 
 namespace orvan::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
-#include "tests/tmux_session.h"
+#include "tests/support/harness.h"
+#include "tests/support/tmux_session.h"
 
 namespace orvan::test {
 namespace {

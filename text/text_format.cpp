@@ -149,38 +149,4 @@ std::string_view TrimSpace(std::string_view text) { return TrimOf(text, " \t\n\v
 
 std::string_view TrimShownBlanks(std::string_view text) { return TrimOf(text, std::string_view(" \0\xFF", 3)); }
 
-namespace {
-
-// `text` with each byte that `shown` refuses as \xNN and a backslash doubled.
-template <class Shown>
-std::string Escaped(std::string_view text, Shown shown) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '\\') {
-      out += "\\\\";
-    } else if (shown(b)) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string VisibleText(std::string_view text, size_t most) {
-  std::string out = Escaped(text.substr(0, most), [](unsigned char b) { return b >= 0x20 && b < 0x7F; });
-  if (text.size() > most) out += "...";
-  return out;
-}
-
-std::string WithoutControls(std::string_view text) {
-  return Escaped(text, [](unsigned char b) { return b >= 0x20 && b != 0x7F; });
-}
-
 }  // namespace orvan

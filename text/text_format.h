@@ -53,13 +53,4 @@ std::string_view TrimSpace(std::string_view text);
 // zero byte of a never-used field, code 255).
 std::string_view TrimShownBlanks(std::string_view text);
 
-// A text from outside (the environment) as a message may show it on a
-// terminal: printable ASCII as it is, a backslash doubled, every other byte
-// as \xNN, so that nothing in it acts on the terminal. At most `most` bytes
-// of it are shown; "..." follows a cut.
-std::string VisibleText(std::string_view text, size_t most);
-// The same for a line of a report: only the control codes (below 0x20, and
-// 0x7F) as \xNN, a backslash doubled, UTF-8 and the rest as they are.
-std::string WithoutControls(std::string_view text);
-
 }  // namespace orvan

@@ -26,13 +26,13 @@ bool IsCardFileName(std::string_view name) {
   return name.size() > 4 && name.front() != '.' && name.substr(name.size() - 4) == ".vcf";
 }
 
-std::string VdirFileName(std::string_view uid) {
+std::string VdirFileName(std::string_view uid, std::string_view ext) {
   std::string_view stem = uid;
   if (stem.size() > 9 && stem.substr(0, 9) == "urn:uuid:") stem.remove_prefix(9);
   bool safe = !stem.empty() && stem.size() <= 200 && stem.front() != '.';
   for (char c : stem) safe = safe && SafeChar(c);
-  if (safe) return std::string(stem) + ".vcf";
-  return HashText(HashBytes(uid)) + ".vcf";
+  if (safe) return std::string(stem) + std::string(ext);
+  return HashText(HashBytes(uid)) + std::string(ext);
 }
 
 std::optional<VdirKnown> KnownOf(const std::string& bytes) {

@@ -58,8 +58,8 @@ bool IsCardFileName(std::string_view name);
 
 // The file name for a card with this UID: the UUID of a "urn:uuid:" UID,
 // else the UID itself where it is made of letters, digits and "-_.+", else
-// a hash of it; ".vcf" after it.
-std::string VdirFileName(std::string_view uid);
+// a hash of it; `ext` after it (".ics" for a calendar folder).
+std::string VdirFileName(std::string_view uid, std::string_view ext = ".vcf");
 
 // The bytes of the file of a card in the vdir: its vCard with its
 // identity, merged into the file that holds its UID now (`existing`, or

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "text/text_format.h"
+#include "text/show_controls.h"
 
 namespace orvan {
 
 void DeviceFailures::Record(const std::string& failure) {
   // Shown on the terminal at the end: nothing in it may act on it.
-  const std::string cause = WithoutControls(failure);
+  const std::string cause = ShowControls(failure);
   auto known = std::find_if(causes_.begin(), causes_.end(), [&](const Cause& c) { return c.text == cause; });
   if (known != causes_.end()) {
     ++known->count;

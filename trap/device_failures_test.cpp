@@ -17,7 +17,7 @@ TEST(DeviceFailures, OneLinePerCauseInTheOrderTheyFirstCameWithTheirCounts) {
   EXPECT_EQ(failures.Lines(), (std::vector<std::string>{
                                   "printer: lp: No default destination (7 times)",
                                   "serial /dev/ttyS9: open: No such file or directory (1 time)",
-                                  "serial device string \"COM1:24\\x1B[2J,N,8,1\": bad speed \xC3\xA9 (1 time)",
+                                  "serial device string \"COM1:24^[[2J,N,8,1\": bad speed \xC3\xA9 (1 time)",
                               }));
 }
 

@@ -8,7 +8,7 @@
 
 #include "cards/card_file.h"
 #include "cards/testing/card_fixtures.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "verbs/testing/cards_run.h"
 
 namespace orvan::verbs {

@@ -13,7 +13,7 @@
 #include "files/files.h"
 #include "formats/card_export.h"
 #include "formats/vcard_merge.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "transfers/import.h"
 #include "verbs/command.h"
 #include "verbs/testing/cards_run.h"

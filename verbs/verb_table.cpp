@@ -1,5 +1,6 @@
 #include "verbs/verb_table.h"
 
+#include "verbs/birthday_verbs.h"
 #include "verbs/caller_verbs.h"
 #include "verbs/card_verbs.h"
 #include "verbs/paper_verbs.h"
@@ -9,7 +10,10 @@ namespace orvan::verbs {
 const std::vector<VerbRow>& Verbs() {
   static const std::vector<VerbRow> verbs = {
       {"export",
-       {{"format", 0, "vcard or csv"}, {nullptr, 'o', "a file"}, {"vdir", 0, "a folder"}},
+       {{"format", 0, "vcard, csv, ics or remind"},
+        {nullptr, 'o', "a file"},
+        {"vdir", 0, "a folder"},
+        {"remind", 0, "a number of days"}},
        ExportUsage,
        RunExport},
       {"import",
@@ -18,6 +22,8 @@ const std::vector<VerbRow>& Verbs() {
         {"dry-run", 0, nullptr},
         {"verbose", 'v', nullptr},
         {"only", 0, "a look-up code"},
+        {"code", 0, "NAME=CODE"},
+        {"update", 0, nullptr},
         {"first", 0, "a number of cards"}},
        ImportUsage,
        RunImport},
@@ -30,7 +36,7 @@ const std::vector<VerbRow>& Verbs() {
         {nullptr, 'd', "a printer"},
         {"only", 0, "a look-up code"},
         {"sheet", 0, "a sheet name"},
-        {"address", 0, "home or work"},
+        {"address", 0, "home, work or either"},
         {"skip", 0, "a number"},
         {"frames", 0, nullptr}},
        LabelsUsage,
@@ -43,6 +49,10 @@ const std::vector<VerbRow>& Verbs() {
         {"paper", 0, "a paper size"}},
        BookUsage,
        RunBook},
+      {"birthdays",
+       {{"days", 0, "a number of days"}, {"only", 0, "a look-up code"}, {"format", 0, "text or tsv"}},
+       BirthdaysUsage,
+       RunBirthdays},
       {"who", {{"format", 0, "text or tsv"}, {"region", 0, "a region code"}}, WhoUsage, RunWho},
       {"ring", {{"port", 0, "1 or 2"}, {"exec", 0, "a program"}, {"region", 0, "a region code"}}, RingUsage, RunRing},
   };

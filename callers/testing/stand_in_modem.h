@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace orvan::test {
 

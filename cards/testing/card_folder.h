@@ -7,7 +7,7 @@
 
 #include "cards/card_identity.h"
 #include "cards/card_table.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::test {
 

@@ -9,8 +9,8 @@
 
 #include "cards/card_record.h"
 #include "paper/paper_command.h"
-#include "tests/pdf_reader.h"
-#include "tests/temp_dir.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::test {
 

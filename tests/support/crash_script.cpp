@@ -1,11 +1,12 @@
-#include "tests/crash_script.h"
+#include "tests/support/crash_script.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
 #include "devices/testing/recording_printer.h"
 #include "terminal/headless_console.h"
-#include "tests/harness.h"
+#include "tests/support/harness.h"
 
 namespace orvan::test {
 namespace {
@@ -147,13 +148,23 @@ std::string TerminalBytes(Key k) {
   throw std::invalid_argument("no terminal bytes for that key");
 }
 
+// The card file the start-up of an empty one leaves: one record, number 1,
+// every other byte zero.
+bool IsSeedFile(const std::string& file) {
+  if (file.size() != kRecordSize || file[0] != 1) return false;
+  return std::all_of(file.begin() + 1, file.end(), [](char c) { return c == 0; });
+}
+
 std::string JudgeKilledFile(const Script& script, const std::vector<BrowseState>& ref, int k, const std::string& file) {
   if (k < 0) return file == CardFileBytes(script.initial) ? "" : "start-up changed the card file";
   const BrowseState& now = ref.at(static_cast<size_t>(k));
   const ScriptCommand& cmd = script.Command(k);
   if (cmd.kind == 27) {
-    // The exit rewrite: the complete old file or the complete new one.
+    // The exit rewrite: the complete old file or the complete new one. A
+    // new one of no cards is an empty file, into which the next start-up
+    // (before its first key wait) puts the seed record of an empty file.
     if (file == now.disk || file == CardFileBytes(now.cards)) return "";
+    if (now.cards.empty() && IsSeedFile(file)) return "";
     return "the exit rewrite left neither the old nor the new card file (" + std::to_string(file.size()) + " bytes)";
   }
   for (const CardRecord& card : now.cards) {

@@ -1,4 +1,4 @@
-#include "tests/pty_runner.h"
+#include "tests/support/pty_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -204,6 +204,15 @@ bool PtyProcess::WaitForOutput(std::string_view text, std::chrono::milliseconds 
         return output_.find(text) != std::string::npos;
       }
     }
+  }
+  return true;
+}
+
+bool PtyProcess::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    Pump(std::chrono::milliseconds(10));
   }
   return true;
 }

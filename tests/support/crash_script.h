@@ -53,6 +53,9 @@ void RunScript(const std::string& folder, const Script& script, const std::funct
 // The bytes of each key as a terminal under TERM=xterm-256color sends them.
 std::string TerminalBytes(Key k);
 
+// The card file the start-up of an empty one leaves (the seed record alone).
+bool IsSeedFile(const std::string& file);
+
 // Checks a card file left by a run that was killed after browse wait `k`
 // (-1: before the first), against the reference states; "" when it holds
 // every card that was in use and written, else what is wrong.

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ class PtyProcess {
   bool PendingInput(int* pending) const;
   // Reads output until `text` has appeared in it (true) or the time is up.
   bool WaitForOutput(std::string_view text, std::chrono::milliseconds limit);
+  // Reads output as it comes until `done` (asked after every read, and
+  // first) holds (true) or the time is up.
+  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
   // Waits for the end; the exit status (128 + n for signal n), or nullopt
   // when the time ran out.
   std::optional<int> Wait(std::chrono::milliseconds limit);

@@ -1,4 +1,4 @@
-#include "tests/pdf_reader.h"
+#include "tests/support/pdf_reader.h"
 
 #include <sys/wait.h>
 

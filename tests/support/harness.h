@@ -1,8 +1,8 @@
 #pragma once
 // Runs the whole program on the headless console in a fresh folder, and
-// reads what it left on screen and on disk. For the whole-program tests in
-// this folder; a layer's own tests use the helpers this header gathers
-// (its folder's testing/ and the layer-free ones here) without it.
+// reads what it left on screen and on disk. For the whole-program tests of
+// tests/; a layer's own tests use the helpers this header gathers (its
+// folder's testing/ and the layer-free ones beside this one) without it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,8 +20,8 @@
 #include "shell/program.h"
 #include "terminal/headless_console.h"
 #include "terminal/testing/screen_checks.h"
-#include "tests/scoped_env.h"
-#include "tests/temp_dir.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::test {
 

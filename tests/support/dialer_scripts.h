@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvan::test {
 

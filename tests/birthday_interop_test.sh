@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The birthday calendar through the real programs: the cards' calendar
+# folder (export --format ics --vdir) synced by vdirsyncer to a calendar of
+# Debian's radicale, read back with CalDAV queries (the server's own
+# time-range search, and every event's rule expanded by python3-icalendar),
+# read by khal from the folder and by calcurse from the calendar file; all
+# of them give every birthday of the set on its day. A second export
+# changes no event on the server. The radicale runs on a free localhost
+# port with its storage in a temporary folder and is stopped by its id.
+# Usage: birthday_interop_test.sh PATH-TO-ORVAN (orvan-cards beside it)
+set -u
+
+ORVAN=$(realpath "${1:?usage: birthday_interop_test.sh PATH-TO-ORVAN}")
+CARDS_BIN=$(dirname "$ORVAN")/orvan-cards
+HERE=$(dirname "$(realpath "$0")")
+PY=/usr/bin/python3
+for tool in radicale vdirsyncer khal calcurse $PY; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "birthday_interop_test: $tool is not installed (scripts/install-packages.sh --tests); skipped"
+    exit 77
+  fi
+done
+WORK=$(mktemp -d)
+FAILS=0
+RADICALE=""
+cleanup() {
+  if [ -n "$RADICALE" ]; then
+    kill "$RADICALE" 2>/dev/null
+    wait "$RADICALE" 2>/dev/null
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap "exit 130" INT TERM HUP
+
+fail() {
+  echo "FAIL: $*"
+  FAILS=$((FAILS + 1))
+}
+pass() { echo "ok: $*"; }
+check() {
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+same() {
+  if [ "$2" = "$3" ]; then pass "$1"; else
+    fail "$1"
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | head -20
+  fi
+}
+wait_until() {  # CONDITION [SECONDS]
+  local deadline=$((SECONDS + ${2:-15}))
+  until eval "$1"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.05
+  done
+}
+cards() { ASAN_OPTIONS=detect_leaks=0 "$CARDS_BIN" --dir "$WORK/cards" "$@"; }
+dav() { $PY "$HERE/support/caldav.py" "$@"; }
+export SOURCE_DATE_EPOCH=1798459200  # 2026-12-27 12:00 UTC
+
+# The set: a year, no year, 29 February, 31 December, 1 January, a card
+# without a name.
+mkdir -p "$WORK/cards" "$WORK/storage" "$WORK/status"
+vc() { printf 'BEGIN:VCARD\r\nVERSION:4.0\r\n%sTEL;TYPE=home:%s\r\nBDAY:%s\r\nEND:VCARD\r\n' "$1" "$2" "$3"; }
+{
+  vc 'N:SMITH;JOHN;Q;;\r\nFN:JOHN Q SMITH\r\n' 555-0101 19620315
+  vc 'N:NOYEAR;ANNA;;;\r\nFN:ANNA NOYEAR\r\n' 555-0102 --0704
+  vc 'N:LEAP;LEO;;;\r\nFN:LEO LEAP\r\n' 555-0103 19640229
+  vc 'N:LAST;DAY;;;\r\nFN:DAY LAST\r\n' 555-0104 19991231
+  vc 'N:FIRST;DAY;;;\r\nFN:DAY FIRST\r\n' 555-0105 20010101
+  vc '' 555-0106 19801009
+} | sed 's/\\r\\n/\r\n/g' >"$WORK/set.vcf"
+cards import "$WORK/set.vcf" >"$WORK/import.log" 2>&1 || fail "import of the set: $(cat "$WORK/import.log")"
+
+expected=""
+for y in 2027 2028 2029 2030; do
+  leap=28
+  [ "$y" = 2028 ] && leap=29
+  expected+="$y-01-01 Birthday: FIRST, DAY
+$y-02-$leap Birthday: LEAP, LEO
+$y-03-15 Birthday: SMITH, JOHN Q
+$y-07-04 Birthday: NOYEAR, ANNA
+$y-10-09 Birthday: (no name)
+$y-12-31 Birthday: LAST, DAY
+"
+done
+expected=$(printf '%s' "$expected" | sort)
+
+# The calendar folder, synced to the server.
+PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+radicale --config "" -H "127.0.0.1:$PORT" --storage-filesystem-folder="$WORK/storage" --auth-type none \
+  >"$WORK/radicale.log" 2>&1 &
+RADICALE=$!
+URL="http://127.0.0.1:$PORT/test/birthdays/"
+wait_until "dav mkcalendar $URL 2>/dev/null" 20 || fail "radicale did not start: $(cat "$WORK/radicale.log")"
+cat >"$WORK/vdirsyncer.conf" <<EOF
+[general]
+status_path = "$WORK/status/"
+
+[pair birthdays]
+a = "birthdays_local"
+b = "birthdays_server"
+collections = null
+conflict_resolution = "a wins"
+
+[storage birthdays_local]
+type = "filesystem"
+path = "$WORK/calendar/"
+fileext = ".ics"
+
+[storage birthdays_server]
+type = "caldav"
+url = "$URL"
+username = "test"
+password = "test"
+EOF
+vsync() { vdirsyncer -c "$WORK/vdirsyncer.conf" "$@" >"$WORK/vsync.log" 2>&1 || fail "vdirsyncer $*: $(cat "$WORK/vsync.log")"; }
+
+check "export --format ics --vdir makes the folder" cards export --format ics --vdir "$WORK/calendar" 2>"$WORK/export.log"
+check "six files in the folder" [ "$(ls "$WORK/calendar" | wc -l)" = 6 ]
+vsync discover
+vsync sync
+same "the server's events, expanded over 2027 to 2030, fall on every birthday" \
+  "$expected" "$(dav days "$URL" 20270101 20310101 | sort)"
+
+# The server's own recurrence search: 29 February in 2028 alone, 28
+# February in the other years; a year-less birthday too.
+n_on() { dav uids "$URL" "$1" "$2" | wc -l; }
+check "one birthday on 28 February 2027 (the 29th's)" [ "$(n_on 20270228 20270301)" = 1 ]
+check "none on 28 February 2028" [ "$(n_on 20280228 20280229)" = 0 ]
+check "one on 29 February 2028" [ "$(n_on 20280229 20280301)" = 1 ]
+check "one on 4 July 2029 (no year)" [ "$(n_on 20290704 20290705)" = 1 ]
+check "31 December and 1 January across the year's end" [ "$(n_on 20291231 20300102)" = 2 ]
+
+# The events keep the cards' own UIDs, and a second export changes none.
+card_uids=$(cards export 2>/dev/null | tr -d '\r' | sed -n 's/^UID:\(urn:uuid:\)\{0,1\}\(.*\)$/\2-birthday/p' | sort)
+server_uids=$(dav uids "$URL" 20270101 20280101 | sort)
+same "every event's UID is its card's UID" "$card_uids" "$server_uids"
+before=$(dav list "$URL" | sort)
+files_before=$(cd "$WORK/calendar" && md5sum ./* | sort)
+cards export --format ics --vdir "$WORK/calendar" >"$WORK/again.log" 2>&1 || fail "second export: $(cat "$WORK/again.log")"
+check "the second export writes no file" grep -q "(0 files written or removed)" "$WORK/again.log"
+same "the folder's files are as they were" "$files_before" "$(cd "$WORK/calendar" && md5sum ./* | sort)"
+vsync sync
+same "the server's events are the same after a second export and sync" "$before" "$(dav list "$URL" | sort)"
+
+# khal reads the folder; calcurse the calendar file.
+mkdir -p "$WORK/khal"
+cat >"$WORK/khal.conf" <<EOF
+[calendars]
+[[birthdays]]
+path = $WORK/calendar/
+[locale]
+dateformat = %Y-%m-%d
+longdateformat = %Y-%m-%d
+datetimeformat = %Y-%m-%d %H:%M
+longdatetimeformat = %Y-%m-%d %H:%M
+[sqlite]
+path = $WORK/khal/khal.db
+EOF
+same "khal lists every birthday of the folder on its day" "$expected" \
+  "$(HOME=$WORK khal -c "$WORK/khal.conf" list --format '{start-date} {title}' --day-format '' 2027-01-01 2030-12-31 </dev/null | sed '/^$/d' | sort)"
+cards export -o "$WORK/birthdays.ics" 2>/dev/null || fail "export -o birthdays.ics"
+calcurse -D "$WORK/cc" -i "$WORK/birthdays.ics" >/dev/null 2>&1 </dev/null || fail "calcurse -i"
+same "calcurse lists every birthday of the file on its day" "$expected" \
+  "$(calcurse -D "$WORK/cc" -Q --from 01/01/2027 --to 12/31/2030 </dev/null | mawk '
+    /^[0-9][0-9]\/[0-9][0-9]\/[0-9][0-9]:$/ { split($0, d, /[\/:]/); day = "20" d[3] "-" d[1] "-" d[2]; next }
+    /^ \* / { sub(/^ \* /, ""); print day, $0 }' | sort)"
+
+if [ "$FAILS" -eq 0 ]; then
+  echo "birthday_interop_test: all passed"
+  exit 0
+fi
+echo "birthday_interop_test: $FAILS failed"
+exit 1
