@@ -300,6 +300,7 @@ void TerminalConsole::Flush() {
 void TerminalConsole::Present() {
   display_.Present(screen_, out_);
   Flush();
+  CatchLaterSignals();
 }
 
 }  // namespace orvan

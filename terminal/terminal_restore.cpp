@@ -16,15 +16,19 @@ namespace orvan {
 namespace {
 
 // Every signal whose default action ends the process is caught: the ones
-// that end it plainly set a flag (the real-time signals too, see
-// ForEachTermSignal), the ones that dump core restore and re-raise.
-constexpr std::array kTermSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                     SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// that end it plainly set a flag (the real-time signals too), the ones
+// that dump core restore and re-raise. The rarely sent ones (kLaterSignals
+// and the real-time signals) are held blocked from TakeOver to
+// CatchLaterSignals, one system call in place of forty before the first
+// frame: one that comes meanwhile waits, and then ends the program as at a
+// key wait.
+constexpr std::array kFirstSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array kLaterSignals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
 
 template <class F>
-void ForEachTermSignal(F f) {
-  for (int sig : kTermSignals) f(sig);
+void ForEachLaterSignal(F f) {
+  for (int sig : kLaterSignals) f(sig);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
@@ -46,6 +50,11 @@ volatile sig_atomic_t g_continued = 0;
 struct sigaction g_old_actions[NSIG];
 struct sigaction g_old_winch {};
 bool g_winch_watched = false;
+// The later signals this program blocked (not those blocked already when
+// it started), and whether their handlers are in.
+sigset_t g_held;
+bool g_holding = false;
+bool g_later_caught = false;
 // Job control: SIGTSTP and SIGCONT.
 constexpr std::array kJobSignals = {SIGTSTP, SIGCONT};
 std::terminate_handler g_old_terminate = nullptr;
@@ -136,7 +145,20 @@ void TakeOver() {
   struct sigaction sa {};
   sa.sa_handler = OnTermSignal;
   sigemptyset(&sa.sa_mask);
-  ForEachTermSignal([&](int sig) { sigaction(sig, &sa, &g_old_actions[sig]); });
+  for (int sig : kFirstSignals) sigaction(sig, &sa, &g_old_actions[sig]);
+  if (!g_holding && !g_later_caught) {
+    // One call: the ones blocked already stay blocked when they are let go.
+    sigset_t later, before;
+    sigemptyset(&later);
+    ForEachLaterSignal([&](int sig) { sigaddset(&later, sig); });
+    if (::sigprocmask(SIG_BLOCK, &later, &before) == 0) {
+      sigemptyset(&g_held);
+      ForEachLaterSignal([&](int sig) {
+        if (!sigismember(&before, sig)) sigaddset(&g_held, sig);
+      });
+      g_holding = true;
+    }
+  }
   struct sigaction crash {};
   crash.sa_handler = OnCrash;
   sigemptyset(&crash.sa_mask);
@@ -162,6 +184,17 @@ bool SetRestoreString(std::string_view restore) {
   g_restore_len = std::min(restore.size(), g_restore.size());
   std::copy_n(restore.begin(), g_restore_len, g_restore.begin());
   return g_restore_len == restore.size();
+}
+
+void CatchLaterSignals() {
+  if (!g_active || g_later_caught) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnTermSignal;
+  sigemptyset(&sa.sa_mask);
+  ForEachLaterSignal([&](int sig) { sigaction(sig, &sa, &g_old_actions[sig]); });
+  g_later_caught = true;
+  if (g_holding) ::sigprocmask(SIG_UNBLOCK, &g_held, nullptr);
+  g_holding = false;
 }
 
 void WatchResize() {
@@ -202,7 +235,13 @@ void GiveBack() {
     sigaction(SIGWINCH, &g_old_winch, nullptr);
     g_winch_watched = false;
   }
-  ForEachTermSignal([](int sig) { sigaction(sig, &g_old_actions[sig], nullptr); });
+  for (int sig : kFirstSignals) sigaction(sig, &g_old_actions[sig], nullptr);
+  if (g_later_caught) ForEachLaterSignal([](int sig) { sigaction(sig, &g_old_actions[sig], nullptr); });
+  g_later_caught = false;
+  // One that came while held now takes its default action: the terminal
+  // is given back already.
+  if (g_holding) ::sigprocmask(SIG_UNBLOCK, &g_held, nullptr);
+  g_holding = false;
   for (int sig : kCrashSignals) sigaction(sig, &g_old_actions[sig], nullptr);
   for (int sig : kJobSignals) sigaction(sig, &g_old_actions[sig], nullptr);
   g_have_program_modes = false;

@@ -24,6 +24,10 @@ void TakeOver();
 // kept.
 inline constexpr size_t kRestoreCapacity = 1024;
 bool SetRestoreString(std::string_view restore);
+// The handlers of the rarely sent termination signals (SIGUSR1, SIGALRM, the
+// real-time signals, ...), which TakeOver holds blocked: call once the first
+// frame is written. One that came meanwhile is then taken.
+void CatchLaterSignals();
 // A resize wakes the key wait.
 void WatchResize();
 // Keeps the tty modes the program has set now, and what sets the terminal

@@ -10,7 +10,7 @@ set -u
 ORVAN=$(realpath "${1:?usage: package_test.sh PATH-TO-ORVAN}")
 BUILD=$(dirname "$ORVAN")
 SOURCE=$(realpath "$(dirname "$0")/..")
-for tool in dpkg-deb dpkg-shlibdeps file; do
+for tool in dpkg-deb dpkg-shlibdeps file readelf; do
   if ! command -v "$tool" >/dev/null; then
     echo "package_test: skipped: $tool is not installed (scripts/install-packages.sh --tests installs it)"
     exit 77
@@ -76,10 +76,21 @@ pass "cpack made $(basename "$DEB")"
 
 [ "$(dpkg-deb -f "$DEB" Package)" = orvan ] && pass "package name orvan" || fail "package name"
 depends=$(dpkg-deb -f "$DEB" Depends)
-# dpkg-shlibdeps names the packages of the libraries the programs use (cairo
-# and fontconfig for orvan-cards; the terminal's description comes from
-# libtinfo alone); the font is named by hand.
-for lib in libc6 libtinfo6 libstdc++6 libcairo2 libfontconfig1 fonts-dejavu-core; do
+# dpkg-shlibdeps names the packages of the shared libraries the programs
+# use (cairo and fontconfig for orvan-cards; the terminal's description comes
+# from libtinfo alone): in a build linked statically, libc's alone or none.
+# The font is named by hand.
+needed=$(for f in "${programs[@]}"; do readelf -d "$WORK/prefix/$f" 2>/dev/null; done | grep NEEDED)
+wanted=(fonts-dejavu-core)
+for pair in libc.so.6:libc6 libtinfo.so.6:libtinfo6 libstdc++.so.6:libstdc++6 libcairo.so.2:libcairo2 \
+  libfontconfig.so.1:libfontconfig1; do
+  case $needed in
+    *"[${pair%%:*}]"*) wanted+=("${pair#*:}") ;;
+  esac
+done
+[ ${#wanted[@]} -gt 1 ] || [ -n "$(file -L "$WORK/prefix/bin/orvan" | grep -i 'static')" ] ||
+  fail "no shared library found among the programs' needs"
+for lib in "${wanted[@]}"; do
   case ", $depends" in
     *", $lib "* | *", $lib,"* | *", $lib") pass "depends on $lib" ;;
     *) fail "Depends lacks $lib: $depends" ;;

@@ -105,6 +105,7 @@ class Sync {
   void PlanMerge(const std::string& uid, const Sides& s);
   void PlanAdditions();
   void Apply();
+  void NoteBytesHashes();
   void Summarize();
 
   std::string UidOf(int slot) const {
@@ -172,7 +173,7 @@ class Sync {
   std::set<std::string> unread_;
   std::map<std::string, const VdirItem*> by_uid_;
   SyncState state_, next_;
-  std::string state_text_;
+  SyncState read_state_;  // as read, to tell whether the next one differs
 
   std::map<int, std::string> adopt_;              // slot: the UID it takes from the vdir
   std::set<std::string> paired_uids_;             // first contact, merged with no base
@@ -253,7 +254,7 @@ int Sync::Run() {
   state_ = ReadSyncState(*folder_, state_notes);
   for (const std::string& note : state_notes) report_.Note(note);
   if (!OpenVdir()) return 1;
-  state_text_ = state_.vdir.empty() && state_.base.empty() ? std::string() : FormatSyncState(state_);
+  read_state_ = state_;
   if (!state_.vdir.empty() && state_.vdir != vdir_) {
     report_.Note(std::string(kSyncStateFileName) + ": the last sync was with " + state_.vdir +
                  "; this is a first sync with " + vdir_);
@@ -265,7 +266,11 @@ int Sync::Run() {
     if (IsTempName(name)) ::unlinkat(vfolder_->fd(), name.c_str(), 0);  // left by a killed sync
   next_.vdir = vdir_;
 
-  vdir_items_ = ReadVdir(*vfolder_);
+  // A file as the last sync read it is not parsed again.
+  std::map<std::string, VdirKnown> known;
+  for (const auto& [uid, b] : state_.base)
+    if (b.bytes_hash) known[b.file] = {*b.bytes_hash, b.vdir, uid};
+  vdir_items_ = ReadVdir(*vfolder_, &known);
   unread_.insert(vdir_items_.unread.begin(), vdir_items_.unread.end());
   std::vector<std::string> notes = vdir_items_.notes;
   by_uid_ = ItemsByUid(vdir_items_, notes);
@@ -397,7 +402,7 @@ void Sync::PlanMerge(const std::string& uid, const Sides& s) {
     ++in_changed_;
   }
   std::string bytes = BytesFor(merged, id, s.item);
-  SyncBase next{merged, theirs, s.item->file, std::nullopt};
+  SyncBase next{merged, theirs, s.item->file, std::nullopt, std::nullopt};
   if (bytes != s.item->bytes) {
     if (std::optional<CardRecord> made = CardOfVcard(bytes)) next.vdir = *made;
     next.read = theirs;
@@ -429,7 +434,8 @@ void Sync::PlanCard(const std::string& uid, const Sides& s) {
       next_.base[uid].file = s.item->file;
     } else if (std::optional<CardRecord> made = CardOfVcard(BytesFor(table_(s.slot), IdOf(s.slot), nullptr));
                made && ContentHash(*made) == vdir_hash) {
-      next_.base[uid] = {table_(s.slot), s.item->card.card, s.item->file, std::nullopt};  // equal on both sides already
+      // equal on both sides already
+      next_.base[uid] = {table_(s.slot), s.item->card.card, s.item->file, std::nullopt, std::nullopt};
     } else {
       PlanMerge(uid, s);
     }
@@ -443,7 +449,7 @@ void Sync::PlanCard(const std::string& uid, const Sides& s) {
     const CardIdentity id = IdOf(s.slot);
     std::string bytes = BytesFor(table_(s.slot), id, nullptr);
     const std::string name = FreeVdirName(uid, *vfolder_, taken_);
-    SyncBase next{table_(s.slot), CardOfVcard(bytes).value_or(table_(s.slot)), name, std::nullopt};
+    SyncBase next{table_(s.slot), CardOfVcard(bytes).value_or(table_(s.slot)), name, std::nullopt, std::nullopt};
     const size_t c = Write(uid, name, std::move(bytes), nullptr, 0, s.base ? &conflicts_ : &out_new_);
     if (s.base)
       Say("conflict: " + Label(s.slot) + " changed in " + kCardFileName + " and deleted in the vdir; written there again",
@@ -488,7 +494,7 @@ void Sync::PlanAdditions() {
     const CardRecord& card = item->card.card;
     for (const std::string& note : item->card.notes) SayNote(InVdir(item->file) + ": " + note);
     std::string uid = known_uid;
-    SyncBase next{card, card, item->file, std::nullopt};
+    SyncBase next{card, card, item->file, std::nullopt, std::nullopt};
     std::vector<size_t> needs;
     if (uid.empty()) {
       // The file gets the card's new UID, so that it stays one card.
@@ -603,8 +609,30 @@ void Sync::Apply() {
         report_.Error(done.error + "; the cards are in the card file, but they may not survive a power cut");
     }
   }
-  const std::string text = FormatSyncState(next_);
-  if (text != state_text_ || !order.empty()) folder_->WriteText(kSyncStateFileName, text);
+  NoteBytesHashes();
+  if (!(next_ == read_state_) || !order.empty()) folder_->WriteText(kSyncStateFileName, FormatSyncState(next_));
+}
+
+// Each base whose card is what its file's bytes make (as this sync read
+// them, or wrote them) records their hash, so that the next sync takes the
+// card without parsing them. It is a fact of those bytes: a file changed
+// since is parsed again.
+void Sync::NoteBytesHashes() {
+  std::map<std::string, const VdirItem*> read;
+  for (const VdirItem& item : vdir_items_.items) read.emplace(item.file, &item);
+  std::map<std::string, const VdirChange*> written;
+  for (const VdirChange& c : changes_)
+    if (c.done && !c.step.remove) written[c.step.target] = &c;
+  for (auto& [uid, b] : next_.base) {
+    b.bytes_hash.reset();
+    std::optional<VdirKnown> known;
+    if (auto w = written.find(b.file); w != written.end()) {
+      known = KnownOf(w->second->bytes);
+    } else if (auto r = read.find(b.file); r != read.end() && r->second->plain) {
+      known = VdirKnown{r->second->hash, r->second->card.card, r->second->uid};
+    }
+    if (known && known->uid == uid && known->card.bytes == b.vdir.bytes) b.bytes_hash = known->hash;
+  }
 }
 
 void Sync::Summarize() {

@@ -13,40 +13,48 @@ constexpr std::string_view kFirstLine = "ORVAN SYNC STATE 2";
 constexpr std::string_view kVdirWord = "VDIR ";
 constexpr size_t kMaxStateBytes = 16 << 20;
 
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
+constexpr char kDigits[] = "0123456789abcdef";
+
+void AppendHex(std::string& out, std::string_view bytes) {
+  const size_t at = out.size();
+  out.resize(at + bytes.size() * 2);
+  char* p = out.data() + at;
   for (unsigned char c : bytes) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
+    *p++ = kDigits[c >> 4];
+    *p++ = kDigits[c & 15];
   }
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  AppendHex(out, bytes);
   return out;
+}
+
+int HexDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; }
+
+// Into `out`, which holds hex.size() / 2 bytes.
+bool UnhexInto(std::string_view hex, uint8_t* out) {
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    *out++ = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  return true;
 }
 
 bool Unhex(std::string_view hex, std::string& out) {
   if (hex.size() % 2) return false;
-  out.clear();
-  auto digit = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-  };
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-  }
-  return true;
+  out.assign(hex.size() / 2, '\0');
+  return UnhexInto(hex, reinterpret_cast<uint8_t*>(out.data()));
 }
 
-std::string RecordHex(const CardRecord& c) {
-  return Hex(std::string_view(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size()));
+std::string_view RecordBytes(const CardRecord& c) {
+  return std::string_view(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
 }
 
 bool ParseRecord(std::string_view hex, CardRecord& c) {
-  std::string bytes;
-  if (!Unhex(hex, bytes) || bytes.size() != c.bytes.size()) return false;
-  std::memcpy(c.bytes.data(), bytes.data(), bytes.size());
-  return true;
+  return hex.size() == c.bytes.size() * 2 && UnhexInto(hex, c.bytes.data());
 }
 
 // A file name the vdir can hold: no '/', not empty, not "." or "..".
@@ -95,6 +103,16 @@ bool ParseBase(std::string_view line, SyncState& state) {
   return true;
 }
 
+bool ParseBytesHash(std::string_view line, SyncState& state) {
+  const auto w = Words(line, 3);
+  uint64_t h = 0;
+  if (w.size() != 3 || w[0] != "H" || !ParseHashText(w[1], h)) return false;
+  auto b = state.base.find(std::string(w[2]));
+  if (b == state.base.end()) return false;
+  b->second.bytes_hash = h;
+  return true;
+}
+
 bool ParseStep(std::string_view line, SyncState& state) {
   FileStep s;
   if (line.substr(0, 4) == "P W ") {
@@ -116,10 +134,25 @@ bool ParseStep(std::string_view line, SyncState& state) {
 }  // namespace
 
 std::string FormatSyncState(const SyncState& state) {
-  std::string out = std::string(kFirstLine) + "\r\n" + std::string(kVdirWord) + state.vdir + "\r\n";
+  std::string out;
+  out.reserve(64 + state.vdir.size() + state.base.size() * (6 * kRecordSize + 160) + state.plan.size() * 200);
+  out.append(kFirstLine).append("\r\n").append(kVdirWord).append(state.vdir).append("\r\n");
+  for (const auto& [uid, b] : state.base) {
+    out.append("B ");
+    AppendHex(out, RecordBytes(b.card));
+    out.push_back(' ');
+    AppendHex(out, RecordBytes(b.vdir));
+    out.push_back(' ');
+    if (b.read)
+      AppendHex(out, RecordBytes(*b.read));
+    else
+      out.push_back('-');
+    out.push_back(' ');
+    AppendHex(out, b.file);
+    out.append(" ").append(uid).append("\r\n");
+  }
   for (const auto& [uid, b] : state.base)
-    out += "B " + RecordHex(b.card) + " " + RecordHex(b.vdir) + " " + (b.read ? RecordHex(*b.read) : "-") + " " +
-           Hex(b.file) + " " + uid + "\r\n";
+    if (b.bytes_hash) out.append("H ").append(HashText(*b.bytes_hash)).append(" ").append(uid).append("\r\n");
   for (const FileStep& s : state.plan) {
     if (s.remove)
       out += "P R " + Hex(s.target) + " " + ExpectedText(s.expected) + "\r\n";
@@ -164,7 +197,7 @@ SyncState ReadSyncState(const Folder& folder, std::vector<std::string>& notes) {
       state.vdir = std::string(line.substr(kVdirWord.size()));
       continue;
     }
-    if (!ParseBase(line, state) && !ParseStep(line, state)) ++damaged;
+    if (!ParseBase(line, state) && !ParseBytesHash(line, state) && !ParseStep(line, state)) ++damaged;
   }
   if (damaged)
     notes.push_back(std::string(kSyncStateFileName) + ": " + std::to_string(damaged) +

@@ -9,6 +9,9 @@
 //   VDIR PATH
 //   B CARD VDIRCARD READ FILE UID  the records and the file name in hex
 //                                (READ "-" where the sync left the file as read)
+//   H HASH UID                   the bytes of that file hashing so made
+//                                VDIRCARD (its one card, this UID, nothing
+//                                noted); a later sync does not parse them
 //   P W TEMP TARGET EXPECTED     rename TEMP over TARGET
 //   P R TARGET EXPECTED          remove TARGET
 // EXPECTED is the hash of the bytes TARGET held when the sync read it (16
@@ -35,6 +38,9 @@ struct SyncBase {
   // it anew: what the server holds as far as this sync knows, until the
   // next vdirsyncer sync.
   std::optional<CardRecord> read;
+  // The FileHash of bytes that make `vdir` as their one card, with this
+  // base's UID and nothing noted (the file as this sync read it).
+  std::optional<uint64_t> bytes_hash;
   friend bool operator==(const SyncBase&, const SyncBase&) = default;
 };
 
@@ -52,6 +58,7 @@ struct SyncState {
   std::string vdir;                      // the vdir's real path
   std::map<std::string, SyncBase> base;  // by UID
   std::vector<FileStep> plan;            // in order; empty when the last sync ended
+  friend bool operator==(const SyncState&, const SyncState&) = default;
 };
 
 std::string FormatSyncState(const SyncState& state);

@@ -5,6 +5,7 @@
 #include "formats/card_export.h"
 #include "formats/vcard_merge.h"
 #include "files/io_error.h"
+#include "transfers/vdir_files.h"
 
 namespace orvan::transfers {
 
@@ -34,7 +35,17 @@ std::string VdirFileName(std::string_view uid, std::string_view ext) {
   return HashText(HashBytes(uid)) + std::string(ext);
 }
 
-Vdir ReadVdir(const Folder& folder) {
+std::optional<VdirKnown> KnownOf(const std::string& bytes) {
+  std::istringstream in(bytes);
+  VcardReader reader(in);
+  VcardEntry entry, more;
+  if (!reader.Next(entry)) return std::nullopt;
+  ImportedCard card = VcardToCard(entry);
+  if (reader.Next(more) || !card.notes.empty()) return std::nullopt;
+  return VdirKnown{FileHash(bytes), card.card, card.uid};
+}
+
+Vdir ReadVdir(const Folder& folder, const std::map<std::string, VdirKnown>* known) {
   Vdir v;
   for (const std::string& name : folder.Names()) {
     if (!IsCardFileName(name)) continue;
@@ -62,6 +73,17 @@ Vdir ReadVdir(const Folder& folder) {
       v.notes.push_back(where + ": larger than a card can be; left out");
       continue;
     }
+    item.hash = FileHash(item.bytes);
+    if (known) {
+      auto k = known->find(name);
+      if (k != known->end() && k->second.hash == item.hash) {
+        item.card.card = k->second.card;
+        item.card.uid = item.uid = k->second.uid;
+        item.plain = true;
+        v.items.push_back(std::move(item));
+        continue;
+      }
+    }
     std::istringstream in(item.bytes);
     VcardReader reader(in);
     VcardEntry entry;
@@ -72,7 +94,10 @@ Vdir ReadVdir(const Folder& folder) {
     item.card = VcardToCard(entry);
     item.uid = item.card.uid;
     VcardEntry more;
-    if (reader.Next(more)) v.notes.push_back(where + ": holds more than one card; only the first is read");
+    if (reader.Next(more))
+      v.notes.push_back(where + ": holds more than one card; only the first is read");
+    else
+      item.plain = item.card.notes.empty();
     v.items.push_back(std::move(item));
   }
   if (v.notes.size() > kMaxNotes) {

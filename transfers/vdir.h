@@ -2,7 +2,9 @@
 // A vdir: a folder of vCard files, one card per file ending in ".vcf", as
 // vdirsyncer's filesystem storage keeps it (fileext = ".vcf") and khard and
 // other address books read it. Files of other names are not cards.
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,20 @@ namespace orvan::transfers {
 struct VdirItem {
   std::string file;   // its name in the folder
   std::string bytes;  // as read
+  uint64_t hash = 0;  // FileHash of the bytes
   std::string uid;    // its UID as written; "" without one
   formats::ImportedCard card;  // the card it makes
+  // One card and nothing noted of it: what a later read of the same bytes
+  // may take without parsing them again (VdirKnown).
+  bool plain = false;
+};
+
+// What bytes of a known hash make, as an earlier read found: their one
+// card and its UID, nothing noted.
+struct VdirKnown {
+  uint64_t hash = 0;
+  CardRecord card = CardRecord::Blank();
+  std::string uid;
 };
 
 struct Vdir {
@@ -27,11 +41,17 @@ struct Vdir {
   std::vector<std::string> unread;  // card files that could not be read now
 };
 
+// What these bytes make as a card file, where ReadVdir would take them as
+// one card with nothing noted; nullopt otherwise.
+std::optional<VdirKnown> KnownOf(const std::string& bytes);
+
 // Reads every card file of the folder; a file that holds no card, more than
 // one, or is not a regular file is noted (a second card is not read). A file
 // that cannot be read, or is gone by the time it is read, is skipped with a
-// note. Past a few hundred notes only their count is told.
-Vdir ReadVdir(const Folder& folder);
+// note. Past a few hundred notes only their count is told. A file whose
+// bytes hash as `known` has it for that file name is not parsed: its card
+// and UID are taken from there.
+Vdir ReadVdir(const Folder& folder, const std::map<std::string, VdirKnown>* known = nullptr);
 
 // True for a name vdirsyncer and khard take for a card: "*.vcf", not hidden.
 bool IsCardFileName(std::string_view name);

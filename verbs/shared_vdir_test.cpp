@@ -5,6 +5,7 @@
 // Also orvan-cards merge, as vdirsyncer runs it on a conflict.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -155,6 +156,39 @@ TEST(SharedVdir, FilesWrittenDuringASyncSurvive) {
     if (without_flags) {
       EXPECT_GT(fallbacks, 0);
     }
+  }
+}
+
+// A sync reads the files of the last sync by their bytes, not their size or
+// time: a file rewritten within the same time stamp, to the same length,
+// is seen, on its own and beside a change in the card file.
+TEST(SharedVdir, AFileChangedWithinItsTimeStampIsSeen) {
+  for (const bool card_changed_too : {false, true}) {
+    SCOPED_TRACE(card_changed_too ? "the card file changed too" : "the vdir alone");
+    Shared s;
+    Import(s, Vcard("a", "ADAMS", "555-0101") + Vcard("b", "BAKER", "555-0202"));
+    ASSERT_EQ(s.Sync().status, 0);
+    ASSERT_NE(s.Sync().out.find("nothing to do"), std::string::npos);
+    const std::string adams = s.FileOf("ADAMS");
+    struct stat before {};
+    ASSERT_EQ(::stat(adams.c_str(), &before), 0);
+    Edit(adams, "555-0101", "555-0199");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, adams.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(adams.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    if (card_changed_too)
+      ChangeCardFile(s.dir, [](CardTable& cards, int&) { cards(2).SetText(kHomePhone, "555-0299"); });
+    const Result r = s.Sync();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("changes card 1 (ADAMS, Ann)"), std::string::npos) << r.out;
+    const std::vector<std::string> cards = s.CardFile();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0], "ADAMS 555-0199 ");
+    EXPECT_EQ(cards[1], card_changed_too ? "BAKER 555-0299 " : "BAKER 555-0202 ");
+    EXPECT_NE(test::ReadFile(s.FileOf("BAKER")).find(card_changed_too ? "555-0299" : "555-0202"), std::string::npos);
+    EXPECT_NE(s.Sync().out.find("nothing to do"), std::string::npos);
   }
 }
 
