@@ -152,8 +152,13 @@ bool CardBuilder::NameWithoutPerson(std::string_view whole, const std::string& w
 
 void CardBuilder::PutCategory(std::string_view utf8, const std::string& what) {
   out.first_category = std::string(TrimSpace(utf8));
+  out.categories.insert(out.categories.begin(), out.first_category);
+  const size_t before = out.notes.size();
   Put(kCode, utf8, what);
+  if (out.notes.size() > before) out.code_note = out.notes.back();
 }
+
+void CardBuilder::OtherCategory(std::string_view utf8) { out.categories.emplace_back(TrimSpace(utf8)); }
 
 void CardBuilder::PutBirthday(const Birthday& b, const std::string& what) {
   int year = 0;

@@ -17,8 +17,10 @@ namespace orvan::formats {
 
 struct ImportedCard {
   CardRecord card;
-  std::string name;            // ReportedName of the card: "Smith, John", "" for no name
-  std::string first_category;  // the look-up code before it was cut to its field, UTF-8
+  std::string name;                     // ReportedName of the card: "Smith, John", "" for no name
+  std::string first_category;           // the look-up code before it was cut to its field, UTF-8
+  std::vector<std::string> categories;  // every category (group, label) in order, the first too, UTF-8
+  std::string code_note;                // the point in `notes` on how the first category went in, "" for none
   // A point per value changed or lost: "NOTE kept as "..." (cut to 53 characters)".
   std::vector<std::string> notes;
   // What had no place on the card, once per value: "EMAIL", "Home Country/Region".
@@ -85,6 +87,9 @@ class CardBuilder {
                          const std::string& firm_what, const std::string& no_name);
   // The first category is the look-up code.
   void PutCategory(std::string_view utf8, const std::string& what);
+  // A category after the first, which only a --code mapping of the import
+  // may make the look-up code.
+  void OtherCategory(std::string_view utf8);
   // A four-digit year is kept as its last two digits; a date without a
   // year has year 0.
   void PutBirthday(const Birthday& b, const std::string& what);

@@ -52,6 +52,7 @@ std::vector<std::string> SplitValues(std::string_view cell, std::string_view sep
 void PutCategories(CsvRowIn& in, const std::vector<std::string>& names, const std::string& what) {
   if (names.empty()) return;
   in.PutCategory(names[0], what);
+  for (size_t i = 1; i < names.size(); ++i) in.OtherCategory(names[i]);
   std::string rest;
   for (size_t i = 1; i < names.size(); ++i) rest += (i > 1 ? ", " : "") + names[i];
   if (!rest.empty()) in.Note(what, Shown(rest) + " not kept (only the first category is the look-up code)");

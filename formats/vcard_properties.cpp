@@ -155,23 +155,26 @@ bool ReadDob(VcardIn& in, const VcardProperty& p) {
 
 bool ReadCategories(VcardIn& in, const VcardProperty& p) {
   // A comma-separated list: the first category is the look-up code.
-  std::string first, rest;
-  bool in_first = true;
+  std::vector<std::string> parts(1);
   for (size_t i = 0; i < p.value.size(); ++i) {
-    char c = p.value[i];
-    std::string& into = in_first ? first : rest;
+    const char c = p.value[i];
     if (c == '\\' && i + 1 < p.value.size()) {
-      into.push_back(c);
-      into.push_back(p.value[++i]);
-    } else if (c == ',' && in_first) {
-      in_first = false;
+      parts.back().push_back(c);
+      parts.back().push_back(p.value[++i]);
+    } else if (c == ',') {
+      parts.emplace_back();
     } else {
-      into.push_back(c);
+      parts.back().push_back(c);
     }
   }
   const std::string label = p.Label();
-  in.PutCategory(DecodeText(p, first).utf8, label);
-  if (!in_first)
+  in.PutCategory(DecodeText(p, parts[0]).utf8, label);
+  std::string rest;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    rest += (i > 1 ? "," : "") + parts[i];
+    in.OtherCategory(DecodeText(p, parts[i]).utf8);
+  }
+  if (parts.size() > 1)
     in.Note(label, Shown(DecodeText(p, rest).utf8) + " not kept (only the first category is the look-up code)");
   return true;
 }

@@ -143,8 +143,8 @@ TEST(LabelSheets, AddressOnlyAndCardsWithoutTheAddress) {
   cards[1].SetText(kWorkState, "");
   cards[1].SetText(kWorkZip, "");
   paper::PaperOptions at_work = test::LabelsOn("l7160");
-  at_work.work = true;
-  at_work.only = "WORK";
+  at_work.address = paper::PaperOptions::Address::kWork;
+  at_work.only.emplace("WORK");
   const PaperRun work = Labels(cards, at_work, dir);
   ASSERT_EQ(work.status, 0) << work.err;
   // Cards 2, 4 and 6 have the code WORK; card 2 has no work address.
@@ -156,14 +156,42 @@ TEST(LabelSheets, AddressOnlyAndCardsWithoutTheAddress) {
       << work.err;
   EXPECT_NE(work.err.find("2 labels on 1 sheet"), std::string::npos) << work.err;
 
-  // The code is matched exactly; no card with it writes nothing.
+  // No card with any of the codes writes nothing.
   TempDir empty;
-  paper::PaperOptions xmas = test::LabelsOn();
-  xmas.only = "xmas";
-  const PaperRun none = Labels(cards, xmas, empty);
+  paper::PaperOptions other = test::LabelsOn();
+  other.only.emplace("frnd,VIP");
+  const PaperRun none = Labels(cards, other, empty);
   EXPECT_EQ(none.status, 1);
-  EXPECT_NE(none.err.find("no card has the look-up code \"xmas\"; nothing written"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("no card has the look-up code \"frnd,VIP\"; nothing written"), std::string::npos) << none.err;
   EXPECT_FALSE(empty.Exists("labels.pdf"));
+}
+
+// --only with several codes in any case, and --address either: the home
+// address, else the work one, else the card is named and left out.
+TEST(LabelSheets, SeveralCodesAndEitherAddress) {
+  TempDir dir;
+  std::vector<CardRecord> cards;
+  for (int k = 1; k <= 6; ++k) cards.push_back(PaperCard(k));
+  cards[0].SetText(kCode, "Holid");
+  cards[1].SetText(kCode, "FRND");
+  for (int f : {kHomeAddress, kHomeCity, kHomeState, kHomeZip}) cards[2].SetText(f, "");  // work only
+  for (int f : {kHomeAddress, kHomeCity, kHomeState, kHomeZip, kWorkAddress, kWorkCity, kWorkState, kWorkZip})
+    cards[4].SetText(f, "");  // neither
+  paper::PaperOptions either = test::LabelsOn("l7160");
+  either.address = paper::PaperOptions::Address::kEither;
+  either.only.emplace("xmas, HOLID");
+  const PaperRun r = Labels(cards, either, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Cards 1 (Holid), 3 and 5 (XMAS); card 5 has neither address. Card 3's
+  // label is its work address, which its home address would print alike.
+  CardRecord work_of_3 = cards[2];
+  work_of_3.SetText(kHomeAddress, std::string(cards[2].Text(kWorkAddress)));
+  work_of_3.SetText(kHomeCity, std::string(cards[2].Text(kWorkCity)));
+  work_of_3.SetText(kHomeState, std::string(cards[2].Text(kWorkState)));
+  work_of_3.SetText(kHomeZip, std::string(cards[2].Text(kWorkZip)));
+  ExpectLabelsInPlace(r, SheetByName("l7160", *NamedPaper("a4")), 0, {cards[0], work_of_3}, false);
+  EXPECT_NE(r.err.find("card 5 (Zorn5, Zo\xC3\xAB): no home or work address; left out"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("2 labels on 1 sheet"), std::string::npos) << r.err;
 }
 
 TEST(LabelSheets, EveryCharacterOfTheCodePageComesOutAsItself) {

@@ -57,17 +57,18 @@ struct Made {
 // `chosen`: the places in `cards` of the cards to put on paper.
 Made MakeLabels(const PaperOptions& o, const std::vector<CardRecord>& cards, const std::vector<size_t>& chosen,
                 std::ostream& err) {
+  using Address = PaperOptions::Address;
+  const char* which = o.address == Address::kHome ? "home" : o.address == Address::kWork ? "work" : "home or work";
   std::vector<LabelText> labels;
   for (size_t n : chosen) {
-    if (!HasAddress(cards[n], o.work)) {
-      Tell(err, ReportName(static_cast<long>(n + 1), cards[n]) + ": no " + (o.work ? "work" : "home") +
-                    " address; left out");
+    const bool work = o.address == Address::kWork || (o.address == Address::kEither && !HasAddress(cards[n], false));
+    if (!HasAddress(cards[n], work)) {
+      Tell(err, ReportName(static_cast<long>(n + 1), cards[n]) + ": no " + which + " address; left out");
       continue;
     }
-    labels.push_back(LabelTextOf(cards[n], o.work));
+    labels.push_back(LabelTextOf(cards[n], work));
   }
-  if (labels.empty())
-    throw PaperError(std::string("no card has a ") + (o.work ? "work" : "home") + " address to print");
+  if (labels.empty()) throw PaperError(std::string("no card has a ") + which + " address to print");
   LabelLayout layout{o.sheet, o.skip, o.frames};
   Made m;
   m.title = "Address labels";
@@ -117,11 +118,10 @@ int RunPaper(const PaperOptions& o, const std::vector<CardRecord>& cards, const 
       RefuseCardFolderFile(o.output, slash == std::string::npos ? "." : card_file.substr(0, slash + 1));
     }
     std::vector<size_t> chosen;
-    const std::string code = Cp437FromUtf8(o.only.value_or(""));
     for (size_t n = 0; n < cards.size(); ++n)
-      if (!o.only || ShownValue(cards[n], kCode) == TrimShownBlanks(code)) chosen.push_back(n);
+      if (!o.only || o.only->Chooses(cards[n])) chosen.push_back(n);
     if (chosen.empty())
-      throw PaperError(o.only ? "no card has the look-up code \"" + *o.only + "\"" : std::string("no cards"));
+      throw PaperError(o.only ? "no card has the look-up code \"" + o.only->text() + "\"" : std::string("no cards"));
     const Made m = IsLabels(o.verb) ? MakeLabels(o, cards, chosen, err) : MakeBook(o, cards, chosen, err);
     if (o.print) {
       SendToPrintSystem(m.pdf, PrintJob{o.printer, m.title, m.lp_options});

@@ -8,20 +8,21 @@
 #include <vector>
 
 #include "cards/card_record.h"
+#include "cards/code_choice.h"
 #include "paper/paper_size.h"
 #include "paper/sheets.h"
 
 namespace orvan::paper {
 
 struct PaperOptions {
-  std::string verb;                 // "labels" or "book"
-  std::string output;               // -o: a file, or - for standard output
-  bool print = false;               // --print: to lp instead
-  std::string printer;              // -d
-  std::optional<std::string> only;  // --only CODE, as typed (UTF-8)
+  std::string verb;                // "labels" or "book"
+  std::string output;              // -o: a file, or - for standard output
+  bool print = false;              // --print: to lp instead
+  std::string printer;             // -d
+  std::optional<CodeChoice> only;  // --only CODE,CODE
   // labels
   Sheet sheet;
-  bool work = false;  // --address work
+  enum class Address { kHome, kWork, kEither } address = Address::kHome;  // --address: either is home, else work
   int skip = 0;
   bool frames = false;
   // book

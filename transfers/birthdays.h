@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "cards/card_record.h"
+#include "cards/code_choice.h"
 #include "transfers/report.h"
 
 namespace orvan::transfers {
@@ -11,13 +11,9 @@ namespace orvan::transfers {
 struct BirthdaysRequest {
   std::string dir = ".";            // the folder of the card file
   int days = 30;                    // how far ahead, today included
-  std::optional<std::string> only;  // a look-up code (UTF-8), or every card
+  std::optional<CodeChoice> only;   // the look-up codes of --only, or every card
   bool tsv = false;                 // lines for scripts instead of for people
 };
-
-// True when --only `only` takes the card: its look-up code, as shown, is
-// the code given (exactly, capitals too); every card without --only.
-bool OnlyTakes(const CardRecord& card, const std::optional<std::string>& only);
 
 // Returns the exit status: 0 with the birthdays written, 1 when none falls
 // in the range (said on standard error). Throws IoError when the card file

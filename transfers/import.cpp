@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "cards/card_table.h"
 #include "cards/deck_replace.h"
 #include "cards/identity_file.h"
+#include "cards/report_name.h"
 #include "cards/shown_value.h"
 #include "files/io_error.h"
 #include "formats/card_export.h"
@@ -26,6 +28,7 @@
 #include "formats/input_text.h"
 #include "formats/text_convert.h"
 #include "formats/vcard_reader.h"
+#include "text/cp437.h"
 #include "text/text_format.h"
 #include "transfers/card_sameness.h"
 #include "transfers/card_source.h"
@@ -308,18 +311,33 @@ bool CardFileSide::Open(const ImportRequest& o, Report& report) {
   return true;
 }
 
-// --only: the look-up code as the card shows it, or the first category
-// before it was cut to the code's five characters; exactly, capitals too,
-// as the labels and the phone list choose.
-bool Chosen(const ImportedCard& c, const std::string& only) {
-  std::string_view want = TrimSpace(only);
-  return ShownValueUtf8(c.card, kCode) == want || c.first_category == want;
+// --only: the look-up code as the card shows it, as the labels and the
+// phone list choose, or the first category before it was cut to the code's
+// five characters.
+bool Chosen(const ImportedCard& c, const CodeChoice& only) {
+  return only.Chooses(c.card) || only.ChoosesName(c.first_category);
 }
 
 // A card that is never added nor updates one: it holds nothing, or --only
 // does not choose it.
 bool LeftOut(const ImportedCard& c, const ImportRequest& o) {
-  return c.HoldsNothing() || (!o.only.empty() && !Chosen(c, o.only));
+  return c.HoldsNothing() || (o.only && !Chosen(c, *o.only));
+}
+
+// --code NAME=CODE: the first category of the card that a mapping names
+// gives its look-up code, and the point on how the first category went in
+// is dropped.
+void MapCodes(std::vector<ImportedCard>& cards, const ImportRequest& o) {
+  if (o.codes.empty()) return;
+  for (ImportedCard& c : cards)
+    for (const std::string& category : c.categories) {
+      auto map = std::find_if(o.codes.begin(), o.codes.end(),
+                              [&](const auto& m) { return EqualNoCase(TrimSpace(m.first), category); });
+      if (map == o.codes.end()) continue;
+      c.card.SetText(kCode, Cp437FromUtf8(TrimSpace(map->second)));
+      if (!c.code_note.empty()) std::erase(c.notes, c.code_note);
+      break;
+    }
 }
 
 // What the import does: the cards it updates and adds, and what it tells.
@@ -327,7 +345,7 @@ struct ImportPlan {
   std::map<long, CardRecord> updated;  // by slot
   std::vector<CardRecord> added;       // after the cards in the file
   std::vector<std::string> added_uids;
-  std::vector<std::string> lines;  // on the cards, in the order of the input
+  std::vector<CardReport> lines;  // on the cards, in the order of the input
   ImportTally tally;
 };
 
@@ -336,7 +354,7 @@ struct ImportPlan {
 // the input is taken once. Each has its line in the report ("" for none).
 struct IdentityMatches {
   std::vector<bool> matched;  // per card of the input
-  std::vector<std::string> lines;
+  std::vector<std::optional<CardReport>> lines;
 };
 
 IdentityMatches MatchIdentity(const InputCards& input, const CardFileSide& side, const ImportRequest& o,
@@ -344,7 +362,7 @@ IdentityMatches MatchIdentity(const InputCards& input, const CardFileSide& side,
   ImportTally& t = plan.tally;
   IdentityMatches m;
   m.matched.assign(input.cards.size(), false);
-  m.lines.assign(input.cards.size(), "");
+  m.lines.assign(input.cards.size(), std::nullopt);
   std::map<std::string, long> seen;  // UID -> card of the input
   for (size_t i = 0; i < input.cards.size(); ++i) {
     const ImportedCard& c = input.cards[i];
@@ -352,23 +370,34 @@ IdentityMatches MatchIdentity(const InputCards& input, const CardFileSide& side,
     if (c.uid.empty() || LeftOut(c, o)) continue;
     auto [first, fresh] = seen.emplace(c.uid, n);
     auto known = std::find(side.uids().begin(), side.uids().end(), c.uid);
-    std::string& line = m.lines[i];
+    std::optional<CardReport>& line = m.lines[i];
     if (!fresh) {
       ++t.repeated;
       if (o.verbose)
-        line = CardLine(n, c,
-                        "the UID of card " + std::to_string(first->second) + " of " + input.name + " again, skipped");
+        line = CardReport{
+            n,
+            nullptr,
+            "",
+            {},
+            CardLine(n, c,
+                     "the UID of card " + std::to_string(first->second) + " of " + input.name + " again, skipped")};
     } else if (known != side.uids().end()) {
       const long slot = known - side.uids().begin() + 1;
       const std::vector<std::string> changes = FieldChanges(side.existing()[static_cast<size_t>(slot - 1)], c.card);
       if (changes.empty()) {
         ++t.unchanged;
         if (o.verbose)
-          line = CardLine(
-              n, c, "the same as card " + std::to_string(slot) + " of " + kCardFileName + " (the same UID), unchanged");
+          line = CardReport{n,
+                            nullptr,
+                            "",
+                            {},
+                            CardLine(n, c,
+                                     "the same as card " + std::to_string(slot) + " of " + kCardFileName +
+                                         " (the same UID), unchanged")};
       } else {
         plan.updated[slot] = c.card;
-        line = UpdateLine(n, c, "card " + std::to_string(slot) + " of " + kCardFileName + " (the same UID)", changes);
+        line =
+            CardReport{n, &c, "card " + std::to_string(slot) + " of " + kCardFileName + " (the same UID)", changes, ""};
       }
     } else {
       continue;
@@ -376,6 +405,40 @@ IdentityMatches MatchIdentity(const InputCards& input, const CardFileSide& side,
     m.matched[i] = true;
   }
   return m;
+}
+
+// The one card of the file equal to `card` in last name, first name and
+// middle initial (a named card only); 0 for none, or for more than one.
+long NamesakeOf(const CardRecord& card, const CardFileSide& side) {
+  auto name = [](const CardRecord& r) {
+    return std::array<std::string_view, 3>{ShownValue(r, kLastName), ShownValue(r, kFirstName),
+                                           ShownValue(r, kMiddleInitial)};
+  };
+  const auto want = name(card);
+  if (want[0].empty() && want[1].empty()) return 0;
+  if (side.Have() > CardLoadLimit()) return 0;
+  long found = 0;
+  for (long n = 1; n <= side.Have(); ++n)
+    if (name(side.existing()[static_cast<size_t>(n - 1)]) == want) {
+      if (found) return 0;
+      found = n;
+    }
+  return found;
+}
+
+// `had` updated by a row of an import that named the same person: each
+// field the row gives a value takes it; what the row leaves blank (a CSV
+// column the file has not, a date not given) keeps the card's value.
+CardRecord Updated(const CardRecord& had, const CardRecord& row) {
+  CardRecord out = had;
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (LayoutOf(f).is_integer) {
+      if (row.Date(f) != 0) out.SetDate(f, row.Date(f));
+    } else if (!ShownValue(row, f).empty()) {
+      out.SetText(f, row.Text(f));
+    }
+  }
+  return out;
 }
 
 // The plan: the cards matched by identity, then duplicates (see Sameness)
@@ -392,7 +455,7 @@ ImportPlan PlanImport(const InputCards& input, const CardFileSide& side, const I
   long n = 0;
   auto left_out = [&](long& count, const ImportedCard& c, const std::string& why) {
     ++count;
-    if (o.verbose) plan.lines.push_back(CardLine(n, c, why));
+    if (o.verbose) plan.lines.push_back(CardReport{n, nullptr, "", {}, CardLine(n, c, why)});
   };
   for (const ImportedCard& c : input.cards) {
     ++n;
@@ -400,19 +463,48 @@ ImportPlan PlanImport(const InputCards& input, const CardFileSide& side, const I
       left_out(t.holding_nothing, c, "holds nothing a card keeps, left out");
       continue;
     }
-    if (!o.only.empty() && !Chosen(c, o.only)) {
-      left_out(t.not_chosen, c, "not chosen by --only " + o.only);
+    if (o.only && !Chosen(c, *o.only)) {
+      left_out(t.not_chosen, c, "not chosen by --only " + o.only->text());
       continue;
     }
     if (matches.matched[static_cast<size_t>(n - 1)]) {
-      const std::string& line = matches.lines[static_cast<size_t>(n - 1)];
-      if (!line.empty()) plan.lines.push_back(line);
+      const std::optional<CardReport>& line = matches.lines[static_cast<size_t>(n - 1)];
+      if (line) plan.lines.push_back(*line);
       continue;
     }
     const Sameness same = SamenessOf(c.card);
     auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == same.key; });
     if (found != keys.end() && !o.keep_duplicates) {
       left_out(t.duplicates, c, "equal in " + std::string(same.what) + " to " + found->second + ", skipped");
+      continue;
+    }
+    // The same name as one card of the file, but not the same card: most
+    // likely that person with a number or an address changed.
+    if (const long slot = found == keys.end() && !o.keep_duplicates ? NamesakeOf(c.card, side) : 0; slot > 0) {
+      const CardRecord& had = side.existing()[static_cast<size_t>(slot - 1)];
+      const std::string which = ReportName(slot, had) + " of " + kCardFileName;
+      if (!o.update || plan.updated.count(slot)) {
+        ++t.maybe_same;
+        plan.lines.push_back(CardReport{
+            n,
+            nullptr,
+            "",
+            {},
+            CardLine(n, c,
+                     "maybe the same as " + which +
+                         (o.update ? ", which an earlier card updates; not added"
+                                   : "; not added (--update updates that card, --keep-duplicates adds this one)"))});
+        continue;
+      }
+      const CardRecord merged = Updated(had, c.card);
+      const std::vector<std::string> changes = FieldChanges(had, merged);
+      if (changes.empty()) {
+        left_out(t.unchanged, c, "the same as " + which + " (the same name), unchanged");
+        continue;
+      }
+      plan.updated[slot] = merged;
+      plan.lines.push_back(
+          CardReport{n, &c, "card " + std::to_string(slot) + " of " + kCardFileName + " (the same name)", changes, ""});
       continue;
     }
     if (o.first >= 0 && static_cast<long>(plan.added.size()) >= o.first) {
@@ -422,7 +514,7 @@ ImportPlan PlanImport(const InputCards& input, const CardFileSide& side, const I
     keys.emplace_back(same.key, "card " + std::to_string(n) + " of " + input.name);
     plan.added.push_back(c.card);
     plan.added_uids.push_back(c.uid);
-    if (c.HasPoints()) plan.lines.push_back(CardLine(n, c));
+    if (c.HasPoints()) plan.lines.push_back(CardReport{n, &c, "", {}, ""});
   }
   return plan;
 }
@@ -505,7 +597,7 @@ void Summarize(const InputCards& input, const CardFileSide& side, ImportPlan& pl
   t.read = static_cast<long>(input.cards.size());
   t.added = static_cast<long>(plan.added.size());
   t.updated = static_cast<long>(plan.updated.size());
-  t.only = o.only;
+  t.only = o.only ? o.only->text() : "";
   t.first = o.first;
   t.dry_run = o.dry_run;
   t.total = side.Have() + t.added;
@@ -514,7 +606,7 @@ void Summarize(const InputCards& input, const CardFileSide& side, ImportPlan& pl
     for (const std::string& note : input.notes) report.Note(note);
     for (const std::string& note : side.notes()) report.Note(note);
   }
-  for (const std::string& line : plan.lines) report.Note(line);
+  for (const std::string& line : CardReportLines(plan.lines, o.verbose)) report.Note(line);
 }
 
 // The result line reached standard output, or the status says what became
@@ -534,8 +626,9 @@ int FinishResult(Report& report, const ImportRequest& o, bool written, int statu
 int CardLoadLimit() { return kMaxLoadableCards; }
 
 int Import(const ImportRequest& o, Report& report) {
-  const std::optional<InputCards> input = ReadInput(o, report, "imported");
+  std::optional<InputCards> input = ReadInput(o, report, "imported");
   if (!input) return 1;
+  MapCodes(input->cards, o);
   CardFileSide side(o.dir);
   if (!side.Open(o, report)) return 1;
   ImportPlan plan = PlanImport(*input, side, o);

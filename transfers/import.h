@@ -3,8 +3,10 @@
 // of DBASE-01.REC.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cards/code_choice.h"
 #include "formats/card_builder.h"
 #include "formats/file_format.h"
 #include "transfers/report.h"
@@ -18,9 +20,16 @@ struct ImportRequest {
   formats::Format format = formats::Format::Unset;  // else by the name, else by the first line
   bool keep_duplicates = false;
   bool dry_run = false;
-  bool verbose = false;  // also the cards skipped or left out
-  std::string only;      // the cards whose look-up code or first category this is
-  long first = -1;       // at most this many cards added; -1 for all
+  bool verbose = false;            // also the cards skipped or left out
+  std::optional<CodeChoice> only;  // the cards whose look-up code or first category is one of these
+  // --code NAME=CODE: a card with a category (or group) of that name, ignoring
+  // the case of a to z, takes the code (UTF-8, at most the code's width) as
+  // its look-up code; the first of its categories that has one counts.
+  std::vector<std::pair<std::string, std::string>> codes;
+  // A card equal by name to exactly one card of the file, but not the same
+  // card: updates that card's changed fields instead of being left out.
+  bool update = false;
+  long first = -1;  // at most this many cards added; -1 for all
 };
 
 // The card file as it was before the last import that changed it.

@@ -1,5 +1,6 @@
 #include "transfers/import_report.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cards/card_file.h"
@@ -48,6 +49,8 @@ std::string SummaryLine(const ImportTally& t) {
   if (t.updated) line += ", " + std::to_string(t.updated) + (t.dry_run ? " would be updated" : " updated");
   if (t.unchanged) line += ", " + std::to_string(t.unchanged) + " unchanged";
   if (t.duplicates) line += ", " + std::to_string(t.duplicates) + " skipped as duplicates";
+  if (t.maybe_same)
+    line += ", " + std::to_string(t.maybe_same) + " not added as maybe the same as a card (--update updates it)";
   if (t.repeated) line += ", " + std::to_string(t.repeated) + " skipped as repeated UIDs";
   if (t.holding_nothing)
     line += ", " + std::to_string(t.holding_nothing) + " left out for holding nothing a card keeps";
@@ -71,6 +74,53 @@ std::string UpdateLine(long n, const ImportedCard& card, const std::string& whic
   std::string points = Points(card);
   return ReportName(n, card.card) + ": " + which + " updated: " + NameList(changes, changes.size()) +
          (points.empty() ? "" : "; " + points);
+}
+
+std::vector<std::string> CardReportLines(const std::vector<CardReport>& cards, bool every) {
+  // Each value lost, in the order met, with the lines of the cards that lost it.
+  std::vector<std::pair<std::string, std::vector<size_t>>> losses;
+  for (size_t i = 0; i < cards.size() && !every; ++i) {
+    if (!cards[i].card) continue;
+    for (const std::string& what : cards[i].card->unplaced) {
+      auto loss = std::find_if(losses.begin(), losses.end(), [&](const auto& l) { return l.first == what; });
+      if (loss == losses.end()) loss = losses.insert(losses.end(), {what, {}});
+      if (loss->second.empty() || loss->second.back() != i) loss->second.push_back(i);
+    }
+  }
+  std::erase_if(losses, [](const auto& l) { return l.second.size() <= kFewCards; });
+  std::vector<std::string> lines;
+  // The values lost by the same cards share a line.
+  std::vector<bool> told(losses.size(), false);
+  for (size_t a = 0; a < losses.size(); ++a) {
+    if (told[a]) continue;
+    std::vector<std::string> what;
+    for (size_t b = a; b < losses.size(); ++b)
+      if (losses[b].second == losses[a].second) what.push_back(losses[b].first), told[b] = true;
+    const std::vector<size_t>& who = losses[a].second;
+    std::string line = "not kept on " + Cards(who.size()) + ": " + NameList(what, what.size()) + "; cards ";
+    for (size_t k = 0; k < who.size() && k < kFewCards; ++k) {
+      const CardReport& c = cards[who[k]];
+      const std::string name = ReportedName(c.card->card);
+      line += (k ? ", " : "") + std::to_string(c.n) + " (" + (name.empty() ? "no name" : name) + ")";
+    }
+    if (who.size() > kFewCards) line += " and " + std::to_string(who.size() - kFewCards) + " more";
+    lines.push_back(line);
+  }
+  for (const CardReport& c : cards) {
+    if (!c.card) {
+      lines.push_back(c.text);
+      continue;
+    }
+    ImportedCard rest = *c.card;
+    std::erase_if(rest.unplaced, [&](const std::string& what) {
+      return std::any_of(losses.begin(), losses.end(), [&](const auto& l) { return l.first == what; });
+    });
+    if (!c.updated.empty())
+      lines.push_back(UpdateLine(c.n, rest, c.updated, c.changes));
+    else if (rest.HasPoints())
+      lines.push_back(CardLine(c.n, rest));
+  }
+  return lines;
 }
 
 std::string CardLine(long n, const ImportedCard& card, const std::string& why) {

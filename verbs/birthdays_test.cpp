@@ -85,7 +85,7 @@ TEST_F(BirthdaysVerb, TheDaysAheadAcrossTheYearsEndAndAround29February) {
   }
 }
 
-TEST_F(BirthdaysVerb, ThirtyDaysAsTextUnlessToldAndOnlyOneCode) {
+TEST_F(BirthdaysVerb, ThirtyDaysAsTextUnlessToldAndOnlyTheCodesChosen) {
   ScopedEnv epoch("SOURCE_DATE_EPOCH", NoonOf(2027, 2, 20));
   Result text = Run({"birthdays"});
   EXPECT_EQ(text.status, 0) << text.err;
@@ -95,8 +95,11 @@ TEST_F(BirthdaysVerb, ThirtyDaysAsTextUnlessToldAndOnlyOneCode) {
   EXPECT_EQ(text.err, "");
   Result work = Run({"birthdays", "--days", "366", "--only", "WORK", "--format", "tsv"});
   EXPECT_EQ(work.out, "2027-07-04\tNOYEAR, ANNA\t\tWORK\n2028-01-01\tFIRST, DAY\t27\tWORK\n");
-  Result lower = Run({"birthdays", "--only", "frien"});
-  EXPECT_EQ(lower.status, 1) << "--only compares as the other verbs do, capitals too";
+  // Several codes, a to z in either case, as the other verbs take them.
+  Result both = Run({"birthdays", "--days", "366", "--only", "work,frien", "--format", "tsv"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_NE(both.out.find("\tLEAP, LEO\t63\tFRIEN\n"), std::string::npos) << both.out;
+  EXPECT_NE(both.out.find("\tNOYEAR, ANNA\t\tWORK\n"), std::string::npos) << both.out;
 }
 
 TEST_F(BirthdaysVerb, NoBirthdayInTheRangeIsOneLineOnStandardErrorAndStatusOne) {

@@ -1,7 +1,11 @@
 #include "verbs/card_verbs.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "cards/card_record.h"
+#include "text/cp437.h"
 #include "text/text_format.h"
 #include "transfers/card_sync.h"
 #include "transfers/conflict_merge.h"
@@ -36,22 +40,30 @@ constexpr const char* kExportUsage =
     "--remind DAYS adds an alarm (remind: a warning) that many days before.\n";
 
 constexpr const char* kImportUsage =
-    "Usage: orvan-cards [--dir DIR] import [--format vcard|csv] [--keep-duplicates]\n"
-    "                   [--only CODE] [--first N] [--dry-run] [--verbose] FILE|VDIR\n"
+    "Usage: orvan-cards [--dir DIR] import [--format vcard|csv]\n"
+    "                   [--keep-duplicates | --update] [--only CODE[,CODE...]]\n"
+    "                   [--code NAME=CODE ...] [--first N] [--dry-run] [--verbose]\n"
+    "                   FILE|VDIR\n"
     "Adds the cards of FILE (vCard 2.1, 3.0 or 4.0; CSV of orvan-cards, Google\n"
-    "Contacts, Outlook or Thunderbird; UTF-8, UTF-16 with or without its byte\n"
-    "order mark, or Windows-1252; - for standard input; or a folder of .vcf\n"
-    "files) after the cards of DBASE-01.REC, and keeps the card file as it was\n"
-    "as DBASE-01.BAK. A card whose UID is that of a card in the file updates\n"
-    "that card, field by field, instead. Prints one summary line, then one line\n"
-    "for each card added or updated that lost or changed a value. A card of no\n"
-    "known UID that is equal in last name, first name and home phone to one\n"
-    "already there (a card with no name: equal in every field) is skipped unless\n"
-    "--keep-duplicates. --only CODE takes the cards whose look-up code or first\n"
-    "category is CODE, --first N the first N cards to add; an import that would\n"
-    "take the file past the cards the program can load is refused whole.\n"
-    "--dry-run reports without writing; --verbose also lists the cards skipped,\n"
-    "unchanged or left out. Refused while orvan runs in the folder.\n";
+    "Contacts, Outlook or Thunderbird; UTF-8, UTF-16 with or without its byte order\n"
+    "mark, or Windows-1252; - for standard input; or a folder of .vcf files) after\n"
+    "the cards of DBASE-01.REC, and keeps the card file as it was as DBASE-01.BAK.\n"
+    "A card whose UID is that of a card in the file updates that card, field by\n"
+    "field, instead. Prints one summary line, then a line for each value that more\n"
+    "than three cards lost, then one line for each card added or updated that lost\n"
+    "or changed something else. A card of no known UID that is equal in last name,\n"
+    "first name and home phone to one already there (a card with no name: equal in\n"
+    "every field) is skipped unless --keep-duplicates; one of the last name, first\n"
+    "name and initial of exactly one card there is reported as maybe the same and\n"
+    "not added: --update updates that card's changed fields, --keep-duplicates adds\n"
+    "it.\n"
+    "--only takes the cards whose look-up code or first category is one of the\n"
+    "CODEs (a to z in either case), --code NAME=CODE (again for more) gives the\n"
+    "cards of the category NAME the look-up code CODE, --first N the first N cards\n"
+    "to add; an import that would take the file past the cards the program can load\n"
+    "is refused whole. --dry-run reports without writing; --verbose also lists the\n"
+    "cards skipped, unchanged or left out, and every loss on its card.\n"
+    "Refused while orvan runs in the folder.\n";
 
 constexpr const char* kListUsage =
     "Usage: orvan-cards [--dir DIR] list [FILE|VDIR]\n"
@@ -83,6 +95,22 @@ constexpr const char* kMergeUsage =
     "vdirsyncer: conflict_resolution = [\"command\", \"orvan-cards\", \"--dir\",\n"
     "\"DIR\", \"merge\"] in the pair whose storage a is the vdir of the sync.\n"
     "Exit status 1, with the reason, when nothing was merged.\n";
+
+// --code NAME=CODE: a category's name and the look-up code it gives.
+std::pair<std::string, std::string> CodeMapping(const std::string& given,
+                                                const std::vector<std::pair<std::string, std::string>>& before) {
+  const size_t eq = given.rfind('=');
+  const std::string name(TrimSpace(eq == std::string::npos ? given : given.substr(0, eq)));
+  const std::string code(TrimSpace(eq == std::string::npos ? "" : given.substr(eq + 1)));
+  if (eq == std::string::npos || name.empty() || code.empty())
+    throw UsageError{"--code takes NAME=CODE (a category and a look-up code), not " + given};
+  const size_t width = static_cast<size_t>(LayoutOf(kCode).width);
+  if (Cp437FromUtf8(code).size() > width)
+    throw UsageError{"--code " + given + ": a look-up code has at most " + std::to_string(width) + " characters"};
+  for (const auto& [other, _] : before)
+    if (EqualNoCase(other, name)) throw UsageError{"--code names " + name + " twice"};
+  return {name, code};
+}
 
 }  // namespace
 
@@ -121,10 +149,10 @@ int RunImport(const CommandLine& line, VerbOutput& to) {
   r.keep_duplicates = line.Has("--keep-duplicates");
   r.dry_run = line.Has("--dry-run");
   r.verbose = line.Has("--verbose");
-  if (const std::optional<std::string> only = line.Value("--only")) {
-    if (TrimSpace(*only).empty()) throw UsageError{"--only needs a look-up code"};
-    r.only = *only;
-  }
+  r.update = line.Has("--update");
+  if (r.update && r.keep_duplicates) throw UsageError{"import takes --update or --keep-duplicates, not both"};
+  if (const std::optional<std::string> only = line.Value("--only")) r.only = OnlyOption(*only, true);
+  for (const std::string& given : line.Values("--code")) r.codes.push_back(CodeMapping(given, r.codes));
   if (const std::optional<std::string> first = line.Value("--first")) r.first = CardCount(*first);
   if (r.input.empty()) throw UsageError{"import needs a FILE"};
   return transfers::Import(r, to.report);

@@ -73,7 +73,7 @@ size_t Pass(const std::vector<std::string>& args, const std::vector<OptionRow>& 
     else if (name == "--version")
       line.version = true;
     else
-      line.options[name] = value;
+      line.options[name].push_back(value);
   }
   // After `--`, the rest are operands.
   const size_t end = static_cast<size_t>(optind - 1);
@@ -91,7 +91,12 @@ std::string OptionName(const OptionRow& row) {
 std::optional<std::string> CommandLine::Value(const std::string& name) const {
   auto it = options.find(name);
   if (it == options.end()) return std::nullopt;
-  return it->second;
+  return it->second.back();
+}
+
+std::vector<std::string> CommandLine::Values(const std::string& name) const {
+  auto it = options.find(name);
+  return it == options.end() ? std::vector<std::string>() : it->second;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, VerbOptions options_of) {

@@ -30,11 +30,15 @@ struct CommandLine {
   bool version = false;
   std::vector<std::string> operands;
   // The options given, by the name the user knows them by ("--only", "-o"):
-  // the value last given ("" for an option without one).
-  std::map<std::string, std::string> options;
+  // every value given, in order ("" for an option without one).
+  std::map<std::string, std::vector<std::string>> options;
 
   bool Has(const std::string& name) const { return options.count(name) != 0; }
+  // The value last given: a later --only replaces an earlier one.
   std::optional<std::string> Value(const std::string& name) const;
+  // Every value given, for an option that may be given several times
+  // (--code A=B --code C=D); none when it was not given.
+  std::vector<std::string> Values(const std::string& name) const;
 };
 
 // The name an option is known by in errors and in CommandLine::options:

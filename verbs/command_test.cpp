@@ -71,7 +71,8 @@ TEST(ExchangeCommand, UsageErrorsAreStatusTwoAndOneLine) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   EXPECT_EQ(Cards({}).err,
-            "orvan-cards: no verb given (export, import, list, sync, merge, labels, book, birthdays, who or ring) (see orvan-cards --help)\n");
+            "orvan-cards: no verb given (export, import, list, sync, merge, labels, book, birthdays, who or ring) (see "
+            "orvan-cards --help)\n");
   EXPECT_EQ(Cards({"--help"}).status, 0);
   TempDir dir;
   Result missing = Cards({"--dir", dir.path(), "list"});
@@ -107,20 +108,24 @@ TEST(CommandLine, OptionsTakeTheirValueEitherWayAndDoubleDashEndsThem) {
   struct Case {
     std::vector<std::string> args;
     std::string dir;
-    std::map<std::string, std::string> options;
+    std::map<std::string, std::vector<std::string>> options;
     std::vector<std::string> operands;
   };
   const Case cases[] = {
-      {{"import", "--only=FRND", "in.vcf"}, ".", {{"--only", "FRND"}}, {"in.vcf"}},
-      {{"import", "--only", "FRND", "in.vcf"}, ".", {{"--only", "FRND"}}, {"in.vcf"}},
-      {{"import", "in.vcf", "--dry-run", "-v"}, ".", {{"--dry-run", ""}, {"--verbose", ""}}, {"in.vcf"}},
+      {{"import", "--only=FRND", "in.vcf"}, ".", {{"--only", {"FRND"}}}, {"in.vcf"}},
+      {{"import", "--only", "FRND", "in.vcf"}, ".", {{"--only", {"FRND"}}}, {"in.vcf"}},
+      {{"import", "in.vcf", "--dry-run", "-v"}, ".", {{"--dry-run", {""}}, {"--verbose", {""}}}, {"in.vcf"}},
       {{"import", "--", "-x.vcf"}, ".", {}, {"-x.vcf"}},
-      {{"import", "--first=3", "--", "--only=X"}, ".", {{"--first", "3"}}, {"--only=X"}},
+      {{"import", "--first=3", "--", "--only=X"}, ".", {{"--first", {"3"}}}, {"--only=X"}},
       {{"import", "-"}, ".", {}, {"-"}},
       {{"--dir=/d", "list"}, "/d", {}, {}},
       {{"list", "--dir", "/d", "x.csv"}, "/d", {}, {"x.csv"}},
-      {{"labels", "-oout.pdf", "--only=WORK"}, ".", {{"-o", "out.pdf"}, {"--only", "WORK"}}, {}},
-      {{"book", "--paper=a4", "-o", "out.pdf"}, ".", {{"--paper", "a4"}, {"-o", "out.pdf"}}, {}},
+      {{"labels", "-oout.pdf", "--only=WORK"}, ".", {{"-o", {"out.pdf"}}, {"--only", {"WORK"}}}, {}},
+      {{"import", "--code", "Holiday Cards=XMAS", "--only=A", "--code=Work=WRK", "--only", "B", "in.csv"},
+       ".",
+       {{"--code", {"Holiday Cards=XMAS", "Work=WRK"}}, {"--only", {"A", "B"}}},
+       {"in.csv"}},
+      {{"book", "--paper=a4", "-o", "out.pdf"}, ".", {{"--paper", {"a4"}}, {"-o", {"out.pdf"}}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -129,6 +134,7 @@ TEST(CommandLine, OptionsTakeTheirValueEitherWayAndDoubleDashEndsThem) {
     EXPECT_EQ(line.dir, c.dir);
     EXPECT_EQ(line.options, c.options);
     EXPECT_EQ(line.operands, c.operands);
+    for (const auto& [name, values] : c.options) EXPECT_EQ(line.Value(name), values.back());
   }
 }
 

@@ -493,6 +493,173 @@ TEST(ExchangeImport, PartOfAFileIsTakenWithOnlyOrFirst) {
     EXPECT_EQ(Cards(bad).status, 2);
 }
 
+// --code NAME=CODE maps a category or group to a look-up code (any of a
+// card's, the first that has one), and --only takes several codes in any
+// case, the mapped code too.
+TEST(ExchangeImport, CodesGivenToCategoriesAndSeveralCodesChosen) {
+  TempDir dir, src;
+  src.Write("google.csv",
+            "First Name,Last Name,Labels,Phone 1 - Label,Phone 1 - Value\r\n"
+            "Ann,Holly,* myContacts ::: Holiday Cards,Home,212-555-0101\r\n"
+            "Bob,Frost,Family ::: holiday cards,Home,212-555-0102\r\n"
+            "Cy,Desk,Work,Home,212-555-0103\r\n"
+            "Di,Pal,frnd,Home,212-555-0104\r\n"
+            "Ed,Golf,Golfers,Home,212-555-0105\r\n");
+  Result r = Cards({"--dir", dir.path(), "import", "--code", "HOLIDAY CARDS=XMAS", "--code=Work = WRK", "--only",
+                    "xmas,FRND", src.File("google.csv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("5 cards read (Google Contacts CSV), 3 added, 2 not chosen by --only xmas,FRND"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err.find("Holid"), std::string::npos) << r.err;  // no word of the category cut to five
+  const std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 3u);
+  const std::pair<const char*, const char*> expected[] = {{"Holly", "XMAS"}, {"Frost", "XMAS"}, {"Pal", "frnd"}};
+  for (size_t i = 0; i < cards.size(); ++i) {
+    EXPECT_EQ(Field(cards[i], kLastName), expected[i].first);
+    EXPECT_EQ(Field(cards[i], kCode), expected[i].second) << expected[i].first;
+  }
+  // Without --only the unmapped keep their first category, cut as before.
+  TempDir all;
+  ASSERT_EQ(Cards({"--dir", all.path(), "import", "--code", "Work=WRK", src.File("google.csv")}).status, 0);
+  const std::vector<CardRecord> every = RecordsOf(all.Read(kCardFileName));
+  ASSERT_EQ(every.size(), 5u);
+  EXPECT_EQ(Field(every[0], kCode), "Holid");
+  EXPECT_EQ(Field(every[1], kCode), "Famil");
+  EXPECT_EQ(Field(every[2], kCode), "WRK");
+
+  struct Bad {
+    std::vector<std::string> args;
+    const char* error;
+  } const bad[] = {
+      {{"--code", "Holiday Cards"}, "--code takes NAME=CODE"},
+      {{"--code", "=XMAS"}, "--code takes NAME=CODE"},
+      {{"--code", "Holiday Cards="}, "--code takes NAME=CODE"},
+      {{"--code", "Holiday Cards=CHRISTMAS"}, "a look-up code has at most 5 characters"},
+      {{"--code", "Work=A", "--code", "work=B"}, "--code names work twice"},
+      {{"--only", "XMAS,,FRND"}, "--only an empty look-up code"},
+      {{"--update", "--keep-duplicates"}, "--update or --keep-duplicates, not both"},
+  };
+  for (const Bad& b : bad) {
+    std::vector<std::string> args = {"--dir", all.path(), "import"};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    args.push_back(src.File("google.csv"));
+    Result refused = Cards(args);
+    EXPECT_EQ(refused.status, 2) << b.error;
+    EXPECT_NE(refused.err.find(b.error), std::string::npos) << refused.err;
+  }
+}
+
+// A value lost by more than three cards is one line with the count and the
+// first of them; each card's line keeps what it alone lost. --verbose keeps
+// every loss on its card's line.
+TEST(ExchangeImport, LossesSharedByManyCardsAreOneLine) {
+  struct Case {
+    const char* fixture;
+    std::string report;
+    size_t verbose_lines;
+  } const cases[] = {
+      {"google-week1.csv",
+       "not kept on 5 cards: E-mail 1 - Value; cards 1 (Adams, Ann), 2 (Baker, Ben), 3 (Cole, Cara) and 2 more\n"
+       "not kept on 6 cards: Address 1 - Country; cards 1 (Adams, Ann), 2 (Baker, Ben), 3 (Cole, Cara) and 3 more\n"
+       "card 3 (Cole, Cara): not kept: Nickname\n",
+       6},
+      {"outlook-week.csv",
+       "not kept on 6 cards: Home Country/Region; cards 1 (Adams, Ann), 2 (Baker, Ben), 3 (Cole, Cara) and 3 more\n"
+       "not kept on 5 cards: E-mail Address; cards 1 (Adams, Ann), 2 (Baker, Ben), 3 (Cole, Cara) and 2 more\n"
+       "card 4 (Diaz, Dan): not kept: Job Title\n",
+       6},
+      // Three cards are a few: each keeps its own line.
+      {"outlook.csv",
+       "card 1 (N\xC3\xBA\xC3\xB1"
+       "ez, Jos\xC3\xA9): Middle Name \"Luis\" kept as its initial \"L\"; Business Postal Code "
+       "kept as \"95014\" (cut to 5 characters); Mobile Phone \"+46 70 123 45 67\" put into INFORMATION (home and "
+       "work phones are taken); not kept: Business Country/Region, Home Country/Region, E-mail Address\n"
+       "card 2 (\xC3\x85ngstr\xC3\xB6m, Zo\xC3\xAB): Home Fax \"+46 8 123 457\" put into INFORMATION (no phone "
+       "place for a fax number); not kept: Home Country/Region, E-mail Address\n"
+       "card 3 (O'Brien, Patrick): not kept: Other Country/Region, E-mail Address\n",
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TempDir dir, verbose;
+    Result r = Cards({"--dir", dir.path(), "import", Fixture(c.fixture)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.report);
+    Result v = Cards({"--dir", verbose.path(), "import", "--verbose", Fixture(c.fixture)});
+    ASSERT_EQ(v.status, 0) << v.err;
+    EXPECT_EQ(v.err.find("not kept on"), std::string::npos) << v.err;
+    EXPECT_EQ(static_cast<size_t>(std::count(v.err.begin(), v.err.end(), '\n')), c.verbose_lines) << v.err;
+    if (c.verbose_lines == 6) {
+      EXPECT_NE(v.err.find("card 1 (Adams, Ann): not kept: "), std::string::npos) << v.err;
+    }
+  }
+}
+
+// An updated export: Cara Cole's home phone changed, Gus Gray is new. The
+// row of Cara is not the same card (her home phone differs) but has the
+// name of exactly one card: it is reported and not added; --update updates
+// that card's changed fields; --keep-duplicates adds it.
+TEST(ExchangeImport, ARowWithTheNameOfOneCardIsMaybeTheSameCard) {
+  TempDir dir;
+  ASSERT_EQ(Cards({"--dir", dir.path(), "import", Fixture("google-week1.csv")}).status, 0);
+  const std::string week1 = dir.Read(kCardFileName);
+  // Something typed in the program since, which the export does not hold.
+  std::vector<CardRecord> typed = RecordsOf(week1);
+  typed[2].SetText(kCode, "XMAS");
+  dir.Write(kCardFileName, CardFileBytes(typed));
+
+  Result again = Cards({"--dir", dir.path(), "import", Fixture("google-week2.csv")});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("7 cards read (Google Contacts CSV), 1 added, 5 skipped as duplicates, 1 not added as "
+                           "maybe the same as a card (--update updates it); DBASE-01.REC holds 7 cards"),
+            std::string::npos)
+      << again.out;
+  EXPECT_NE(again.err.find("card 3 (Cole, Cara): maybe the same as card 3 (Cole, Cara) of DBASE-01.REC; not added "
+                           "(--update updates that card, --keep-duplicates adds this one)\n"),
+            std::string::npos)
+      << again.err;
+  std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 7u);
+  EXPECT_EQ(Field(cards[2], kHomePhone), "212-555-0103");
+  EXPECT_EQ(Field(cards[6], kLastName), "Gray");
+
+  Result update = Cards({"--dir", dir.path(), "import", "--update", Fixture("google-week2.csv")});
+  ASSERT_EQ(update.status, 0) << update.err;
+  EXPECT_NE(update.out.find("7 cards read (Google Contacts CSV), 0 added, 1 updated, 6 skipped as duplicates; "
+                            "DBASE-01.REC holds 7 cards"),
+            std::string::npos)
+      << update.out;
+  EXPECT_NE(update.err.find("card 3 (Cole, Cara): card 3 of DBASE-01.REC (the same name) updated: HomePhone: "
+                            "\"212-555-0103\" becomes \"646-555-0199\"; not kept: Nickname"),
+            std::string::npos)
+      << update.err;
+  cards = RecordsOf(dir.Read(kCardFileName));
+  ASSERT_EQ(cards.size(), 7u);
+  EXPECT_EQ(Field(cards[2], kHomePhone), "646-555-0199");
+  EXPECT_EQ(Field(cards[2], kCode), "XMAS");  // what the row leaves blank stays
+  // Only the changed field: every other byte of the record as it was.
+  CardRecord expected = typed[2];
+  expected.SetText(kHomePhone, "646-555-0199");
+  EXPECT_EQ(cards[2].bytes, expected.bytes);
+  Result twice = Cards({"--dir", dir.path(), "import", "--update", Fixture("google-week2.csv")});
+  EXPECT_NE(twice.out.find("0 added, 7 skipped as duplicates; nothing written"), std::string::npos) << twice.out;
+
+  // Two cards of that name: no telling which, so the row is a new card.
+  TempDir two;
+  std::vector<CardRecord> coles = typed;
+  coles.push_back(typed[2]);
+  coles.back().SetText(kHomePhone, "718-555-0000");
+  two.Write(kCardFileName, CardFileBytes(coles));
+  Result ambiguous = Cards({"--dir", two.path(), "import", "--update", Fixture("google-week2.csv")});
+  EXPECT_NE(ambiguous.out.find("2 added, 5 skipped as duplicates"), std::string::npos) << ambiguous.out;
+
+  TempDir kept;
+  kept.Write(kCardFileName, week1);
+  Result both = Cards({"--dir", kept.path(), "import", "--keep-duplicates", Fixture("google-week2.csv")});
+  EXPECT_NE(both.out.find("7 added"), std::string::npos) << both.out;
+}
+
 // Before an import changes the card file, the file as it was is kept as
 // DBASE-01.BAK, replaced by the next import; never over anything else.
 TEST(ExchangeImport, TheCardFileAsItWasIsKeptAsBak) {
@@ -559,8 +726,14 @@ TEST(ExchangeImport, RolosExampleFileImportedTwice) {
   EXPECT_EQ(first.out, rolo + ": 27 cards read, 27 added; DBASE-01.REC holds 27 cards\n");
   const long lines = std::count(first.err.begin(), first.err.end(), '\n');
   EXPECT_LE(lines, 27) << first.err;
+  // A value lost by many cards first, on a line of its own (26 lost EMAIL).
+  EXPECT_NE(first.err.find("not kept on 26 cards: EMAIL; cards 1 (Public, John), 2 (Dawson, Frank), 3 (Howes, "),
+            std::string::npos)
+      << first.err;
   for (size_t at = 0; at < first.err.size(); at = first.err.find('\n', at) + 1)
-    EXPECT_EQ(first.err.compare(at, 5, "card "), 0) << first.err.substr(at, 80);
+    EXPECT_TRUE(first.err.compare(at, 5, "card ") == 0 || first.err.compare(at, 12, "not kept on ") == 0)
+        << first.err.substr(at, 80);
+  EXPECT_EQ(first.err.find(": EMAIL", first.err.find("\ncard ")), std::string::npos) << first.err;
   std::vector<CardRecord> cards = RecordsOf(dir.Read(kCardFileName));
   ASSERT_EQ(cards.size(), 27u);
   // Numbers whole: North American ones as NNN-NNN-NNNN, the others as

@@ -18,16 +18,19 @@ namespace orvan::verbs {
 namespace {
 
 constexpr const char* kLabelsUsage =
-    "Usage: orvan-cards [--dir DIR] labels [--sheet NAME] [--address home|work]\n"
-    "                   [--only CODE] [--skip N] [--frames] (-o FILE | --print [-d PRINTER])\n"
+    "Usage: orvan-cards [--dir DIR] labels [--sheet NAME]\n"
+    "                   [--address home|work|either] [--only CODE[,CODE...]]\n"
+    "                   [--skip N] [--frames]\n"
+    "                   (-o FILE | --print [-d PRINTER])\n"
     "Writes an address label for each card, in card file order, on sheets of\n"
     "labels, as a PDF: the name, the street and \"city, state ZIP\", as the print\n"
     "menu's label. A card with nothing in that address is left out and named.\n"
     "  --sheet NAME     the sheet (below); the default is avery5160 on Letter paper,\n"
     "                   l7160 on any other (PAPERSIZE, the locale's paper,\n"
     "                   /etc/papersize)\n"
-    "  --address home|work   which address (home)\n"
-    "  --only CODE      only the cards of that look-up code (exactly, capitals too)\n"
+    "  --address home|work|either   which address (home); either: home, else work\n"
+    "  --only CODE[,CODE...]   only the cards of these look-up codes (a to z in\n"
+    "                   either case)\n"
     "  --skip N         start at label N + 1 of the first sheet, for a sheet in part\n"
     "                   used already\n"
     "  --frames         a grey frame round each label, for a trial on plain paper\n"
@@ -44,7 +47,7 @@ constexpr const char* kCustomUsage =
     "             given, P is letter, legal, a4, a5 or WxH with a unit\n";
 
 constexpr const char* kBookUsage =
-    "Usage: orvan-cards [--dir DIR] book [--paper SIZE] [--only CODE]\n"
+    "Usage: orvan-cards [--dir DIR] book [--paper SIZE] [--only CODE[,CODE...]]\n"
     "                   (-o FILE | --print [-d PRINTER])\n"
     "Writes a phone list of the cards as a PDF: the name and both numbers of each\n"
     "card, sorted by last name and first name (accented letters with their plain\n"
@@ -53,7 +56,8 @@ constexpr const char* kBookUsage =
     "  --paper SIZE     letter, legal, a4, a5 or WxH with a unit (210x297mm); the\n"
     "                   default is the paper of PAPERSIZE, the locale or\n"
     "                   /etc/papersize\n"
-    "  --only CODE      only the cards of that look-up code (exactly, capitals too)\n"
+    "  --only CODE[,CODE...]   only the cards of these look-up codes (a to z in\n"
+    "                   either case)\n"
     "  -o FILE          the PDF file (- for standard output)\n"
     "  --print          send it to the print system (lp)\n"
     "  -d PRINTER       the printer for --print (else lp's default)\n";
@@ -83,14 +87,12 @@ paper::PaperOptions CommonOptions(const CommandLine& line) {
   o.print = line.Has("--print");
   o.output = line.Value("-o").value_or("");
   o.printer = line.Value("-d").value_or("");
-  o.only = line.Value("--only");
+  if (const std::optional<std::string> only = line.Value("--only")) o.only = OnlyOption(*only, false);
   if (line.Has("-o") == o.print) throw UsageError{line.verb + " needs either -o FILE or --print"};
   if (line.Has("-d") && !o.print) throw UsageError{"-d goes with --print"};
   if (line.Has("-d") && !paper::IsPrinterName(o.printer))
     throw UsageError{"-d " + o.printer + ": not a printer name (printable, no blanks, not starting with -)"};
   if (line.Has("-o") && o.output.empty()) throw UsageError{"-o needs a file"};
-  if (o.only && Cp437FromUtf8(*o.only).size() > static_cast<size_t>(LayoutOf(kCode).width))
-    throw UsageError{"--only " + *o.only + ": a look-up code has at most 5 characters"};
   return o;
 }
 
@@ -99,8 +101,15 @@ paper::PaperOptions CommonOptions(const CommandLine& line) {
 paper::PaperOptions LabelsOptions(const CommandLine& line) {
   paper::PaperOptions o = CommonOptions(line);
   if (const std::optional<std::string> which = line.Value("--address")) {
-    if (*which != "home" && *which != "work") throw UsageError{"--address takes home or work, not " + *which};
-    o.work = *which == "work";
+    using Address = paper::PaperOptions::Address;
+    if (*which == "home")
+      o.address = Address::kHome;
+    else if (*which == "work")
+      o.address = Address::kWork;
+    else if (*which == "either")
+      o.address = Address::kEither;
+    else
+      throw UsageError{"--address takes home, work or either, not " + *which};
   }
   if (const std::optional<std::string> skip = line.Value("--skip")) o.skip = SkipCount(*skip);
   o.frames = line.Has("--frames");

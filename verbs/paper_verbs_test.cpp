@@ -25,8 +25,11 @@ TEST(PaperOptions, WhatEachVerbTakes) {
   const PaperOptions l = ParsePaperOptions(
       "labels", {"--sheet=avery5163", "--address", "work", "--only", "XMAS", "--skip", "9", "--frames", "-o", "x.pdf"});
   EXPECT_EQ(l.sheet.name, "avery5163");
-  EXPECT_TRUE(l.work);
-  EXPECT_EQ(l.only, "XMAS");
+  EXPECT_EQ(l.address, PaperOptions::Address::kWork);
+  ASSERT_TRUE(l.only);
+  EXPECT_EQ(l.only->text(), "XMAS");
+  EXPECT_EQ(ParsePaperOptions("labels", {"--address=either", "--print"}).address, PaperOptions::Address::kEither);
+  EXPECT_EQ(ParsePaperOptions("labels", {"--print"}).address, PaperOptions::Address::kHome);
   EXPECT_EQ(l.skip, 9);
   EXPECT_TRUE(l.frames);
   EXPECT_EQ(l.output, "x.pdf");
@@ -74,10 +77,13 @@ TEST(PaperOptions, UsageErrorsSayWhatIsWrong) {
       {"labels", {"--print", "--skip", "30", "--sheet", "avery5160"}, "has only 30 labels"},
       {"labels", {"--print", "--skip", "-1"}, "whole number"},
       {"labels", {"--print", "--skip", "1x"}, "whole number"},
-      {"labels", {"--print", "--address", "office"}, "home or work"},
+      {"labels", {"--print", "--address", "office"}, "home, work or either"},
       {"labels", {"--print", "--sheet", "avery1"}, "unknown sheet"},
       {"labels", {"--print", "--sheet", "custom:columns=3"}, "are needed"},
       {"labels", {"--print", "--only", "TOOLONG"}, "at most 5 characters"},
+      {"book", {"--print", "--only", "XMAS,TOOLONG"}, "--only TOOLONG: a look-up code has at most 5 characters"},
+      {"book", {"--print", "--only", "XMAS,"}, "--only an empty look-up code in \"XMAS,\""},
+      {"labels", {"--print", "--only="}, "--only needs a look-up code"},
       {"labels", {"--print", "--paper", "a4"}, "unknown option --paper for labels"},
       {"book", {"--print", "--sheet", "l7160"}, "unknown option --sheet for book"},
       {"book", {"--print", "--paper", "b5"}, "b5: not a paper size (letter, legal, a4, a5 or WxH with a unit)"},

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "text/text_format.h"
+
 namespace orvan::verbs {
 
 std::string OneOperand(const CommandLine& line) {
@@ -19,6 +21,14 @@ long CardCount(const std::string& text) {
   if (ec != std::errc() || ptr != text.data() + text.size() || v < 0)
     throw UsageError{"--first takes a number of cards, not " + text};
   return v;
+}
+
+CodeChoice OnlyOption(const std::string& text, bool names) {
+  try {
+    return CodeChoice(text, names);
+  } catch (const CodeChoiceError& e) {
+    throw UsageError{std::string("--only ") + (TrimSpace(text).empty() ? "needs a look-up code" : e.what())};
+  }
 }
 
 formats::Format FormatOption(const CommandLine& line) {

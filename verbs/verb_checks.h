@@ -2,6 +2,7 @@
 // What the verbs check of their operands and values, alike for every verb.
 #include <string>
 
+#include "cards/code_choice.h"
 #include "formats/file_format.h"
 #include "verbs/command_line.h"
 
@@ -14,6 +15,9 @@ std::string OneOperand(const CommandLine& line);
 void NoOperand(const CommandLine& line);
 // --first N: a whole number of cards.
 long CardCount(const std::string& text);
+// --only CODE,CODE: the cards it chooses (cards/code_choice.h); `names`:
+// an entry may be a category's name, longer than a code.
+CodeChoice OnlyOption(const std::string& text, bool names);
 // --format vcard|csv, Unset when not given.
 formats::Format FormatOption(const CommandLine& line);
 // export's --format: vcard, csv, ics or remind, Unset when not given.
