@@ -11,8 +11,10 @@ namespace orvan {
 
 // A seam under the file operations for the failure tests: when set, it is
 // asked before each system call and may make it fail with an errno, or (for
-// writes) write only a part. Never set by the program itself.
-enum class SysOp { Open, Read, Write, Fsync, Rename, Unlink, Close, Lock, Link };
+// writes) write only a part. Never set by the program itself. Exchange is a
+// rename with RENAME_EXCHANGE or RENAME_NOREPLACE: EINVAL there stands for a
+// file system without them.
+enum class SysOp { Open, Read, Write, Fsync, Rename, Unlink, Close, Lock, Link, Exchange };
 struct InjectedFault {
   int errnum = 0;         // non-zero: the call fails with this errno
   long short_write = -1;  // >= 0: a write stores only this many bytes

@@ -14,6 +14,8 @@ struct CsvReader::State {
   std::deque<std::vector<std::string>> ready;
   std::vector<std::string> notes;
   long rows_seen = 0;
+  size_t noted = 0;        // notes on overfull rows made
+  long more_overfull = 0;  // past kMaxRowNotes
   bool overfull = false;
   bool finished = false;
 };
@@ -42,9 +44,15 @@ void OnField(void* data, size_t len, void* user) {
 void OnRow(int, void* user) {
   auto* s = static_cast<CsvReader::State*>(user);
   ++s->rows_seen;
-  if (s->overfull)
-    s->notes.push_back("row " + std::to_string(s->rows_seen) + ": more than " + std::to_string(CsvReader::kMaxFields) +
-                       " fields; the rest not read");
+  if (s->overfull) {
+    if (s->noted < CsvReader::kMaxRowNotes) {
+      ++s->noted;
+      s->notes.push_back("row " + std::to_string(s->rows_seen) + ": more than " +
+                         std::to_string(CsvReader::kMaxFields) + " fields; the rest not read");
+    } else {
+      ++s->more_overfull;
+    }
+  }
   s->overfull = false;
   s->ready.push_back(std::move(s->row));
   s->row.clear();
@@ -63,6 +71,10 @@ CsvReader::~CsvReader() { csv_free(&state_->parser); }
 std::vector<std::string> CsvReader::TakeNotes() {
   std::vector<std::string> out;
   out.swap(state_->notes);
+  if (state_->more_overfull)
+    out.push_back("and " + std::to_string(state_->more_overfull) + " more rows of more than " +
+                  std::to_string(kMaxFields) + " fields; the rest of each not read");
+  state_->more_overfull = 0;
   return out;
 }
 

@@ -15,6 +15,7 @@ class CsvReader {
  public:
   static constexpr size_t kMaxField = 64 * 1024;
   static constexpr size_t kMaxFields = 256;
+  static constexpr size_t kMaxRowNotes = 300;  // notes on overfull rows, then their count
 
   explicit CsvReader(std::istream& in);
   ~CsvReader();
@@ -28,7 +29,8 @@ class CsvReader {
   // The separator found in the header row (known after the first Next).
   char separator() const { return separator_; }
   long row_number() const { return row_number_; }
-  // Notes on rows that had more than kMaxFields fields.
+  // Notes on rows that had more than kMaxFields fields: the first
+  // kMaxRowNotes, then a line with the count of the rest.
   std::vector<std::string> TakeNotes();
 
   struct State;

@@ -24,9 +24,10 @@ build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev libcairo2-dev 
 # of its PDFs; locales: a Letter locale made for the paper-size test;
 # ncurses-term: the terminfo entries beyond the common ones, every one of
 # which the tests drive; radicale, vdirsyncer, khard: the CardDAV server, the
-# sync program and the address book the sync is tested with, strace: kills at
-# the file operations of a real sync; stress-ng: a busy machine (stress-ng
-# --cpu 0) beside the suite, which must pass under it as on a quiet one;
+# sync program and the address book the sync is tested with, python3-bcrypt:
+# the hashed password of the sync guide's radicale, strace: kills at the file
+# operations of a real sync; stress-ng: a busy machine (stress-ng --cpu 0)
+# beside the suite, which must pass under it as on a quiet one;
 # python3-icalendar, calcurse, khal, remind: the readers of the birthday
 # calendar.
 # Essential packages (always installed, named so that the list is whole):
@@ -35,7 +36,7 @@ build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev libcairo2-dev 
 # C.UTF-8 locale), bash, dash, grep, sed.
 tests="libgtest-dev rolo tmux mawk groff-base man-db dpkg-dev file procps util-linux libclang-rt-14-dev python3 python3-vobject
   poppler-utils qpdf locales ncurses-term ncurses-base ncurses-bin coreutils diffutils libc-bin bash dash grep sed
-  radicale vdirsyncer khard strace stress-ng python3-icalendar calcurse khal remind"
+  radicale vdirsyncer khard python3-bcrypt strace stress-ng python3-icalendar calcurse khal remind"
 # clang-tidy: scripts/tidy.sh; gcovr: the coverage figure of scripts/coverage.sh;
 # findutils (essential): their find and xargs.
 ci="valgrind clang clang-tidy gcovr findutils"

@@ -21,6 +21,10 @@ for tool in radicale vdirsyncer $PY; do
     exit 77
   fi
 done
+if ! $PY -c 'import bcrypt' 2>/dev/null; then
+  echo "sync_guide_test: python3-bcrypt is not installed (scripts/install-packages.sh --tests); skipped"
+  exit 77
+fi
 WORK=$(mktemp -d)
 chmod 755 "$WORK"
 U=$WORK/home
@@ -108,6 +112,11 @@ if as_user ". '$script'" >"$WORK/guide.log" 2>&1; then pass "the guide runs as w
   fail "the guide runs as written:"
   tail -30 "$WORK/guide.log"
 fi
+
+# The password in the clear only where vdirsyncer reads it, for the account alone.
+check "the password file is the account's alone" [ "$(stat -c %a "$U/.config/vdirsyncer/password")" = 600 ]
+check "radicale's users file holds a bcrypt hash" grep -Eq '^[^:]+:\$2[aby]\$' "$U/.config/radicale/users"
+check "and not the password" bash -c "! grep -qF \"\$(cat '$U/.config/vdirsyncer/password')\" '$U/.config/radicale/users'"
 
 # What the account sees from here on.
 dav() { as_user "CARDDAV_AUTH=\"\$(id -un):\$(cat ~/.config/vdirsyncer/password)\" $PY '$SOURCE/tests/support/carddav.py' $*"; }

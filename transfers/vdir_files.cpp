@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "cards/card_identity.h"
-#include "formats/vcard_reader.h"
 #include "files/file_calls.h"
 #include "files/io_error.h"
+#include "formats/vcard_reader.h"
 
 namespace orvan::transfers {
 
@@ -28,9 +28,15 @@ bool ReadTarget(const Folder& vdir, const std::string& name, std::string& bytes)
   return true;
 }
 
+// renameat2 with `flags`, asking the test seam first.
+int Rename2(int dirfd, const std::string& from, const std::string& to, unsigned flags) {
+  if (Injected(SysOp::Exchange, to)) return -1;
+  return ::renameat2(dirfd, from.c_str(), dirfd, to.c_str(), flags);
+}
+
 // Renames without replacing: EEXIST when the target is there.
 int RenameNoReplace(int dirfd, const std::string& from, const std::string& to) {
-  if (::renameat2(dirfd, from.c_str(), dirfd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (Rename2(dirfd, from, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
   // A file system without the flag: a hard link fails the same way.
   if (::linkat(dirfd, from.c_str(), dirfd, to.c_str(), 0) != 0) return -1;
@@ -41,6 +47,11 @@ int RenameNoReplace(int dirfd, const std::string& from, const std::string& to) {
 }  // namespace
 
 std::string TempNameFor(const std::string& target) { return "." + target + std::string(kTempSuffix); }
+
+namespace {
+// Where a rewrite without RENAME_EXCHANGE keeps the old file while it checks it.
+std::string OldNameFor(const std::string& target) { return "." + target + "~old" + std::string(kTempSuffix); }
+}  // namespace
 
 bool IsTempName(std::string_view name) {
   return name.size() > kTempSuffix.size() + 1 && name.front() == '.' &&
@@ -124,12 +135,67 @@ StepOutcome TakeRemoval(const Folder& vdir, const FileStep& step, std::string& w
   return StepOutcome::kChanged;
 }
 
+// A rewrite on a file system without RENAME_EXCHANGE: the old file is moved
+// aside in one step and checked there; when it is what the sync read, the
+// new file takes its name unless a file of that name came in meanwhile (that
+// one is left alone), else the old file goes back. Whatever another program
+// wrote stays, at any moment; the name is missing only while the old file is
+// aside. A sync killed half-way leaves the old file aside, and the next sync
+// takes the step up from there.
+StepOutcome ReplaceByMovingAside(const Folder& vdir, const FileStep& step, std::string& why) {
+  const std::string where = vdir.path() + "/" + step.target;
+  const std::string aside = OldNameFor(step.target);
+  const int fd = vdir.fd();
+  auto put_back = [&] {
+    if (RenameNoReplace(fd, aside, step.target) != 0)
+      ::renameat(fd, aside.c_str(), fd, (step.target + ".conflict-moved").c_str());
+  };
+  if (vdir.KindOf(aside) == Folder::Kind::kMissing) {
+    if (Injected(SysOp::Rename, where) || ::renameat(fd, step.target.c_str(), fd, aside.c_str()) != 0) {
+      const int saved = errno;
+      if (saved == ENOENT) {  // removed meanwhile
+        ::unlinkat(fd, step.temp.c_str(), 0);
+        return StepOutcome::kChanged;
+      }
+      why = where + ": rename: " + std::strerror(saved);
+      return StepOutcome::kFailed;
+    }
+  }
+  if (vdir.KindOf(step.temp) == Folder::Kind::kMissing) {  // renamed in before a kill
+    if (Holds(vdir, aside, *step.expected))
+      ::unlinkat(fd, aside.c_str(), 0);
+    else
+      put_back();
+    return StepOutcome::kDone;
+  }
+  if (!Holds(vdir, aside, *step.expected)) {
+    put_back();
+    ::unlinkat(fd, step.temp.c_str(), 0);
+    return StepOutcome::kChanged;
+  }
+  if (RenameNoReplace(fd, step.temp, step.target) != 0) {
+    const int saved = errno;
+    if (saved == EEXIST) {  // written anew meanwhile: theirs is newer than the old file
+      ::unlinkat(fd, step.temp.c_str(), 0);
+      ::unlinkat(fd, aside.c_str(), 0);
+      return StepOutcome::kChanged;
+    }
+    put_back();
+    why = where + ": rename: " + std::strerror(saved);
+    return StepOutcome::kFailed;
+  }
+  ::unlinkat(fd, aside.c_str(), 0);
+  return StepOutcome::kDone;
+}
+
 }  // namespace
 
 StepOutcome TakeStep(const Folder& vdir, const FileStep& step, std::string& why) {
   if (step.remove) return TakeRemoval(vdir, step, why);
   const std::string where = vdir.path() + "/" + step.target;
   const int fd = vdir.fd();
+  if (step.expected && vdir.KindOf(OldNameFor(step.target)) != Folder::Kind::kMissing)
+    return ReplaceByMovingAside(vdir, step, why);                                   // a kill came in the middle of it
   if (vdir.KindOf(step.temp) == Folder::Kind::kMissing) return StepOutcome::kDone;  // renamed before a kill
   if (step.expected && Holds(vdir, step.temp, *step.expected)) {
     // Exchanged with the old file before a kill: that is the old file.
@@ -165,16 +231,12 @@ StepOutcome TakeStep(const Folder& vdir, const FileStep& step, std::string& why)
   // The new file and the old change places in one step; the old one, now
   // under the temporary name, is removed when it is what the sync read,
   // else (another program wrote it in the meantime) it goes back.
-  if (::renameat2(fd, step.temp.c_str(), fd, step.target.c_str(), RENAME_EXCHANGE) != 0) {
+  if (Rename2(fd, step.temp, step.target, RENAME_EXCHANGE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) {
       why = where + ": rename: " + std::strerror(errno);
       return StepOutcome::kFailed;
     }
-    if (::renameat(fd, step.temp.c_str(), fd, step.target.c_str()) != 0) {
-      why = where + ": rename: " + std::strerror(errno);
-      return StepOutcome::kFailed;
-    }
-    return StepOutcome::kDone;
+    return ReplaceByMovingAside(vdir, step, why);
   }
   if (Holds(vdir, step.temp, *step.expected)) {
     ::unlinkat(fd, step.temp.c_str(), 0);

@@ -342,80 +342,93 @@ void SameUidsAndTimes() {
   SetRevClock([] { return std::time_t{1700000000}; });
 }
 
+// The same on a file system without RENAME_EXCHANGE and RENAME_NOREPLACE,
+// where a rewrite moves the old file aside first (the test seam fails the
+// flags as such a file system does).
 TEST(CardSync, AKillAtAnyPointLosesNoCardAndTheNextSyncFinishesTheWork) {
-  const std::vector<std::string> done = {"ADAMS 555-0111", "BAKER 555-0222", "DAVIS ", "EVANS ", "FORD "};
-  // The run unkilled, counting its file operations.
-  long ops = 0;
-  Snapshot before, after;
-  {
-    SameUidsAndTimes();
-    Synced p;
-    ChangeBothSides(p);
-    before = Take(p);
-    SetFaultHook([&](SysOp, const std::string&) {
-      ++ops;
-      return InjectedFault{};
-    });
-    Result r = p.Sync();
-    SetFaultHook(nullptr);
-    ASSERT_EQ(r.status, 0) << r.err;
-    after = Take(p);
-    std::vector<std::string> cards = p.CardFile();
-    std::sort(cards.begin(), cards.end());
-    ASSERT_EQ(cards, done);
-  }
-  ASSERT_GT(ops, 20);
-  int killed = 0;
-  for (long kill_at = 1; kill_at <= ops; ++kill_at) {
-    SameUidsAndTimes();
-    Synced p;
-    ChangeBothSides(p);
-    ASSERT_EQ(Take(p), before);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      long n = 0;
-      SetFaultHook([&](SysOp, const std::string&) {
-        if (++n == kill_at) ::raise(SIGKILL);
+  for (const bool without_flags : {false, true}) {
+    SCOPED_TRACE(without_flags ? "without RENAME_EXCHANGE" : "with RENAME_EXCHANGE");
+    auto flags = [without_flags](SysOp op) {
+      return InjectedFault{op == SysOp::Exchange && without_flags ? EINVAL : 0};
+    };
+    const std::vector<std::string> done = {"ADAMS 555-0111", "BAKER 555-0222", "DAVIS ", "EVANS ", "FORD "};
+    // The run unkilled, counting its file operations.
+    long ops = 0;
+    Snapshot before, after;
+    {
+      SameUidsAndTimes();
+      Synced p;
+      ChangeBothSides(p);
+      before = Take(p);
+      SetFaultHook([&](SysOp op, const std::string&) {
+        if (op == SysOp::Exchange) return flags(op);
+        ++ops;
         return InjectedFault{};
       });
-      p.Sync();
-      ::_exit(0);
+      Result r = p.Sync();
+      SetFaultHook(nullptr);
+      ASSERT_EQ(r.status, 0) << r.err;
+      after = Take(p);
+      std::vector<std::string> cards = p.CardFile();
+      std::sort(cards.begin(), cards.end());
+      ASSERT_EQ(cards, done);
     }
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
-    killed += WIFSIGNALED(ws);
-    const Snapshot now = Take(p);
-    EXPECT_TRUE(now.cards == before.cards || now.cards == after.cards) << "card file, killed at " << kill_at;
-    EXPECT_TRUE(now.ids == before.ids || now.ids == after.ids) << "identities, killed at " << kill_at;
-    // The vdir changes file by file: every file is an old or a new one
-    // whole, and each version of the vdir's side is still there.
-    bool conflict_kept = false, edit_kept = now.cards.find("555-0222") != std::string::npos;
-    for (const auto& [name, bytes] : now.vdir) {
-      if (name.front() == '.') continue;  // a temporary file of the killed sync
-      auto b = before.vdir.find(name), a = after.vdir.find(name);
-      EXPECT_TRUE((b != before.vdir.end() && b->second == bytes) || (a != after.vdir.end() && a->second == bytes))
-          << name << ", killed at " << kill_at;
-      conflict_kept = conflict_kept || bytes.find("555-0199") != std::string::npos;
-      edit_kept = edit_kept || bytes.find("555-0222") != std::string::npos;
+    ASSERT_GT(ops, 20);
+    int killed = 0;
+    for (long kill_at = 1; kill_at <= ops; ++kill_at) {
+      SameUidsAndTimes();
+      Synced p;
+      ChangeBothSides(p);
+      ASSERT_EQ(Take(p), before);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        long n = 0;
+        SetFaultHook([&](SysOp op, const std::string&) {
+          if (op == SysOp::Exchange) return flags(op);
+          if (++n == kill_at) ::raise(SIGKILL);
+          return InjectedFault{};
+        });
+        p.Sync();
+        ::_exit(0);
+      }
+      int ws = 0;
+      ::waitpid(pid, &ws, 0);
+      killed += WIFSIGNALED(ws);
+      const Snapshot now = Take(p);
+      EXPECT_TRUE(now.cards == before.cards || now.cards == after.cards) << "card file, killed at " << kill_at;
+      EXPECT_TRUE(now.ids == before.ids || now.ids == after.ids) << "identities, killed at " << kill_at;
+      // The vdir changes file by file: every file is an old or a new one
+      // whole, and each version of the vdir's side is still there.
+      bool conflict_kept = false, edit_kept = now.cards.find("555-0222") != std::string::npos;
+      for (const auto& [name, bytes] : now.vdir) {
+        if (name.front() == '.') continue;  // a temporary file of the killed sync
+        auto b = before.vdir.find(name), a = after.vdir.find(name);
+        EXPECT_TRUE((b != before.vdir.end() && b->second == bytes) || (a != after.vdir.end() && a->second == bytes))
+            << name << ", killed at " << kill_at;
+        conflict_kept = conflict_kept || bytes.find("555-0199") != std::string::npos;
+        edit_kept = edit_kept || bytes.find("555-0222") != std::string::npos;
+      }
+      EXPECT_TRUE(conflict_kept) << "the vdir's side of the conflict, killed at " << kill_at;
+      EXPECT_TRUE(edit_kept) << "the vdir's edit, killed at " << kill_at;
+      // The next sync finishes: every card on both sides once.
+      SetFaultHook([&](SysOp op, const std::string&) { return flags(op); });
+      Result r = p.Sync();
+      SetFaultHook(nullptr);
+      EXPECT_EQ(r.status, 0) << r.err;
+      std::vector<std::string> cards = p.CardFile();
+      std::sort(cards.begin(), cards.end());
+      EXPECT_EQ(cards, done) << "killed at " << kill_at;
+      std::set<std::string> uids;
+      EXPECT_EQ(p.VdirCards(&uids), done) << "killed at " << kill_at;
+      EXPECT_EQ(uids.size(), done.size()) << "killed at " << kill_at;
+      EXPECT_NE(p.Sync().out.find("nothing to do"), std::string::npos) << "killed at " << kill_at;
+      for (const std::string& name : p.Names()) EXPECT_NE(name.front(), '.') << name << ", killed at " << kill_at;
+      bool copy = false;
+      for (const auto& [name, bytes] : Take(p).vdir) copy = copy || bytes.find("555-0199") != std::string::npos;
+      EXPECT_TRUE(copy) << "the conflict copy after the next sync, killed at " << kill_at;
     }
-    EXPECT_TRUE(conflict_kept) << "the vdir's side of the conflict, killed at " << kill_at;
-    EXPECT_TRUE(edit_kept) << "the vdir's edit, killed at " << kill_at;
-    // The next sync finishes: every card on both sides once.
-    Result r = p.Sync();
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> cards = p.CardFile();
-    std::sort(cards.begin(), cards.end());
-    EXPECT_EQ(cards, done) << "killed at " << kill_at;
-    std::set<std::string> uids;
-    EXPECT_EQ(p.VdirCards(&uids), done) << "killed at " << kill_at;
-    EXPECT_EQ(uids.size(), done.size()) << "killed at " << kill_at;
-    EXPECT_NE(p.Sync().out.find("nothing to do"), std::string::npos) << "killed at " << kill_at;
-    for (const std::string& name : p.Names()) EXPECT_NE(name.front(), '.') << name << ", killed at " << kill_at;
-    bool copy = false;
-    for (const auto& [name, bytes] : Take(p).vdir) copy = copy || bytes.find("555-0199") != std::string::npos;
-    EXPECT_TRUE(copy) << "the conflict copy after the next sync, killed at " << kill_at;
+    EXPECT_GT(killed, 20);
   }
-  EXPECT_GT(killed, 20);
   SetUidSource(nullptr);
   SetRevClock(nullptr);
 }

@@ -123,5 +123,52 @@ TEST(ExchangeHostileInput, ControlCharactersOfTheInputAreShownNotSent) {
   }
 }
 
+// Megabytes of junk lines make a report of a few hundred notes and a count,
+// not a note per line: through import and list alike, standard error stays
+// a few pages and no line of it grows with the input.
+TEST(ExchangeHostileInput, JunkLinesMakeAShortReport) {
+  std::string in_card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:JUNK;;;;\r\n", outside;
+  while (in_card.size() < (4u << 20)) in_card += "no colon on this line of junk\r\n";
+  in_card += "END:VCARD\r\n";
+  while (outside.size() < (4u << 20)) outside += "no card around this line of junk\r\n";
+  outside += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:OUT;;;;\r\nEND:VCARD\r\n";
+  std::string wide = "First Name,Last Name\r\n";
+  for (int row = 0; row < 2000; ++row) {
+    wide += "Ann,WIDE" + std::to_string(row);
+    for (int f = 0; f < 300; ++f) wide += ",x";
+    wide += "\r\n";
+  }
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    const char* count;  // the line that stands for the rest
+  } cases[] = {
+      {"in-card.vcf", in_card, "more lines not read"},
+      {"outside.vcf", outside, "more lines outside BEGIN:VCARD and END:VCARD, ignored"},
+      {"wide.csv", wide, "more rows of more than 256 fields; the rest of each not read"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write(c.name, c.bytes);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--dir", dir.path(), "list", dir.File(c.name)},
+          {"--dir", dir.path(), "import", "--dry-run", "--first", "5", dir.File(c.name)}}) {
+      const Result r = Cards(args);
+      SCOPED_TRACE(std::string(c.name) + " " + args[2]);
+      EXPECT_LT(r.err.size(), 64u * 1024) << r.err.substr(0, 2000);
+      size_t longest = 0;
+      for (size_t at = 0; at < r.err.size();) {
+        const size_t end = std::min(r.err.find('\n', at), r.err.size());
+        longest = std::max(longest, end - at);
+        at = end + 1;
+      }
+      EXPECT_LT(longest, 32u * 1024);
+      if (args[2] == "import") {
+        EXPECT_NE(r.err.find(c.count), std::string::npos) << r.err.substr(0, 2000);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvan::verbs

@@ -3,12 +3,18 @@
 // order of a first sync, a lost side file deletes nothing, a card changed
 // on both sides merges field by field, and the files keep their modes.
 // Also orvan-cards merge, as vdirsyncer runs it on a conflict.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -16,12 +22,13 @@
 #include "cards/identity_file.h"
 #include "cards/testing/card_fixtures.h"
 #include "cards/testing/card_folder.h"
-#include "formats/vcard_merge.h"
-#include "transfers/vdir.h"
 #include "files/files.h"
+#include "formats/vcard_merge.h"
 #include "tests/support/temp_dir.h"
-#include "verbs/testing/cards_run.h"
 #include "text/text_format.h"
+#include "transfers/vdir.h"
+#include "transfers/vdir_files.h"
+#include "verbs/testing/cards_run.h"
 
 namespace orvan::verbs {
 namespace {
@@ -85,57 +92,70 @@ void Import(Shared& s, const std::string& vcards) {
 // Another program writes while the sync runs: at each file operation of
 // the sync in turn, a new file comes in and a file the sync is to rewrite
 // is replaced by rename, as vdirsyncer writes. Both are there afterwards as
-// that program wrote them, and the next sync takes them up.
+// that program wrote them, and the next sync takes them up. The same on a
+// file system without RENAME_EXCHANGE and RENAME_NOREPLACE (the test seam
+// fails them as such a one does).
 TEST(SharedVdir, FilesWrittenDuringASyncSurvive) {
-  long ops = 0;
-  for (long hold_at = 1;; ++hold_at) {
-    Shared s;
-    Import(s, Vcard("a", "ADAMS", "555-0101") + Vcard("b", "BAKER", "555-0202"));
-    ASSERT_EQ(s.Sync().status, 0);
-    ChangeCardFile(s.dir, [](CardTable& cards, int&) { cards(1).SetText(kHomePhone, "555-0111"); });
-    const std::string adams = s.FileOf("ADAMS");
-    const std::string theirs = Vcard("a", "ADAMS", "555-0101", "NOTE:from the phone\r\n");
-    const std::string fresh = Vcard("c", "CLARK", "555-0303");
-    long n = 0;
-    bool written = false;
-    SetFaultHook([&](SysOp, const std::string&) {
-      if (++n == hold_at && !written) {
-        written = true;
-        test::WriteFile(s.vdir + "/clark.vcf", fresh);
-        test::WriteFile(s.vdir + "/.tmp-adams", theirs);
-        ::rename((s.vdir + "/.tmp-adams").c_str(), adams.c_str());
+  for (const bool without_flags : {false, true}) {
+    SCOPED_TRACE(without_flags ? "without RENAME_EXCHANGE" : "with RENAME_EXCHANGE");
+    long ops = 0;
+    long fallbacks = 0;
+    for (long hold_at = 1;; ++hold_at) {
+      Shared s;
+      Import(s, Vcard("a", "ADAMS", "555-0101") + Vcard("b", "BAKER", "555-0202"));
+      ASSERT_EQ(s.Sync().status, 0);
+      ChangeCardFile(s.dir, [](CardTable& cards, int&) { cards(1).SetText(kHomePhone, "555-0111"); });
+      const std::string adams = s.FileOf("ADAMS");
+      const std::string theirs = Vcard("a", "ADAMS", "555-0101", "NOTE:from the phone\r\n");
+      const std::string fresh = Vcard("c", "CLARK", "555-0303");
+      long n = 0;
+      bool written = false;
+      SetFaultHook([&](SysOp op, const std::string&) {
+        if (op == SysOp::Exchange && without_flags) {
+          ++fallbacks;
+          return InjectedFault{EINVAL};
+        }
+        if (++n == hold_at && !written) {
+          written = true;
+          test::WriteFile(s.vdir + "/clark.vcf", fresh);
+          test::WriteFile(s.vdir + "/.tmp-adams", theirs);
+          ::rename((s.vdir + "/.tmp-adams").c_str(), adams.c_str());
+        }
+        return InjectedFault{};
+      });
+      Result r = s.Sync();
+      SetFaultHook(nullptr);
+      if (!written) {
+        ops = n;
+        break;
       }
-      return InjectedFault{};
-    });
-    Result r = s.Sync();
-    SetFaultHook(nullptr);
-    if (!written) {
-      ops = n;
-      break;
+      ASSERT_EQ(r.status, 0) << "held at " << hold_at << ": " << r.err;
+      EXPECT_EQ(test::ReadFile(s.vdir + "/clark.vcf"), fresh) << "held at " << hold_at;
+      const std::string now = test::ReadFile(adams);
+      // Replaced before the sync read it, the file is merged; after, it is
+      // left alone for the next sync.
+      EXPECT_NE(now.find("NOTE:from the phone"), std::string::npos) << "held at " << hold_at << ":\n" << now;
+      r = s.Sync();
+      ASSERT_EQ(r.status, 0) << r.err;
+      // The other program's note is kept; its file came after this sync's
+      // rewrite or before it, and so holds the old number or the new.
+      const std::vector<std::string> cards = s.CardFile();
+      ASSERT_EQ(cards.size(), 3u);
+      EXPECT_TRUE(cards[0] == "ADAMS 555-0111 from the phone" || cards[0] == "ADAMS 555-0101 from the phone")
+          << "held at " << hold_at << ": " << cards[0] << "\n"
+          << r.out << r.err;
+      EXPECT_EQ(cards[2], "CLARK 555-0303 ");
+      const std::string merged = test::ReadFile(adams);
+      EXPECT_NE(merged.find(cards[0].substr(6, 8)), std::string::npos) << merged;
+      EXPECT_NE(merged.find("NOTE:from the phone"), std::string::npos) << merged;
+      EXPECT_NE(s.Sync().out.find("nothing to do"), std::string::npos) << "held at " << hold_at;
+      EXPECT_EQ(s.Files().size(), 3u);
     }
-    ASSERT_EQ(r.status, 0) << "held at " << hold_at << ": " << r.err;
-    EXPECT_EQ(test::ReadFile(s.vdir + "/clark.vcf"), fresh) << "held at " << hold_at;
-    const std::string now = test::ReadFile(adams);
-    // Replaced before the sync read it, the file is merged; after, it is
-    // left alone for the next sync.
-    EXPECT_NE(now.find("NOTE:from the phone"), std::string::npos) << "held at " << hold_at << ":\n" << now;
-    r = s.Sync();
-    ASSERT_EQ(r.status, 0) << r.err;
-    // The other program's note is kept; its file came after this sync's
-    // rewrite or before it, and so holds the old number or the new.
-    const std::vector<std::string> cards = s.CardFile();
-    ASSERT_EQ(cards.size(), 3u);
-    EXPECT_TRUE(cards[0] == "ADAMS 555-0111 from the phone" || cards[0] == "ADAMS 555-0101 from the phone")
-        << "held at " << hold_at << ": " << cards[0] << "\n"
-        << r.out << r.err;
-    EXPECT_EQ(cards[2], "CLARK 555-0303 ");
-    const std::string merged = test::ReadFile(adams);
-    EXPECT_NE(merged.find(cards[0].substr(6, 8)), std::string::npos) << merged;
-    EXPECT_NE(merged.find("NOTE:from the phone"), std::string::npos) << merged;
-    EXPECT_NE(s.Sync().out.find("nothing to do"), std::string::npos) << "held at " << hold_at;
-    EXPECT_EQ(s.Files().size(), 3u);
+    EXPECT_GT(ops, 4);
+    if (without_flags) {
+      EXPECT_GT(fallbacks, 0);
+    }
   }
-  EXPECT_GT(ops, 4);
 }
 
 // A phone's export imported, and a vdir that holds the same people under
@@ -160,9 +180,7 @@ TEST(SharedVdir, ACardMetOnBothSidesIsPairedInEitherOrder) {
     Result r = s.Sync();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("2 paired"), std::string::npos) << r.out << r.err;
-    EXPECT_EQ(s.Files(),
-              (std::vector<std::string>{"phone-a.vcf ADAMS phone-a", "phone-b.vcf BAKER phone-b"}))
-        << r.out;
+    EXPECT_EQ(s.Files(), (std::vector<std::string>{"phone-a.vcf ADAMS phone-a", "phone-b.vcf BAKER phone-b"})) << r.out;
     EXPECT_EQ(s.CardFile(), (std::vector<std::string>{"ADAMS 555-0101 ", "BAKER 555-0202 "}));
     EXPECT_EQ(test::IdentitiesByLastName(s.dir).at("ADAMS").uid, "phone-a");
     EXPECT_EQ(test::ReadFile(s.vdir + "/phone-a.vcf"), phone_adams) << "the phone's file as it was";
@@ -282,6 +300,103 @@ TEST(SharedVdir, FilesTakeTheUmasksModeOrTheReplacedFilesMode) {
   EXPECT_NE(test::ReadFile(s.FileOf("ADAMS")).find("555-0111"), std::string::npos);
 }
 
+// Runs `sync` as the unprivileged user 65534 in a child process (the test
+// runs as root): the card folder is made theirs first. Returns the exit
+// status; the report goes to `log` in the card folder.
+int SyncAsUser(Shared& s, const std::string& not_theirs) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(s.dir.path()))
+    if (entry.path() != not_theirs) ::lchown(entry.path().c_str(), 65534, 65534);
+  ::chown(s.dir.path().c_str(), 65534, 65534);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+      ::_exit(99);
+    const Result r = s.Sync();
+    test::WriteFile(s.dir.File("log"), r.out + r.err);
+    ::_exit(r.status);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+std::string LogOf(const Shared& s) { return s.dir.Exists("log") ? s.dir.Read("log") : ""; }
+
+// A vdir that is a mount point, and one in a folder the user may not write
+// to: neither can be replaced or have a file made beside it, and a sync
+// needs neither. New files, a rewrite, a removal and a card from the vdir
+// all go through, in the same folder.
+TEST(SharedVdir, AMountPointOrAnUnwritableParentDoesNotBlockTheSync) {
+  struct Case {
+    const char* what;
+    // Makes the vdir's place; returns how to sync there, or "" with the
+    // reason the case is skipped.
+    std::function<std::string(Shared&, std::function<int()>&)> place;
+  } cases[] = {
+      {"a mount point",
+       [](Shared& s, std::function<int()>& sync) -> std::string {
+         if (::geteuid() != 0) return "mounting a file system needs root";
+         if (::mkdir(s.vdir.c_str(), 0755) != 0) return "mkdir failed";
+         if (::mount("tmpfs", s.vdir.c_str(), "tmpfs", 0, "mode=0755") != 0)
+           return std::string("tmpfs cannot be mounted here: ") + std::strerror(errno);
+         sync = [&s] { return s.Sync().status; };
+         return "";
+       }},
+      {"a folder in a parent the user may not write",
+       [](Shared& s, std::function<int()>& sync) -> std::string {
+         const std::string parent = s.dir.File("locked");
+         s.vdir = parent + "/vd";
+         if (::mkdir(parent.c_str(), 0755) != 0 || ::mkdir(s.vdir.c_str(), 0755) != 0) return "mkdir failed";
+         ::chmod(parent.c_str(), 0555);
+         if (::geteuid() == 0)  // the parent stays root's, everything else is the user's
+           sync = [&s, parent] { return SyncAsUser(s, parent); };
+         else
+           sync = [&s] { return s.Sync().status; };
+         return "";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shared s;
+    Import(s, Vcard("a", "ADAMS", "555-0101") + Vcard("b", "BAKER", "555-0202") + Vcard("c", "CLARK", "555-0303"));
+    std::function<int()> sync;
+    const std::string skip = c.place(s, sync);
+    if (!skip.empty()) {
+      std::printf("skipped %s: %s\n", c.what, skip.c_str());
+      continue;
+    }
+    struct Unmount {
+      std::string path;
+      bool mounted;
+      ~Unmount() {
+        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+      }
+    } unmount{s.vdir, std::string(c.what) == "a mount point"};
+    struct stat before {};
+    ASSERT_EQ(::stat(s.vdir.c_str(), &before), 0);
+
+    ASSERT_EQ(sync(), 0) << LogOf(s);
+    ASSERT_EQ(s.Files().size(), 3u);
+    // A rewrite and a removal from the card file; a card from the vdir.
+    ChangeCardFile(s.dir, [](CardTable& cards, int& count) {
+      cards(1).SetText(kHomePhone, "555-0111");
+      count = 2;
+    });
+    test::WriteFile(s.vdir + "/eve.vcf", Vcard("e", "EVANS", "555-0505"));
+    ASSERT_EQ(sync(), 0) << LogOf(s);
+    EXPECT_EQ(s.CardFile(), (std::vector<std::string>{"ADAMS 555-0111 ", "BAKER 555-0202 ", "EVANS 555-0505 "}));
+    EXPECT_NE(test::ReadFile(s.FileOf("ADAMS")).find("555-0111"), std::string::npos);
+    EXPECT_EQ(s.FileOf("CLARK"), "");
+    EXPECT_EQ(s.Files().size(), 3u);
+    for (const std::string& name : Folder(s.vdir).Names())
+      EXPECT_FALSE(IsTempName(name)) << "left in the vdir: " << name;
+    struct stat after {};
+    ASSERT_EQ(::stat(s.vdir.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the vdir is the same folder";
+    EXPECT_EQ(after.st_dev, before.st_dev);
+  }
+}
+
 // Folders that are no vdir are refused; a file that cannot be read is
 // skipped, and its card is not taken for deleted.
 TEST(SharedVdir, RefusalsAndUnreadableFiles) {
@@ -316,9 +431,8 @@ TEST(SharedVdir, RefusalsAndUnreadableFiles) {
   ChangeCardFile(s.dir, [](CardTable& cards, int&) { cards(1).SetText(kHomePhone, "555-0111"); });
   // A file this program may not read (as root, made so by the test seam).
   SetFaultHook([&](SysOp op, const std::string& name) {
-    return InjectedFault{op == SysOp::Open && name.find(baker.substr(baker.rfind('/') + 1)) != std::string::npos
-                             ? EACCES
-                             : 0};
+    return InjectedFault{
+        op == SysOp::Open && name.find(baker.substr(baker.rfind('/') + 1)) != std::string::npos ? EACCES : 0};
   });
   Result r = s.Sync();
   SetFaultHook(nullptr);
@@ -364,7 +478,9 @@ TEST(SharedVdir, MergeForVdirsyncer) {
     s.dir.Write(name, text);
     return s.dir.File(name);
   };
-  auto merge = [&](const std::string& a, const std::string& b) { return Cards({"--dir", s.dir.path(), "merge", a, b}); };
+  auto merge = [&](const std::string& a, const std::string& b) {
+    return Cards({"--dir", s.dir.path(), "merge", a, b});
+  };
 
   // One field each: both kept.
   std::string a = version("a1", "555-0101", "555-0111");
@@ -405,9 +521,11 @@ TEST(SharedVdir, MergeForVdirsyncer) {
 // best of three runs each, measured here in the same run), not sixteen.
 TEST(SharedVdir, AMergeIsLinearInTheFilesLength) {
   const std::string fresh =
-      "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0111\r\nEND:VCARD\r\n";
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann "
+      "ADAMS\r\nTEL;TYPE=home:555-0111\r\nEND:VCARD\r\n";
   auto file_of = [](size_t bytes) {
-    std::string f = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0101\r\n";
+    std::string f =
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nN:ADAMS;Ann;;;\r\nFN:Ann ADAMS\r\nTEL;TYPE=home:555-0101\r\n";
     for (int i = 0; f.size() < bytes; ++i) f += "X-EXTRA-" + std::to_string(i) + ":some value\r\n";
     return f + "END:VCARD\r\n";
   };
