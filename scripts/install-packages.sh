@@ -12,9 +12,12 @@ set -eu
 # libfreetype-dev: its PDFs of labels and the phone list, set in a font of
 # fonts-dejavu-core; libphonenumber-dev (with libprotobuf-dev, which it
 # brings): whether two numbers, however written, are one, for its who and
-# ring (the package's dependency on libphonenumber8 is found by CPack).
+# ring (the package's dependency on libphonenumber8 is found by CPack);
+# libicu-dev, libabsl-dev: the static archives of what libphonenumber uses,
+# which the release build of orvan-cards links (libicu-dev is no dependency
+# of libphonenumber-dev).
 build="g++ cmake ninja-build pkg-config libncurses-dev libcsv-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
-  libphonenumber-dev libprotobuf-dev"
+  libphonenumber-dev libprotobuf-dev libicu-dev libabsl-dev"
 # libgtest-dev: the unit tests; rolo: its example vCard file, imported by the
 # tests; tmux, mawk: the real-terminal tests; groff-base,
 # man-db: the manual pages; dpkg-dev, file: the Debian package (CPack);
