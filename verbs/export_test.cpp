@@ -227,6 +227,21 @@ TEST(ExchangeExport, TheCenturyOfABirthdayIsBySourceDateEpoch) {
   }
 }
 
+// The PRODID of a vCard and of a calendar names the version --version tells.
+TEST(ExchangeExport, TheProdIdNamesTheProgramsVersion) {
+  TempDir dir;
+  dir.Write(kCardFileName, CardFileBytes({MakeCard({{kLastName, "Smith"}}, 7, 4, 62)}));
+  const Result version = Cards({"--version"});
+  ASSERT_EQ(version.out.rfind("orvan-cards ", 0), 0u) << version.out;
+  const std::string number = version.out.substr(12, version.out.find('\n') - 12);
+  EXPECT_NE(number, "unknown");
+  for (const char* format : {"vcard", "ics"}) {
+    Result e = Cards({"--dir", dir.path(), "export", "--format", format});
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_NE(e.out.find("PRODID:-//orvan//orvan-cards " + number + "//EN\r\n"), std::string::npos) << format;
+  }
+}
+
 // export -o replaces its file in one step, as the PDFs do: a reader of the
 // old file keeps reading it whole, and the card file is never the output.
 TEST(ExchangeExport, TheOutputFileIsReplacedInOneStep) {
