@@ -129,24 +129,7 @@ long ExportBirthdaysToVdir(const std::string& path, const std::vector<BirthdayOf
     step.expected = FileHash(file.bytes);
     steps.push_back(std::move(step));
   }
-  // File by file, as other programs write the folder too: a file changed
-  // since it was read here is left as the other program wrote it.
-  long done = 0;
-  for (const FileStep& step : steps) {
-    std::string why;
-    switch (TakeStep(folder, step, why)) {
-      case StepOutcome::kDone:
-        ++done;
-        break;
-      case StepOutcome::kChanged:
-        report.Note(path + "/" + step.target + ": changed while it was exported; left as it is now");
-        break;
-      case StepOutcome::kFailed:
-        throw IoError(err::kPathFileAccess, why);
-    }
-  }
-  folder.SyncFolder();
-  return done;
+  return TakeExportSteps(folder, path, steps, report);
 }
 
 }  // namespace orvan::transfers

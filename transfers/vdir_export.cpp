@@ -4,12 +4,10 @@
 
 #include "cards/report_name.h"
 #include "files/folder_update.h"
-#include "formats/card_export.h"
-#include "transfers/vdir.h"
-#include "transfers/vdir_files.h"
 #include "files/io_error.h"
 #include "formats/card_export.h"
 #include "transfers/vdir.h"
+#include "transfers/vdir_files.h"
 
 namespace orvan::transfers {
 
@@ -48,24 +46,7 @@ long ExportToVdir(const std::string& path, const std::vector<CardRecord>& cards,
     report.Note(path + ": " + std::to_string(others) + (others == 1 ? " file holds a card" : " files hold cards") +
                 " of no card in the card file; left as " + (others == 1 ? "it is" : "they are") +
                 " (orvan-cards sync carries deletions)");
-  // File by file, as other programs write the folder too: a file changed
-  // since it was read here is left as the other program wrote it.
-  long written = 0;
-  for (const FileStep& step : steps) {
-    std::string why;
-    switch (TakeStep(folder, step, why)) {
-      case StepOutcome::kDone:
-        ++written;
-        break;
-      case StepOutcome::kChanged:
-        report.Note(path + "/" + step.target + ": changed while it was exported; left as it is now");
-        break;
-      case StepOutcome::kFailed:
-        throw IoError(err::kPathFileAccess, why);
-    }
-  }
-  folder.SyncFolder();
-  return written;
+  return TakeExportSteps(folder, path, steps, report);
 }
 
 }  // namespace orvan::transfers

@@ -268,4 +268,23 @@ void MakeFolders(const std::string& path) {
   }
 }
 
+long TakeExportSteps(const Folder& vdir, const std::string& path, const std::vector<FileStep>& steps, Report& report) {
+  long done = 0;
+  for (const FileStep& step : steps) {
+    std::string why;
+    switch (TakeStep(vdir, step, why)) {
+      case StepOutcome::kDone:
+        ++done;
+        break;
+      case StepOutcome::kChanged:
+        report.Note(path + "/" + step.target + ": changed while it was exported; left as it is now");
+        break;
+      case StepOutcome::kFailed:
+        throw IoError(err::kPathFileAccess, why);
+    }
+  }
+  vdir.SyncFolder();
+  return done;
+}
+
 }  // namespace orvan::transfers

@@ -7,9 +7,11 @@
 // is left alone for the next sync.
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "transfers/sync_state.h"
 #include "files/files.h"
+#include "transfers/report.h"
+#include "transfers/sync_state.h"
 
 namespace orvan::transfers {
 
@@ -33,6 +35,12 @@ enum class StepOutcome {
 // Takes one step of a plan; a write whose target changed has its temporary
 // file removed.
 StepOutcome TakeStep(const Folder& vdir, const FileStep& step, std::string& why);
+
+// The steps of an export into the vdir at `path`, one by one, then the
+// folder synced: a file changed since it was read is left as the other
+// program wrote it, with a note. Returns the steps done; throws IoError
+// when a system call failed.
+long TakeExportSteps(const Folder& vdir, const std::string& path, const std::vector<FileStep>& steps, Report& report);
 
 // The hash a step's `expected` holds for these bytes.
 uint64_t FileHash(std::string_view bytes);
