@@ -23,7 +23,6 @@ WORK=$(mktemp -d)
 chmod 755 "$WORK"
 U=$WORK/home
 mkdir -p "$U" "$WORK/bin"
-FAILS=0
 cleanup() {
   if [ -s "$U/.config/radicale/pid" ]; then
     kill "$(cat "$U/.config/radicale/pid")" 2>/dev/null
@@ -32,22 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap "exit 130" INT TERM HUP
-fail() {
-  echo "FAIL: $*"
-  FAILS=$((FAILS + 1))
-}
-pass() { echo "ok: $*"; }
-check() {
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
-same() {
-  if [ "$2" = "$3" ]; then pass "$1"; else
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | head -20
-  fi
-}
+. "$(dirname "$0")/support/checks.sh"
 
 cat >"$WORK/bin/orvan-cards" <<EOF
 #!/bin/sh

@@ -21,7 +21,6 @@ for tool in radicale vdirsyncer khal calcurse $PY; do
   fi
 done
 WORK=$(mktemp -d)
-FAILS=0
 RADICALE=""
 cleanup() {
   if [ -n "$RADICALE" ]; then
@@ -33,29 +32,7 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 130" INT TERM HUP
 
-fail() {
-  echo "FAIL: $*"
-  FAILS=$((FAILS + 1))
-}
-pass() { echo "ok: $*"; }
-check() {
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
-same() {
-  if [ "$2" = "$3" ]; then pass "$1"; else
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | head -20
-  fi
-}
-wait_until() {  # CONDITION [SECONDS]
-  local deadline=$((SECONDS + ${2:-15}))
-  until eval "$1"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.05
-  done
-}
+. "$(dirname "$0")/support/checks.sh"
 cards() { ASAN_OPTIONS=detect_leaks=0 "$CARDS_BIN" --dir "$WORK/cards" "$@"; }
 dav() { $PY "$HERE/support/caldav.py" "$@"; }
 export SOURCE_DATE_EPOCH=1798459200  # 2026-12-27 12:00 UTC

@@ -29,7 +29,6 @@ WORK=$(mktemp -d)
 chmod 755 "$WORK"
 U=$WORK/home
 mkdir -p "$U" "$WORK/bin"
-FAILS=0
 cleanup() {
   if [ -s "$U/.config/radicale/pid" ]; then
     kill "$(cat "$U/.config/radicale/pid")" 2>/dev/null
@@ -38,16 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap "exit 130" INT TERM HUP
-fail() {
-  echo "FAIL: $*"
-  FAILS=$((FAILS + 1))
-}
-pass() { echo "ok: $*"; }
-check() {
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
+. "$(dirname "$0")/support/checks.sh"
 
 # orvan-cards on the account's PATH; a sanitizer build's leak check cannot
 # run under vdirsyncer's subprocess either way, so it is off.

@@ -21,7 +21,6 @@ done
 unset TMUX
 WORK=$(mktemp -d)
 SOCK="orvan-sync-$$"
-FAILS=0
 SERVERS=()
 SOCKET_PATH=""
 T() { tmux -L "$SOCK" "$@"; }
@@ -37,31 +36,7 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 130" INT TERM HUP
 
-fail() {
-  echo "FAIL: $*"
-  FAILS=$((FAILS + 1))
-}
-pass() { echo "ok: $*"; }
-# check WHAT COMMAND...: the command's success is the check.
-check() {
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
-# same WHAT A B: two texts are equal.
-same() {
-  if [ "$2" = "$3" ]; then pass "$1"; else
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | head -20
-  fi
-}
-wait_until() {  # CONDITION [SECONDS]
-  local deadline=$((SECONDS + ${2:-15}))
-  until eval "$1"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.05
-  done
-}
+. "$(dirname "$0")/support/checks.sh"
 
 dav() { $PY "$HERE/support/carddav.py" "$@"; }
 free_port() { $PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }

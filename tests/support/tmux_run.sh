@@ -19,7 +19,6 @@ fi
 unset TMUX
 SOCK="orvan-test-$$"
 WORK=$(mktemp -d)
-FAILS=0
 T() { tmux -L "$SOCK" "$@"; }
 SOCKET_PATH=""
 cleanup() {
@@ -31,11 +30,7 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 130" INT TERM HUP
 
-fail() {
-  echo "FAIL: $*"
-  FAILS=$((FAILS + 1))
-}
-pass() { echo "ok: $*"; }
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 finish() {
   if [ "$FAILS" -ne 0 ]; then
     echo "$NAME: $FAILS failures"
@@ -45,15 +40,6 @@ finish() {
   exit 0
 }
 
-# Waits until the shell condition holds: true, or false after SECONDS
-# (default 30).
-wait_until() {  # CONDITION [SECONDS]
-  local deadline=$((SECONDS + ${2:-30}))
-  until eval "$1"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.02
-  done
-}
 screen_text() { T capture-pane -p -t orvan:0; }
 screen_has() { screen_text | grep -qF -- "$1"; }
 first_row_is() { [ "$(screen_text | head -1)" = "$1" ]; }
