@@ -10,50 +10,12 @@
 set -u
 
 ORVAN=$(realpath "${1:?usage: birthday_guide_test.sh PATH-TO-ORVAN}")
-CARDS_BIN=$(dirname "$ORVAN")/orvan-cards
 SOURCE=$(realpath "$(dirname "$0")/..")
-PY=/usr/bin/python3
-for tool in radicale vdirsyncer $PY; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "birthday_guide_test: $tool is not installed (scripts/install-packages.sh --tests); skipped"
-    exit 77
-  fi
-done
-WORK=$(mktemp -d)
-chmod 755 "$WORK"
-U=$WORK/home
-mkdir -p "$U" "$WORK/bin"
-cleanup() {
-  if [ -s "$U/.config/radicale/pid" ]; then
-    kill "$(cat "$U/.config/radicale/pid")" 2>/dev/null
-  fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap "exit 130" INT TERM HUP
-. "$(dirname "$0")/support/checks.sh"
-
-cat >"$WORK/bin/orvan-cards" <<EOF
-#!/bin/sh
-ASAN_OPTIONS=detect_leaks=0 exec "$CARDS_BIN" "\$@"
-EOF
-chmod 755 "$WORK/bin/orvan-cards"
-PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-AS=()
-if [ "$(id -u)" = 0 ]; then
-  chown -R 65534:65534 "$U"
-  AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-as_user() { "${AS[@]}" env -i HOME="$U" PATH="$WORK/bin:/usr/bin:/bin" PORT="$PORT" LANG=C.UTF-8 bash -c "$1"; }
+NAME=birthday_guide_test
+. "$SOURCE/tests/support/guide_account.sh"
 
 # The sh blocks of the two guides, a file each, as they are written there.
-n=0
-for guide in sync birthdays; do
-  awk -v dir="$WORK" -v n="$n" -v g="$guide" \
-    '/^```sh$/ { n++; f = sprintf("%s/block%02d-%s.sh", dir, n, g); next } /^```/ { f = ""; next } f { print > f }' \
-    "$SOURCE/doc/guide/$guide.md"
-  n=$(ls "$WORK"/block*.sh | wc -l)
-done
+guide_blocks sync birthdays
 check "the birthday guide has its blocks" [ "$(ls "$WORK"/block*-birthdays.sh | wc -l)" -ge 2 ]
 
 # The cards, made after the sync guide's first block made the card folder.

@@ -11,52 +11,12 @@
 set -u
 
 ORVAN=$(realpath "${1:?usage: sync_guide_test.sh PATH-TO-ORVAN}")
-CARDS_BIN=$(dirname "$ORVAN")/orvan-cards
 SOURCE=$(realpath "$(dirname "$0")/..")
-GUIDE=$SOURCE/doc/guide/sync.md
-PY=/usr/bin/python3
-for tool in radicale vdirsyncer $PY; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "sync_guide_test: $tool is not installed (scripts/install-packages.sh --tests); skipped"
-    exit 77
-  fi
-done
-if ! $PY -c 'import bcrypt' 2>/dev/null; then
-  echo "sync_guide_test: python3-bcrypt is not installed (scripts/install-packages.sh --tests); skipped"
-  exit 77
-fi
-WORK=$(mktemp -d)
-chmod 755 "$WORK"
-U=$WORK/home
-mkdir -p "$U" "$WORK/bin"
-cleanup() {
-  if [ -s "$U/.config/radicale/pid" ]; then
-    kill "$(cat "$U/.config/radicale/pid")" 2>/dev/null
-  fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap "exit 130" INT TERM HUP
-. "$(dirname "$0")/support/checks.sh"
+NAME=sync_guide_test
+. "$SOURCE/tests/support/guide_account.sh"
 
-# orvan-cards on the account's PATH; a sanitizer build's leak check cannot
-# run under vdirsyncer's subprocess either way, so it is off.
-cat >"$WORK/bin/orvan-cards" <<EOF
-#!/bin/sh
-ASAN_OPTIONS=detect_leaks=0 exec "$CARDS_BIN" "\$@"
-EOF
-chmod 755 "$WORK/bin/orvan-cards"
-PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-
-# As the account: root runs it as nobody.
-AS=()
-if [ "$(id -u)" = 0 ]; then
-  chown -R 65534:65534 "$U"
-  AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-as_user() { "${AS[@]}" env -i HOME="$U" PATH="$WORK/bin:/usr/bin:/bin" PORT="$PORT" LANG=C.UTF-8 bash -c "$1"; }
 # Every `sh` block of the guide, a file each, as it is written there.
-awk -v dir="$WORK" '/^```sh$/ { n++; f = dir "/block" n ".sh"; next } /^```/ { f = ""; next } f { print > f }' "$GUIDE"
+guide_blocks sync
 blocks=$(ls "$WORK"/block*.sh | wc -l)
 check "the guide has its blocks" [ "$blocks" -ge 6 ]
 
@@ -80,9 +40,9 @@ vc() {  # UID LAST PHONE EXTRA
 script=$WORK/run.sh
 {
   echo 'set -e'
-  for n in $(seq "$blocks"); do
-    echo ". '$WORK/block$n.sh'"
-    if grep -q 'radicale --config' "$WORK/block$n.sh"; then echo ". '$WORK/phone.sh'"; fi
+  for f in "$WORK"/block*.sh; do
+    echo ". '$f'"
+    if grep -q 'radicale --config' "$f"; then echo ". '$WORK/phone.sh'"; fi
   done
 } >"$script"
 cat >"$WORK/phone.sh" <<EOF
