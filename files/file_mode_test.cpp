@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "files/testing/file_owner.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvan {
@@ -16,23 +17,8 @@ namespace {
 
 using test::TempDir;
 
-struct Owner {
-  uid_t uid;
-  gid_t gid;
-  mode_t mode;
-  friend bool operator==(const Owner&, const Owner&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Owner& o) {
-  return os << o.uid << ":" << o.gid << " " << std::oct << o.mode << std::dec;
-}
-
-Owner OwnerOf(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return {0, 0, 0};
-  return {st.st_uid, st.st_gid, st.st_mode & 07777};
-}
-
+using test::Owner;
+using test::OwnerOf;
 // The umask for one block, put back at its end.
 struct ScopedUmask {
   explicit ScopedUmask(mode_t mask) : old(::umask(mask)) {}

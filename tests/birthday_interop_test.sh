@@ -40,30 +40,11 @@ export SOURCE_DATE_EPOCH=1798459200  # 2026-12-27 12:00 UTC
 # The set: a year, no year, 29 February, 31 December, 1 January, a card
 # without a name.
 mkdir -p "$WORK/cards" "$WORK/storage" "$WORK/status"
-vc() { printf 'BEGIN:VCARD\r\nVERSION:4.0\r\n%sTEL;TYPE=home:%s\r\nBDAY:%s\r\nEND:VCARD\r\n' "$1" "$2" "$3"; }
-{
-  vc 'N:SMITH;JOHN;Q;;\r\nFN:JOHN Q SMITH\r\n' 555-0101 19620315
-  vc 'N:NOYEAR;ANNA;;;\r\nFN:ANNA NOYEAR\r\n' 555-0102 --0704
-  vc 'N:LEAP;LEO;;;\r\nFN:LEO LEAP\r\n' 555-0103 19640229
-  vc 'N:LAST;DAY;;;\r\nFN:DAY LAST\r\n' 555-0104 19991231
-  vc 'N:FIRST;DAY;;;\r\nFN:DAY FIRST\r\n' 555-0105 20010101
-  vc '' 555-0106 19801009
-} | sed 's/\\r\\n/\r\n/g' >"$WORK/set.vcf"
+. "$HERE/support/birthday_set.sh"
+birthday_set "$WORK/set.vcf"
 cards import "$WORK/set.vcf" >"$WORK/import.log" 2>&1 || fail "import of the set: $(cat "$WORK/import.log")"
 
-expected=""
-for y in 2027 2028 2029 2030; do
-  leap=28
-  [ "$y" = 2028 ] && leap=29
-  expected+="$y-01-01 Birthday: FIRST, DAY
-$y-02-$leap Birthday: LEAP, LEO
-$y-03-15 Birthday: SMITH, JOHN Q
-$y-07-04 Birthday: NOYEAR, ANNA
-$y-10-09 Birthday: (no name)
-$y-12-31 Birthday: LAST, DAY
-"
-done
-expected=$(printf '%s' "$expected" | sort)
+expected=$(birthday_days)
 
 # The calendar folder, synced to the server.
 PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

@@ -3,6 +3,8 @@
 // user's files to root (the user's own program would then be refused them).
 // A file either makes anew has the mode the umask leaves, and in another
 // user's folder that user's owner and group.
+#include "files/testing/file_owner.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,23 +25,6 @@ namespace {
 constexpr uid_t kOwner = 65534;
 constexpr gid_t kGroup = 65534;
 constexpr mode_t kMode = 0660;
-
-struct Owner {
-  uid_t uid;
-  gid_t gid;
-  mode_t mode;
-  friend bool operator==(const Owner&, const Owner&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Owner& o) {
-  return os << o.uid << ":" << o.gid << " " << std::oct << o.mode << std::dec;
-}
-
-Owner OwnerOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {0, 0, 0};
-  return {st.st_uid, st.st_gid, st.st_mode & 07777};
-}
 
 // The card folder of another user: each file and the folder itself theirs.
 void GiveToOwner(const TempDir& dir) {
