@@ -17,7 +17,6 @@
 #include "cards/card_table.h"
 #include "cards/deck_replace.h"
 #include "cards/identity_file.h"
-#include "files/folder_update.h"
 #include "formats/card_export.h"
 #include "formats/field_changes.h"
 #include "transfers/card_sameness.h"

@@ -3,7 +3,6 @@
 #include <set>
 
 #include "cards/report_name.h"
-#include "files/folder_update.h"
 #include "files/io_error.h"
 #include "formats/card_export.h"
 #include "transfers/vdir.h"
